@@ -1,0 +1,46 @@
+# One static library per top folder, built from every .cpp below it, and one
+# test binary from every *_test.cpp beside the code. Files named main.cpp are
+# left to the folder's executables.
+function(hall_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(lib_sources "")
+  set(test_sources "")
+  foreach(src IN LISTS all_sources)
+    get_filename_component(fname ${src} NAME)
+    set(skip FALSE)
+    foreach(pattern IN LISTS ARG_EXCLUDE)
+      if(src MATCHES "${pattern}")
+        set(skip TRUE)
+      endif()
+    endforeach()
+    if(skip OR fname STREQUAL "main.cpp")
+      continue()
+    endif()
+    if(fname MATCHES "_test\\.cpp$" OR src MATCHES "/testsupport/")
+      list(APPEND test_sources ${src})
+    else()
+      list(APPEND lib_sources ${src})
+    endif()
+  endforeach()
+  if(NOT lib_sources)
+    # A folder whose code has not arrived yet still yields its library.
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp "")
+    set(lib_sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+  endif()
+  add_library(${name} STATIC ${lib_sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_compile_definitions(${name} PUBLIC HALL_PACKAGE_DIR="${HALL_PACKAGE_DIR}")
+  if(BUILD_TESTING AND test_sources)
+    add_executable(${name}_tests ${test_sources})
+    target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name}_tests PRIVATE
+      HALL_TEST_BUILD_DIR="${CMAKE_BINARY_DIR}")
+    include(GoogleTest)
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "HALL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+  endif()
+endfunction()

@@ -1,0 +1,152 @@
+#pragma once
+// Value: the one dynamic value shared by the broadcast bus, decoded messages,
+// JSON and design tables. Null, bool, 64-bit integer, double, byte string,
+// list, and record (field names keep insertion order).
+//
+// Access is strict: asInt() on a string throws ValueError naming both types.
+// Record lookup of a missing field through the const operator[] yields a
+// shared null, so optional fields read like the server data they model.
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+
+class ValueError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Value;
+
+// Record: fields in insertion order; lookups are linear for small records
+// and indexed once a record grows.
+class Record {
+ public:
+  struct Field;
+  Record();
+  Record(const Record&);
+  Record(Record&&) noexcept;
+  Record& operator=(const Record&);
+  Record& operator=(Record&&) noexcept;
+  ~Record();
+
+  std::size_t size() const;
+  bool empty() const;
+  const Value* find(std::string_view key) const;
+  Value* find(std::string_view key);
+  bool contains(std::string_view key) const { return find(key) != nullptr; }
+  // Inserts a null field at the end when the key is new.
+  Value& operator[](std::string_view key);
+  // Replaces the value of an existing field in place, or appends.
+  void set(std::string_view key, Value value);
+  bool erase(std::string_view key);
+  void clear();
+
+  const Field* begin() const;
+  const Field* end() const;
+  Field* begin();
+  Field* end();
+  bool operator==(const Record& other) const;
+
+ private:
+  void rebuildIndex();
+  std::vector<Field> fields_;
+  std::unique_ptr<struct RecordIndex> index_;
+};
+
+class Value {
+ public:
+  enum class Type { Null, Bool, Int, Double, String, List, Record };
+  using List = std::vector<Value>;
+
+  Value() = default;
+  Value(std::nullptr_t) {}
+  Value(bool b) : data_(b) {}
+  template <typename T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+  Value(T n) : data_(static_cast<std::int64_t>(n)) {}
+  Value(double d) : data_(d) {}
+  Value(float d) : data_(static_cast<double>(d)) {}
+  Value(std::string s) : data_(std::move(s)) {}
+  Value(std::string_view s) : data_(std::string(s)) {}
+  Value(const char* s) : data_(std::string(s)) {}
+  Value(List l) : data_(std::move(l)) {}
+  Value(engine::Record r) : data_(std::move(r)) {}
+
+  static Value list(std::initializer_list<Value> items = {});
+  static Value record(std::initializer_list<std::pair<std::string_view, Value>> fields = {});
+
+  Type type() const { return static_cast<Type>(data_.index()); }
+  static const char* typeName(Type t);
+  bool isNull() const { return type() == Type::Null; }
+  bool isBool() const { return type() == Type::Bool; }
+  bool isInt() const { return type() == Type::Int; }
+  bool isDouble() const { return type() == Type::Double; }
+  bool isNumber() const { return isInt() || isDouble(); }
+  bool isString() const { return type() == Type::String; }
+  bool isList() const { return type() == Type::List; }
+  bool isRecord() const { return type() == Type::Record; }
+
+  bool asBool() const;
+  std::int64_t asInt() const;     // a double with no fraction converts
+  double asDouble() const;        // an integer converts
+  const std::string& asString() const;
+  const List& asList() const;
+  List& asList();
+  const engine::Record& asRecord() const;
+  engine::Record& asRecord();
+
+  // Lenient reads with a fallback for absent or mistyped fields.
+  std::int64_t getInt(std::string_view key, std::int64_t fallback = 0) const;
+  double getDouble(std::string_view key, double fallback = 0) const;
+  std::string getString(std::string_view key, std::string fallback = {}) const;
+  bool getBool(std::string_view key, bool fallback = false) const;
+
+  // Record access. The const form yields null for a missing field (and
+  // throws on a non-record); the mutable form turns null into a record.
+  const Value& operator[](std::string_view key) const;
+  Value& operator[](std::string_view key);
+  const Value& operator[](const char* key) const { return (*this)[std::string_view(key)]; }
+  Value& operator[](const char* key) { return (*this)[std::string_view(key)]; }
+  const Value* find(std::string_view key) const;
+  bool contains(std::string_view key) const { return find(key) != nullptr; }
+
+  // List access; at() throws when out of range. push_back turns null into a list.
+  const Value& at(std::size_t i) const;
+  Value& at(std::size_t i);
+  void push_back(Value v);
+  std::size_t size() const;  // list or record size, string length, else 0
+
+  bool operator==(const Value& other) const;
+
+  // JSON conversion. Object member order is kept.
+  static Value fromJson(const nlohmann::ordered_json& j);
+  static Value fromJson(const nlohmann::json& j);
+  nlohmann::ordered_json toJson() const;
+  // Parses JSON text; on failure returns nullopt and fills error when given.
+  static std::optional<Value> parseJson(std::string_view text, std::string* error = nullptr);
+  std::string dump(int indent = -1) const;
+
+ private:
+  [[noreturn]] void wrongType(Type wanted) const;
+  std::variant<std::monostate, bool, std::int64_t, double, std::string, List, engine::Record> data_;
+};
+
+struct Record::Field {
+  std::string key;
+  Value value;
+  bool operator==(const Field& o) const { return key == o.key && value == o.value; }
+};
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+#include "engine/platform/FileUtils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace engine {
+namespace {
+std::string withSlash(std::string p) {
+  if (!p.empty() && p.back() != '/') p.push_back('/');
+  return p;
+}
+}  // namespace
+
+FileUtils::FileUtils(std::string packageRoot, std::string writablePath)
+    : packageRoot_(withSlash(std::move(packageRoot))), writablePath_(withSlash(std::move(writablePath))) {
+  createDirectories(writablePath_);
+}
+
+std::string FileUtils::defaultPackageRoot() {
+  if (const char* env = std::getenv("HALL_PACKAGE_DIR"); env && *env) return withSlash(env);
+#ifdef HALL_PACKAGE_DIR
+  return withSlash(HALL_PACKAGE_DIR);
+#else
+  return withSlash(fs::current_path().string());
+#endif
+}
+
+std::string FileUtils::defaultWritablePath() {
+  if (const char* env = std::getenv("HALL_WRITABLE_DIR"); env && *env) return withSlash(env);
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return withSlash(std::string(xdg) + "/hallclient");
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return withSlash(std::string(home) + "/.local/share/hallclient");
+  return withSlash(fs::temp_directory_path().string() + "/hallclient");
+}
+
+std::string FileUtils::resolveSearchPath(std::string path) const {
+  if (!isAbsolute(path)) path = packageRoot_ + path;
+  return withSlash(std::move(path));
+}
+
+void FileUtils::setSearchPaths(std::vector<std::string> paths) {
+  searchPaths_.clear();
+  for (auto& p : paths) addSearchPath(std::move(p));
+}
+
+void FileUtils::addSearchPath(std::string path, bool front) {
+  std::string full = resolveSearchPath(std::move(path));
+  auto it = std::find(searchPaths_.begin(), searchPaths_.end(), full);
+  if (it != searchPaths_.end()) {
+    // Moving an existing path to the front is how updated files take over.
+    if (!front) return;
+    searchPaths_.erase(it);
+  }
+  if (front)
+    searchPaths_.insert(searchPaths_.begin(), std::move(full));
+  else
+    searchPaths_.push_back(std::move(full));
+}
+
+std::string FileUtils::fullPathForFilename(std::string_view name) const {
+  if (name.empty()) return {};
+  if (isAbsolute(name)) {
+    std::string p(name);
+    return isFile(p) ? p : std::string();
+  }
+  for (const auto& dir : searchPaths_) {
+    std::string p = dir + std::string(name);
+    if (isFile(p)) return p;
+  }
+  // The package root itself is the last resort, as the engine's default path.
+  std::string p = packageRoot_ + std::string(name);
+  return isFile(p) ? p : std::string();
+}
+
+std::optional<std::string> FileUtils::readText(std::string_view name) const {
+  std::string p = fullPathForFilename(name);
+  if (p.empty()) return std::nullopt;
+  return readFile(p);
+}
+
+bool FileUtils::isFile(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FileUtils::isDirectory(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> FileUtils::readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(ss).str();
+}
+
+bool FileUtils::writeFileAtomic(const std::string& path, std::string_view bytes) {
+  std::string tmp = path + ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  bool ok = ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool FileUtils::removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool FileUtils::removeDirectory(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_directory(path, ec)) return false;
+  fs::remove_all(path, ec);
+  return !ec;
+}
+
+bool FileUtils::rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool FileUtils::createDirectories(const std::string& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  return fs::is_directory(path, ec);
+}
+
+std::vector<std::string> FileUtils::listDirectory(const std::string& path) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(path, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<long long> FileUtils::fileSize(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<long long>(st.st_size);
+}
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#include "engine/platform/FileUtils.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/DataFile.h"
+#include "engine/base/Log.h"
+#include "engine/testsupport/TempDir.h"
+
+using engine::FileUtils;
+
+namespace {
+struct FileUtilsTest : ::testing::Test {
+  engine::testing::TempDir pkg, writable;
+  FileUtils files{pkg.path(), writable.path()};
+  void put(const std::string& path, const std::string& text) {
+    FileUtils::createDirectories(path.substr(0, path.rfind('/')));
+    ASSERT_TRUE(FileUtils::writeFileAtomic(path, text));
+  }
+};
+}  // namespace
+
+TEST_F(FileUtilsTest, WritablePathEndsInSlash) {
+  EXPECT_EQ(files.writablePath().back(), '/');
+  EXPECT_TRUE(FileUtils::isDirectory(files.writablePath()));
+}
+
+TEST_F(FileUtilsTest, UpdatedFolderSearchedFirstWins) {
+  put(pkg / "res/app/conf.json", "packaged");
+  put(writable / "upd/res/app/conf.json", "updated");
+  files.setSearchPaths({"res/"});
+  EXPECT_EQ(files.readText("app/conf.json").value(), "packaged");
+  files.addSearchPath(files.writablePath() + "upd/res/", true);
+  EXPECT_EQ(files.readText("app/conf.json").value(), "updated");
+  // A path already present moves to the front when added in front again.
+  files.addSearchPath("res/", true);
+  EXPECT_EQ(files.readText("app/conf.json").value(), "packaged");
+  EXPECT_EQ(files.searchPaths().size(), 2u);
+}
+
+TEST_F(FileUtilsTest, MissingFileResolvesToEmpty) {
+  files.setSearchPaths({"res/"});
+  EXPECT_EQ(files.fullPathForFilename("nope.json"), "");
+  EXPECT_FALSE(files.readText("nope.json"));
+}
+
+TEST_F(FileUtilsTest, AtomicWriteReplacesAndLeavesNoTemporary) {
+  std::string p = writable / "a.txt";
+  ASSERT_TRUE(FileUtils::writeFileAtomic(p, "one"));
+  ASSERT_TRUE(FileUtils::writeFileAtomic(p, "two"));
+  EXPECT_EQ(FileUtils::readFile(p).value(), "two");
+  EXPECT_FALSE(FileUtils::isFile(p + ".tmp"));
+  EXPECT_FALSE(FileUtils::writeFileAtomic(writable / "no/such/dir/x", "x"));
+}
+
+TEST_F(FileUtilsTest, DirectoriesCreateListAndRemoveRecursively) {
+  ASSERT_TRUE(FileUtils::createDirectories(writable / "a/b/c"));
+  put(writable / "a/b/c/f", "x");
+  put(writable / "a/z", "y");
+  EXPECT_EQ(FileUtils::listDirectory(writable / "a"), (std::vector<std::string>{"b", "z"}));
+  EXPECT_TRUE(FileUtils::removeDirectory(writable / "a"));
+  EXPECT_FALSE(FileUtils::isDirectory(writable / "a"));
+  EXPECT_FALSE(FileUtils::removeDirectory(writable / "a"));
+}
+
+TEST_F(FileUtilsTest, DataFileByModuleName) {
+  put(pkg / "res/app/hall/config/code/hall/Register.json", R"({"b":1,"a":2})");
+  put(pkg / "res/app/bad.json", "{oops");
+  files.setSearchPaths({"res/"});
+  EXPECT_EQ(engine::dataFilePath("app.hall.config.code.hall.Register"), "app/hall/config/code/hall/Register.json");
+  auto v = engine::loadDataFile(files, "app.hall.config.code.hall.Register");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->dump(), R"({"b":1,"a":2})");
+
+  engine::log::Capture cap;
+  EXPECT_FALSE(engine::loadDataFile(files, "app/bad"));
+  EXPECT_TRUE(cap.contains("data file malformed: app/bad.json"));
+  EXPECT_FALSE(engine::loadDataFile(files, "app/missing"));
+  EXPECT_TRUE(cap.contains("data file not found: app/missing.json"));
+}

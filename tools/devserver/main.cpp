@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::puts("devserver");
+  return 0;
+}
