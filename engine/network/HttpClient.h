@@ -1,0 +1,91 @@
+#pragma once
+// HTTP and HTTPS requests on libcurl's multi interface, driven by poll()
+// from the frame loop: no thread of ours, no blocking call. Every callback
+// runs from poll() (never from start()), inside engine::guarded, so a throwing
+// callback is reported and the other requests go on.
+//
+// A request that got an answer is complete whatever its status (a 500 is
+// complete with status 500); a request that got none (refused, time-out,
+// certificate rejected, cancelled by a write error) is a failure with
+// curl's code and message. Certificates are always verified.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+struct HttpRequest {
+  enum class Method { Get, Post };
+  Method method = Method::Get;
+  std::string url;
+  // Appended URL-encoded to the url, after any query it already holds.
+  std::vector<std::pair<std::string, std::string>> query;
+  // Names and values may not hold line breaks; such a request fails.
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;  // sent by Post
+  std::chrono::milliseconds connectTimeout{10'000};
+  std::chrono::milliseconds totalTimeout{60'000};  // zero: no limit
+  // When set, a 2xx body is written to "<downloadPath>.tmp" and renamed to
+  // downloadPath once complete; on any other outcome the file is untouched
+  // and the partial copy removed. Other answers' bodies stay in memory.
+  std::string downloadPath;
+  // PEM file of the certificates to trust in place of the system's.
+  std::string caFile;
+};
+
+struct HttpResponse {
+  bool completed() const { return curlCode == 0; }
+  long status = 0;        // HTTP status; 0 when no answer came
+  std::string body;       // empty for a completed download
+  int curlCode = 0;       // CURLcode; 0 when an answer came
+  std::string error;      // curl's message for a failure
+};
+
+struct HttpCallbacks {
+  std::function<void(const HttpResponse&)> onComplete;
+  // Bytes received so far and the announced size (0 while unknown).
+  std::function<void(std::int64_t downloaded, std::int64_t total)> onProgress;
+};
+
+class HttpClient {
+ public:
+  using RequestId = std::uint64_t;  // never 0
+
+  HttpClient();
+  // Drops every request still running without calling back.
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  RequestId start(HttpRequest request, HttpCallbacks callbacks);
+  // Stops a request; it calls back no more. False when it is not running.
+  bool cancel(RequestId id);
+  // Moves every transfer on and delivers progress and completions.
+  void poll();
+  // Blocks up to timeout for network activity. For tests and tools only:
+  // the frame loop just polls.
+  void wait(std::chrono::milliseconds timeout);
+
+  std::size_t activeCount() const { return transfers_.size(); }
+
+  // url with the pairs appended as an encoded query ("a b" -> "a%20b").
+  static std::string withQuery(const std::string& url, const std::vector<std::pair<std::string, std::string>>& query);
+
+ private:
+  struct Transfer;
+  void finish(Transfer& t, int code);
+  void deliverProgress();
+
+  void* multi_ = nullptr;  // CURLM
+  RequestId nextId_ = 1;
+  std::map<RequestId, std::unique_ptr<Transfer>> transfers_;
+  std::vector<RequestId> finished_;  // in the order they ended, awaiting delivery
+  bool polling_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,374 @@
+#include "engine/network/HttpClient.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/base/ErrorGuard.h"
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/testsupport/LocalHttpServer.h"
+#include "engine/testsupport/LocalTcpListener.h"
+#include "engine/testsupport/TempDir.h"
+
+using engine::FileUtils;
+using engine::HttpCallbacks;
+using engine::HttpClient;
+using engine::HttpRequest;
+using engine::HttpResponse;
+using engine::testing::LocalHttpServer;
+using engine::testing::TempDir;
+using namespace std::chrono_literals;
+
+namespace {
+
+// What one request reported.
+struct Outcome {
+  std::optional<HttpResponse> response;
+  int completions = 0;
+  std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+  bool progressAfterCompletion = false;
+
+  HttpCallbacks callbacks() {
+    return {[this](const HttpResponse& r) {
+              response = r;
+              ++completions;
+            },
+            [this](std::int64_t now, std::int64_t total) {
+              if (completions) progressAfterCompletion = true;
+              progress.emplace_back(now, total);
+            }};
+  }
+};
+
+// Polls as the frame loop would; the wall-clock bound only keeps a broken
+// client from hanging the run.
+bool pollUntil(HttpClient& client, const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    client.wait(5ms);
+    client.poll();
+  }
+  return true;
+}
+
+HttpResponse run(HttpClient& client, HttpRequest request, Outcome& out) {
+  client.start(std::move(request), out.callbacks());
+  EXPECT_TRUE(pollUntil(client, [&] { return out.completions > 0; }));
+  EXPECT_EQ(out.completions, 1);
+  return out.response.value_or(HttpResponse{});
+}
+
+std::string pattern(std::size_t size) {
+  std::string s(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131) >> 3);
+  return s;
+}
+
+}  // namespace
+
+TEST(HttpClient, WithQueryEncodesAndJoinsAfterAnyExistingQuery) {
+  struct Case {
+    const char* url;
+    std::vector<std::pair<std::string, std::string>> query;
+    const char* expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"http://h/p", {{"gameId", "0"}}, "http://h/p?gameId=0"},
+           {"http://h/p?x=1", {{"a", "1"}, {"b", "2"}}, "http://h/p?x=1&a=1&b=2"},
+           {"http://h/p?", {{"a", "1"}}, "http://h/p?a=1"},
+           {"http://h/p#top", {{"a b", "\xc3\xa9&="}}, "http://h/p?a%20b=%C3%A9%26%3D#top"},
+           {"http://h/p", {}, "http://h/p"},
+       }) {
+    EXPECT_EQ(HttpClient::withQuery(c.url, c.query), c.expected);
+  }
+}
+
+TEST(HttpClient, GetCarriesQueryParametersToTheServer) {
+  LocalHttpServer http([](httplib::Server& s) {
+    s.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+      std::string out;
+      for (const auto& [k, v] : req.params) out += k + "=" + v + "\n";
+      res.set_content(out, "text/plain");
+    });
+  });
+  ASSERT_TRUE(http.valid());
+  HttpClient client;
+  Outcome out;
+  HttpRequest req;
+  req.url = http.url("/echo?fixed=1");
+  req.query = {{"gameId", "0"}, {"name", "a b&c=d/\xe5\xa4\xa7\xe5\x8e\x85"}};
+  HttpResponse r = run(client, req, out);
+  ASSERT_TRUE(r.completed()) << r.error;
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.body, "fixed=1\ngameId=0\nname=a b&c=d/\xe5\xa4\xa7\xe5\x8e\x85\n");
+  EXPECT_EQ(client.activeCount(), 0u);
+}
+
+TEST(HttpClient, PostCarriesItsBodyAndHeaders) {
+  LocalHttpServer http([](httplib::Server& s) {
+    s.Post("/api", [](const httplib::Request& req, httplib::Response& res) {
+      res.status = 201;
+      res.set_content(req.get_header_value("Content-Type") + "|" + req.get_header_value("X-Token") + "|" + req.body,
+                      "text/plain");
+    });
+  });
+  HttpClient client;
+  Outcome out;
+  HttpRequest req;
+  req.method = HttpRequest::Method::Post;
+  req.url = http.url("/api");
+  req.headers = {{"Content-Type", "application/json"}, {"X-Token", "t0k"}};
+  req.body = std::string("{\"authType\":1,\"z\":\"\0\"}", 22);
+  HttpResponse r = run(client, req, out);
+  ASSERT_TRUE(r.completed()) << r.error;
+  EXPECT_EQ(r.status, 201);
+  EXPECT_EQ(r.body, "application/json|t0k|" + req.body);
+}
+
+TEST(HttpClient, AServerErrorIsACompletedAnswerWithItsStatus) {
+  LocalHttpServer http([](httplib::Server& s) {
+    s.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 500;
+      res.set_content("boom", "text/plain");
+    });
+  });
+  HttpClient client;
+  Outcome out;
+  HttpResponse r = run(client, {.url = http.url("/fail")}, out);
+  EXPECT_TRUE(r.completed());
+  EXPECT_EQ(r.curlCode, 0);
+  EXPECT_EQ(r.status, 500);
+  EXPECT_EQ(r.body, "boom");
+}
+
+TEST(HttpClient, AServerThatNeverAnswersEndsInATimeOutFailure) {
+  LocalHttpServer* self = nullptr;
+  LocalHttpServer http([&](httplib::Server& s) {
+    s.Get("/silent", [&](const httplib::Request&, httplib::Response&) { self->holdUntilStopping(); });
+  });
+  self = &http;
+  HttpClient client;
+  Outcome out;
+  HttpResponse r = run(client, {.url = http.url("/silent"), .totalTimeout = 300ms}, out);
+  EXPECT_FALSE(r.completed());
+  EXPECT_EQ(r.curlCode, CURLE_OPERATION_TIMEDOUT);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(r.error.empty());
+}
+
+TEST(HttpClient, ARefusedConnectionIsAFailure) {
+  engine::testing::LocalTcpListener refusing(false, /*listen=*/false);
+  HttpClient client;
+  Outcome out;
+  HttpResponse r = run(client, {.url = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/"}, out);
+  EXPECT_EQ(r.curlCode, CURLE_COULDNT_CONNECT);
+}
+
+TEST(HttpClient, ABadHeaderFailsFromPollNotFromStart) {
+  HttpClient client;
+  Outcome out;
+  HttpRequest req{.url = "http://127.0.0.1:9/", .headers = {{"X-A", "1\r\nX-Injected: 2"}}};
+  client.start(req, out.callbacks());
+  EXPECT_EQ(out.completions, 0);
+  client.poll();
+  ASSERT_EQ(out.completions, 1);
+  EXPECT_EQ(out.response->curlCode, CURLE_BAD_FUNCTION_ARGUMENT);
+}
+
+TEST(HttpClient, ProgressClimbsToTheWholeBodyBeforeCompletion) {
+  const std::string body = pattern(4 << 20);
+  LocalHttpServer http([&](httplib::Server& s) {
+    s.Get("/big", [&](const httplib::Request&, httplib::Response& res) {
+      // Four slices with pauses, so the client sees the body arrive in steps.
+      res.set_content_provider(body.size(), "application/octet-stream",
+                               [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 std::this_thread::sleep_for(20ms);
+                                 sink.write(body.data() + offset, std::min<std::size_t>(1 << 20, body.size() - offset));
+                                 return true;
+                               });
+    });
+  });
+  HttpClient client;
+  Outcome out;
+  HttpResponse r = run(client, {.url = http.url("/big")}, out);
+  ASSERT_TRUE(r.completed()) << r.error;
+  EXPECT_EQ(r.body, body);
+  ASSERT_GE(out.progress.size(), 2u);
+  for (std::size_t i = 1; i < out.progress.size(); ++i) EXPECT_GE(out.progress[i].first, out.progress[i - 1].first);
+  const auto size = static_cast<std::int64_t>(body.size());
+  EXPECT_EQ(out.progress.back(), std::make_pair(size, size));
+  EXPECT_FALSE(out.progressAfterCompletion);
+}
+
+TEST(HttpClient, ADownloadReplacesTheFileWholeAndLeavesNoPartialCopy) {
+  const std::string body = pattern(1 << 20);
+  LocalHttpServer http([&](httplib::Server& s) {
+    s.Get("/pkg.zip", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_content(body, "application/zip");
+    });
+  });
+  TempDir dir;
+  const std::string path = dir / "pkg.zip";
+  ASSERT_TRUE(FileUtils::writeFileAtomic(path, "old"));
+  HttpClient client;
+  Outcome out;
+  HttpResponse r = run(client, {.url = http.url("/pkg.zip"), .downloadPath = path}, out);
+  ASSERT_TRUE(r.completed()) << r.error;
+  EXPECT_EQ(r.status, 200);
+  EXPECT_TRUE(r.body.empty());
+  EXPECT_EQ(FileUtils::readFile(path), body);
+  EXPECT_FALSE(FileUtils::isFile(path + ".tmp"));
+}
+
+TEST(HttpClient, AFailedDownloadKeepsTheOldFile) {
+  LocalHttpServer* self = nullptr;
+  LocalHttpServer http([&](httplib::Server& s) {
+    s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("no such package", "text/plain");
+    });
+    s.Get("/stalls", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(100000, "application/zip", [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        if (offset == 0) return sink.write(std::string(1000, 'p').data(), 1000);
+        self->holdUntilStopping();
+        return false;
+      });
+    });
+  });
+  self = &http;
+  struct Case {
+    const char* path;
+    int curlCode;
+    long status;
+    const char* body;
+  };
+  for (const Case& c : {Case{"/missing", CURLE_OK, 404, "no such package"},
+                        Case{"/stalls", CURLE_OPERATION_TIMEDOUT, 0, ""}}) {
+    SCOPED_TRACE(c.path);
+    TempDir dir;
+    const std::string path = dir / "pkg.zip";
+    ASSERT_TRUE(FileUtils::writeFileAtomic(path, "old"));
+    HttpClient client;
+    Outcome out;
+    HttpResponse r = run(client, {.url = http.url(c.path), .totalTimeout = 500ms, .downloadPath = path}, out);
+    EXPECT_EQ(r.curlCode, c.curlCode) << r.error;
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.body, c.body);
+    EXPECT_EQ(FileUtils::readFile(path), "old");
+    EXPECT_FALSE(FileUtils::isFile(path + ".tmp"));
+  }
+}
+
+TEST(HttpClient, ACancelledRequestCallsBackNoMoreAndDropsItsPartialFile) {
+  LocalHttpServer* self = nullptr;
+  LocalHttpServer http([&](httplib::Server& s) {
+    s.Get("/slow", [&](const httplib::Request&, httplib::Response&) { self->holdUntilStopping(); });
+  });
+  self = &http;
+  TempDir dir;
+  HttpClient client;
+  Outcome out;
+  auto id = client.start({.url = http.url("/slow"), .downloadPath = dir / "f"}, out.callbacks());
+  EXPECT_TRUE(FileUtils::isFile(dir / "f.tmp"));
+  for (int i = 0; i < 20; ++i) {
+    client.wait(5ms);
+    client.poll();
+  }
+  EXPECT_TRUE(client.cancel(id));
+  EXPECT_FALSE(client.cancel(id));
+  EXPECT_EQ(client.activeCount(), 0u);
+  for (int i = 0; i < 20; ++i) {
+    client.wait(5ms);
+    client.poll();
+  }
+  EXPECT_EQ(out.completions, 0);
+  EXPECT_FALSE(FileUtils::isFile(dir / "f.tmp"));
+  EXPECT_FALSE(FileUtils::isFile(dir / "f"));
+}
+
+TEST(HttpClient, AThrowingCallbackIsReportedAndTheOtherRequestsComplete) {
+  LocalHttpServer http([](httplib::Server& s) {
+    s.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+  });
+  std::vector<std::string> reported;
+  engine::setErrorHandler([&](std::string_view label, std::string_view message) {
+    reported.push_back(std::string(label) + ": " + std::string(message));
+  });
+  HttpClient client;
+  Outcome second;
+  client.start({.url = http.url("/")}, {[](const HttpResponse&) { throw std::runtime_error("handler broke"); }, {}});
+  client.start({.url = http.url("/")}, second.callbacks());
+  bool done = pollUntil(client, [&] { return second.completions > 0 && client.activeCount() == 0; });
+  engine::setErrorHandler({});
+  ASSERT_TRUE(done);
+  EXPECT_EQ(reported, std::vector<std::string>{"http complete: handler broke"});
+  EXPECT_EQ(second.response->body, "ok");
+}
+
+namespace {
+
+// A throw-away certificate for 127.0.0.1, written as PEM files.
+bool writeSelfSignedCertificate(const std::string& certPath, const std::string& keyPath) {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* cert = X509_new();
+  bool ok = key && cert;
+  if (ok) {
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
+    ok = san && X509_add_ext(cert, san, -1) && X509_sign(cert, key, EVP_sha256()) > 0;
+    X509_EXTENSION_free(san);
+  }
+  FILE* c = ok ? std::fopen(certPath.c_str(), "w") : nullptr;
+  FILE* k = ok ? std::fopen(keyPath.c_str(), "w") : nullptr;
+  ok = c && k && PEM_write_X509(c, cert) && PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+  if (c) std::fclose(c);
+  if (k) std::fclose(k);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  return ok;
+}
+
+}  // namespace
+
+TEST(HttpClient, HttpsVerifiesTheServerCertificate) {
+  TempDir dir;
+  const std::string cert = dir / "cert.pem", key = dir / "key.pem";
+  ASSERT_TRUE(writeSelfSignedCertificate(cert, key));
+  LocalHttpServer https(
+      [](httplib::Server& s) {
+        s.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
+      },
+      std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str()));
+  ASSERT_TRUE(https.valid());
+  ASSERT_EQ(https.url("/").rfind("https://", 0), 0u);
+  HttpClient client;
+  {
+    Outcome out;
+    HttpResponse r = run(client, {.url = https.url("/")}, out);
+    EXPECT_EQ(r.curlCode, CURLE_PEER_FAILED_VERIFICATION) << r.error;
+    EXPECT_TRUE(r.body.empty());
+  }
+  Outcome out;
+  HttpResponse r = run(client, {.url = https.url("/"), .caFile = cert}, out);
+  ASSERT_TRUE(r.completed()) << r.error;
+  EXPECT_EQ(r.body, "secure");
+}
