@@ -65,7 +65,8 @@ class HttpClient {
   RequestId start(HttpRequest request, HttpCallbacks callbacks);
   // Stops a request; it calls back no more. False when it is not running.
   bool cancel(RequestId id);
-  // Moves every transfer on and delivers progress and completions.
+  // Moves every transfer on and delivers progress and completions. Callbacks
+  // may start and cancel requests, but must not destroy the client.
   void poll();
   // Blocks up to timeout for network activity. For tests and tools only:
   // the frame loop just polls.

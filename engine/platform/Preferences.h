@@ -8,6 +8,7 @@
 // Every value is kept as text, so a value written with one type reads with
 // another where the text allows it (setInteger(k, 5) then getString(k) is
 // "5"); a value that does not parse as the asked type reads as the default.
+// One object per file in a process: it does not see another's writes.
 #include <cstdint>
 #include <map>
 #include <set>
