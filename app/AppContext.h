@@ -1,0 +1,78 @@
+#pragma once
+// The application context: what the original design kept as process-wide
+// slots, owned in one place with explicit lifetimes and passed to whoever
+// needs it. Created once by the entry, before the first scene, and
+// destroyed after the last.
+//
+// Members are destroyed in reverse order: the services and slots at the
+// bottom (which may hold bus registrations and refer to files) go first,
+// then the bus, the start-up library, the bridge and the files.
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/assetmgr/util/UpdateFunctions.h"
+#include "app/hall/base/util/MsgEvent.h"
+#include "engine/base/Value.h"
+#include "engine/platform/FileUtils.h"
+#include "native/NativeBridge.h"
+
+namespace hall {
+
+class LoginController;
+class GameMusicUtil;
+class GameController;
+class ZxrDialog;
+class ViewBase;
+
+struct AppContext {
+  explicit AppContext(engine::FileUtils fileUtils,
+                      std::unique_ptr<native::NativeBridge> nativeBridge = std::make_unique<native::DesktopBridge>())
+      : files(std::move(fileUtils)), bridge(std::move(nativeBridge)), updateFunctions(files, *bridge) {}
+  AppContext(const AppContext&) = delete;
+  AppContext& operator=(const AppContext&) = delete;
+
+  engine::FileUtils files;
+  std::unique_ptr<native::NativeBridge> bridge;
+  // The start-up library; its load() adds the writable path to the search
+  // paths, so call it after "res/" and "src/" are set.
+  UpdateFunctions updateFunctions;
+
+  MsgEvent bus;
+  // Set when the hall core loads; until then run-time errors are only
+  // printed, not broadcast.
+  bool busLoaded = false;
+
+  // Set to true at a logout from the user screen, never reset: the login
+  // scene then offers the login choices instead of logging in by itself.
+  bool isLogout = false;
+
+  // Folder of the message-catalogue files; "" while a sub-game's list loads.
+  std::string protocolPath = "app/hall/config/code/";
+  // Every loaded message and structure descriptor by name.
+  std::map<std::string, engine::Value, std::less<>> protocolList;
+  // Function nodes the hall server opened (absent before the first switch
+  // notice; replaced whole by each one).
+  std::optional<std::set<int>> funcOpenList;
+  // Forbidden nickname words, lower case and trimmed; loaded on first use.
+  std::optional<std::vector<std::string>> nickNameTable;
+  // System avatar data for the legacy head icon; nothing fills it.
+  engine::Value systemAvatarData;
+
+  // Services created at fixed points of start-up and login.
+  std::shared_ptr<GameMusicUtil> gameMusicUtil;      // by ToolKit init
+  std::shared_ptr<LoginController> loginController;  // by the login scene
+  // The sub-game controller being entered or played; owned by its module.
+  GameController* gameController = nullptr;
+
+  // Views are owned by the scene graph; these only point at them and each
+  // view takes itself out when it closes.
+  ZxrDialog* transParentDlg = nullptr;       // the single input blocker
+  std::vector<ViewBase*> viewBaseStack;      // open views and dialogs, oldest first
+};
+
+}  // namespace hall
