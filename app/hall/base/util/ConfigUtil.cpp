@@ -159,10 +159,10 @@ std::optional<std::vector<engine::Value*>> ConfigUtil::getChildrenById(std::int6
 
 std::optional<int> ConfigUtil::getFuncOpenStatus(std::int64_t nodeId) {
   if (debugMode_ || nodeId > kGameKindIdMin) return 0;
-  if (!openList_.arrived()) return 0;
+  if (!openList_) return 0;
   const engine::Value* node = fromFunction(nodeId);
   if (!node) return std::nullopt;
-  if (openList_.contains(nodeId)) return 0;
+  if (openList_->contains(static_cast<int>(nodeId))) return 0;
   return static_cast<int>(node->getInt("switchMode"));
 }
 

@@ -17,17 +17,22 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "app/hall/base/util/FuncOpenList.h"
 #include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
 
 namespace hall {
+
+// The function nodes that the hall server opened for this player: absent
+// until the first function-switch notice, replaced whole by each one. The
+// login controller owns it (the application context's slot); this only reads.
+using FuncOpenList = std::optional<std::set<int>>;
 
 class DesignError : public std::runtime_error {
  public:

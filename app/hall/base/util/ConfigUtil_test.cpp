@@ -178,14 +178,14 @@ TEST(ConfigUtilNodes, StatusBeforeAndAfterTheSwitchList) {
   Tables t;
   for (std::int64_t id : {1, 2, 4, 99, 100000, 100001}) EXPECT_EQ(t.cfg.getFuncOpenStatus(id), 0) << id;
 
-  t.open.replace({1});
+  t.open = std::set<int>{1};
   EXPECT_EQ(t.cfg.getFuncOpenStatus(1), 0) << "opened despite switchMode 1";
   EXPECT_EQ(t.cfg.getFuncOpenStatus(2), 1) << "closed: its switchMode";
   EXPECT_EQ(t.cfg.getFuncOpenStatus(4), 0) << "switchMode 0 shows either way";
   EXPECT_EQ(t.cfg.getFuncOpenStatus(99), std::nullopt) << "no row";
   EXPECT_EQ(t.cfg.getFuncOpenStatus(100001), 0) << "games always show";
 
-  t.open.replace({2});
+  t.open = std::set<int>{2};
   EXPECT_EQ(t.cfg.getFuncOpenStatus(1), 1) << "each list replaces the last";
   EXPECT_EQ(t.cfg.getFuncOpenStatus(2), 0);
 
@@ -199,7 +199,7 @@ TEST(ConfigUtilNodes, PortalIdItselfIsLookedUpLikeAHallFunction) {
   t.writeTable("VjoAppShowNodeCfg", R"({"500": {"fileName": "MiniNodes", "functionGwPhoneId": 0, "facetype": 4}})");
   t.writeTable("MiniNodes", R"({"7": {"father": 0, "setSort": 1, "switchMode": 2, "entryType": 0}})");
   t.cfg.setProductId(500);
-  t.open.replace({});
+  t.open = std::set<int>{};
   EXPECT_EQ(t.cfg.getFuncOpenStatus(7), 2);
   EXPECT_EQ(t.cfg.getFuncOpenStatus(100000), std::nullopt);
   EXPECT_EQ(t.cfg.getFuncOpenStatus(100001), 0);
@@ -216,7 +216,7 @@ TEST(ConfigUtilNodes, ChildrenSkipHiddenKeepGreyAndSortBySetSort) {
     "14": {"father": 10, "setSort": 0, "switchMode": 0, "entryType": 3}})");
   t.cfg.setProductId(500);
   EXPECT_EQ(ids(*t.cfg.getChildrenById(0, 3)), (std::vector<std::int64_t>{11, 12, 10})) << "nothing hidden yet";
-  t.open.replace({});
+  t.open = std::set<int>{};
   EXPECT_EQ(ids(*t.cfg.getChildrenById(0, 3)), (std::vector<std::int64_t>{11, 10}));
   EXPECT_EQ(ids(*t.cfg.getChildrenById(0)), (std::vector<std::int64_t>{11, 13, 10}));
   EXPECT_EQ(ids(*t.cfg.getChildrenById(10)), std::vector<std::int64_t>{14});
@@ -242,7 +242,7 @@ TEST(ConfigUtilNodes, ProductWithoutNodeTable) {
   EXPECT_FALSE(t.cfg.getChildrenById(0));
   EXPECT_FALSE(t.cfg.fromFunction(1));
   EXPECT_EQ(t.cfg.getFuncOpenStatus(1), 0) << "switches not arrived";
-  t.open.replace({1});
+  t.open = std::set<int>{1};
   EXPECT_EQ(t.cfg.getFuncOpenStatus(1), std::nullopt);
   EXPECT_EQ(log.count("[ERROR]: get nil when attempt to get function database name!"), 4u);
 }
