@@ -1,0 +1,47 @@
+#pragma once
+// Descriptor: the ordered rows that lay out one message or structure on the
+// wire. Rows come from the catalogue's data files as
+// [tag, need, "fieldName", "TYPE", maxCount, "comment", {flags}].
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/Value.h"
+
+namespace hall {
+
+enum class WireType { Int, UInt, Short, UShort, Byte, UByte, String, Struct };
+
+struct FieldRow {
+  std::uint16_t tag = 0;
+  std::int64_t need = 1;
+  std::string name;
+  WireType type = WireType::Int;
+  std::string typeName;  // as written: "UINT", or the structure's name
+  std::uint32_t maxCount = 1;
+  std::string comment;
+  bool secret = false;  // credential: debug output masks it
+
+  bool isArray() const { return maxCount > 1; }
+};
+
+struct Descriptor {
+  std::string name;
+  std::vector<FieldRow> rows;
+  // Messages start with the custom-parameter row, which the codec fills
+  // itself; callers' value lists skip it.
+  bool hasHiddenRow = false;
+};
+
+// The row every message descriptor gets in front of its own.
+FieldRow hiddenRow();
+
+// "UINT" -> UInt; any word that is not a basic type names a structure.
+WireType wireTypeOf(std::string_view typeName);
+
+// One row of a data file, or nullopt with the reason in error.
+std::optional<FieldRow> parseFieldRow(const engine::Value& row, std::string* error);
+
+}  // namespace hall

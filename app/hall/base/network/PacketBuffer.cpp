@@ -1,0 +1,467 @@
+#include "app/hall/base/network/PacketBuffer.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/base/Log.h"
+
+namespace hall {
+
+namespace log = engine::log;
+using engine::Value;
+
+namespace {
+
+constexpr std::size_t kWarnBufferBytes = 500;
+
+const char* const kByteUnsupported = "[ERROR] PacketBuffer: then BYTE value can not be supported !!!";
+
+// ---- encoding -------------------------------------------------------------
+
+class Encoder {
+ public:
+  Encoder(const Protocol& protocol, int maxDepth, std::string_view message)
+      : protocol_(protocol), maxDepth_(maxDepth), message_(message) {}
+
+  std::string& out() { return out_; }
+
+  void u8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
+  void u16(std::uint16_t v) {
+    u8(static_cast<std::uint8_t>(v));
+    u8(static_cast<std::uint8_t>(v >> 8));
+  }
+  void u32(std::uint32_t v) {
+    u16(static_cast<std::uint16_t>(v));
+    u16(static_cast<std::uint16_t>(v >> 16));
+  }
+
+  // The id, then one field per row. The hidden row, when there is one, is
+  // written empty and takes no value from the caller's list.
+  bool body(const Descriptor& d, std::uint32_t id, const Value::List& values, int depth) {
+    static const Value kEmptyList{Value::List{}};
+    u32(id);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < d.rows.size(); ++i) {
+      const FieldRow& row = d.rows[i];
+      const Value* v = nullptr;
+      if (i == 0 && d.hasHiddenRow) {
+        v = &kEmptyList;
+      } else if (next < values.size()) {
+        v = &values[next++];
+      } else {
+        return fail("no value for field '" + row.name + "' of " + d.name);
+      }
+      if (!field(row, *v, depth)) return false;
+    }
+    return true;
+  }
+
+  bool fail(const std::string& why) {
+    log::error("[ERROR] PacketBuffer: cannot encode '" + std::string(message_) + "': " + why);
+    return false;
+  }
+
+ private:
+  std::size_t reserve32() {
+    std::size_t at = out_.size();
+    out_.append(4, '\0');
+    return at;
+  }
+  bool patch32(std::size_t at) {
+    std::size_t len = out_.size() - at - 4;
+    if (len > std::numeric_limits<std::uint32_t>::max()) return fail("value longer than 4 GiB");
+    for (int i = 0; i < 4; ++i) out_[at + i] = static_cast<char>((len >> (8 * i)) & 0xFF);
+    return true;
+  }
+
+  bool field(const FieldRow& row, const Value& v, int depth) {
+    std::size_t at = reserve32();
+    u16(row.tag);
+    if (row.isArray()) {
+      if (!v.isList()) {
+        log::error("[ERROR] PacketBuffer: params '" + row.name + "' is not table!!!");
+        return false;
+      }
+      const auto& items = v.asList();
+      if (items.size() > row.maxCount || items.size() > std::numeric_limits<std::uint16_t>::max()) {
+        log::error("[ERROR] PacketBuffer: the table '" + row.name + "' len is out of range!!!");
+        return false;
+      }
+      u16(static_cast<std::uint16_t>(items.size()));
+      for (const auto& item : items)
+        if (!value(row, item, depth)) return false;
+    } else if (!value(row, v, depth)) {
+      return false;
+    }
+    return patch32(at);
+  }
+
+  // A whole number that fits [lo, hi]; anything else refuses the message
+  // rather than wrapping.
+  bool integer(const FieldRow& row, const Value& v, std::int64_t lo, std::int64_t hi, std::int64_t* n) {
+    if (v.isInt()) {
+      *n = v.asInt();
+    } else if (v.isDouble() && std::isfinite(v.asDouble()) && std::trunc(v.asDouble()) == v.asDouble() &&
+               std::abs(v.asDouble()) < 9.2e18) {
+      *n = static_cast<std::int64_t>(v.asDouble());
+    } else {
+      return fail("field '" + row.name + "' (" + row.typeName + ") given " + Value::typeName(v.type()) + " " +
+                  v.dump());
+    }
+    if (*n < lo || *n > hi)
+      return fail("value " + std::to_string(*n) + " does not fit " + row.typeName + " field '" + row.name + "'");
+    return true;
+  }
+
+  bool value(const FieldRow& row, const Value& v, int depth) {
+    std::int64_t n = 0;
+    switch (row.type) {
+      case WireType::Int:
+        if (!integer(row, v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), &n))
+          return false;
+        u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(n)));
+        return true;
+      case WireType::UInt:
+        if (!integer(row, v, 0, std::numeric_limits<std::uint32_t>::max(), &n)) return false;
+        u32(static_cast<std::uint32_t>(n));
+        return true;
+      case WireType::Short:
+        if (!integer(row, v, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max(), &n))
+          return false;
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(n)));
+        return true;
+      case WireType::UShort:
+        if (!integer(row, v, 0, std::numeric_limits<std::uint16_t>::max(), &n)) return false;
+        u16(static_cast<std::uint16_t>(n));
+        return true;
+      case WireType::Byte:
+        log::error(kByteUnsupported);
+        if (!integer(row, v, std::numeric_limits<std::int8_t>::min(), std::numeric_limits<std::int8_t>::max(), &n))
+          return false;
+        u8(static_cast<std::uint8_t>(static_cast<std::int8_t>(n)));
+        return true;
+      case WireType::UByte:
+        if (!integer(row, v, 0, std::numeric_limits<std::uint8_t>::max(), &n)) return false;
+        u8(static_cast<std::uint8_t>(n));
+        return true;
+      case WireType::String: {
+        if (!v.isString())
+          return fail("field '" + row.name + "' (STRING) given " + Value::typeName(v.type()));
+        const std::string& s = v.asString();
+        if (s.size() > std::numeric_limits<std::uint32_t>::max()) return fail("text longer than 4 GiB");
+        u32(static_cast<std::uint32_t>(s.size()));
+        out_.append(s);
+        return true;
+      }
+      case WireType::Struct:
+        return structure(row, v, depth);
+    }
+    return false;
+  }
+
+  bool structure(const FieldRow& row, const Value& v, int depth) {
+    if (depth >= maxDepth_) return fail("structures nested deeper than " + std::to_string(maxDepth_));
+    if (!v.isList()) return fail("structure field '" + row.name + "' needs a list of values");
+    const Descriptor* d = protocol_.getProtocal(row.typeName);
+    auto id = protocol_.getCmdId(row.typeName);
+    if (!d || !id) return fail("structure " + row.typeName + " has no descriptor or no id");
+    std::size_t at = reserve32();
+    if (!body(*d, *id, v.asList(), depth + 1)) return false;
+    return patch32(at);
+  }
+
+  const Protocol& protocol_;
+  int maxDepth_;
+  std::string_view message_;
+  std::string out_;
+};
+
+// ---- decoding -------------------------------------------------------------
+
+// A window on bytes that never reads past its end.
+class Reader {
+ public:
+  Reader(const char* data, std::size_t size) : p_(reinterpret_cast<const unsigned char*>(data)), n_(size) {}
+  std::size_t remaining() const { return n_ - pos_; }
+  bool u8(std::uint8_t* v) {
+    if (remaining() < 1) return false;
+    *v = p_[pos_++];
+    return true;
+  }
+  bool u16(std::uint16_t* v) {
+    if (remaining() < 2) return false;
+    *v = static_cast<std::uint16_t>(p_[pos_] | (p_[pos_ + 1] << 8));
+    pos_ += 2;
+    return true;
+  }
+  bool u32(std::uint32_t* v) {
+    if (remaining() < 4) return false;
+    *v = static_cast<std::uint32_t>(p_[pos_]) | (static_cast<std::uint32_t>(p_[pos_ + 1]) << 8) |
+         (static_cast<std::uint32_t>(p_[pos_ + 2]) << 16) | (static_cast<std::uint32_t>(p_[pos_ + 3]) << 24);
+    pos_ += 4;
+    return true;
+  }
+  bool bytes(std::size_t len, std::string* out) {
+    if (remaining() < len) return false;
+    out->assign(reinterpret_cast<const char*>(p_ + pos_), len);
+    pos_ += len;
+    return true;
+  }
+  // The next len bytes as a window of their own; this one moves past them.
+  Reader take(std::size_t len) {
+    Reader sub(reinterpret_cast<const char*>(p_ + pos_), len);
+    pos_ += len;
+    return sub;
+  }
+
+ private:
+  const unsigned char* p_;
+  std::size_t n_;
+  std::size_t pos_ = 0;
+};
+
+class Decoder {
+ public:
+  Decoder(const Protocol& protocol, const PacketBuffer::Options& options) : protocol_(protocol), options_(options) {}
+
+  // One body: the id, then the fields of the descriptor it names. Yields the
+  // name, or nothing when the id has none; the record is always a record.
+  std::optional<std::string_view> body(Reader r, int depth, Value* record) {
+    *record = Value(engine::Record{});
+    std::uint32_t id = 0;
+    if (!r.u32(&id)) {
+      log::warn("[WARNING] PacketBuffer: a body of " + std::to_string(r.remaining()) + " bytes has no id; skipped");
+      return std::nullopt;
+    }
+    auto name = protocol_.getCmdStr(id);
+    if (options_.traceIds) log::debug("read the cmd id: ", id, name ? *name : std::string_view("nil"));
+    if (!name) {
+      log::error("[ERROR]: get nil when attempt to get cmd id: ", id);
+      return std::nullopt;
+    }
+    const Descriptor* d = protocol_.getProtocal(*name);
+    if (!d || d->rows.empty()) {
+      if (!d) log::error("[ERROR] PacketBuffer: the table '" + std::to_string(id) + "' is nil or empty");
+      return name;
+    }
+    fields(*d, r, depth, record->asRecord());
+    return name;
+  }
+
+ private:
+  void fields(const Descriptor& d, Reader& r, int depth, engine::Record& record) {
+    for (const FieldRow& row : d.rows) {
+      if (r.remaining() == 0) {
+        log::warn("[WARNING] PacketBuffer: " + d.name + " ends before field '" + row.name + "'");
+        return;
+      }
+      std::uint32_t len = 0;
+      std::uint16_t tag = 0;
+      if (!r.u32(&len) || len < 2 || len > r.remaining() || !r.u16(&tag)) {
+        log::warn("[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " announces " +
+                  std::to_string(len) + " bytes where " + std::to_string(r.remaining()) + " remain; rest skipped");
+        return;
+      }
+      Reader fr = r.take(len - 2);
+      Value v;
+      bool ok = row.isArray() ? array(row, fr, depth, &v) : value(row, fr, depth, &v);
+      if (!ok) {
+        log::warn("[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " does not fit its " +
+                  std::to_string(len - 2) + " bytes; dropped");
+        continue;
+      }
+      if (fr.remaining() > 0)
+        log::warn("[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " has " +
+                  std::to_string(fr.remaining()) + " bytes beyond its value; skipped");
+      record.set(row.name, std::move(v));
+    }
+    if (r.remaining() > 0)
+      log::warn("[WARNING] PacketBuffer: " + d.name + " carries " + std::to_string(r.remaining()) +
+                " bytes after its last field; skipped");
+  }
+
+  bool array(const FieldRow& row, Reader& r, int depth, Value* out) {
+    std::uint16_t count = 0;
+    if (!r.u16(&count)) return false;
+    Value::List items;
+    items.reserve(count);
+    for (std::uint16_t i = 0; i < count; ++i) {
+      Value item;
+      if (!value(row, r, depth, &item)) return false;
+      items.push_back(std::move(item));
+    }
+    *out = Value(std::move(items));
+    return true;
+  }
+
+  bool value(const FieldRow& row, Reader& r, int depth, Value* out) {
+    std::uint8_t b = 0;
+    std::uint16_t s = 0;
+    std::uint32_t w = 0;
+    switch (row.type) {
+      case WireType::Int:
+        if (!r.u32(&w)) return false;
+        *out = static_cast<std::int32_t>(w);
+        return true;
+      case WireType::UInt:
+        if (!r.u32(&w)) return false;
+        *out = w;
+        return true;
+      case WireType::Short:
+        if (!r.u16(&s)) return false;
+        *out = static_cast<std::int16_t>(s);
+        return true;
+      case WireType::UShort:
+        if (!r.u16(&s)) return false;
+        *out = s;
+        return true;
+      case WireType::Byte:
+        log::error(kByteUnsupported);
+        if (!r.u8(&b)) return false;
+        *out = static_cast<std::int8_t>(b);
+        return true;
+      case WireType::UByte:
+        if (!r.u8(&b)) return false;
+        *out = b;
+        return true;
+      case WireType::String: {
+        std::string text;
+        if (!r.u32(&w) || !r.bytes(w, &text)) return false;
+        *out = Value(std::move(text));
+        return true;
+      }
+      case WireType::Struct: {
+        if (!r.u32(&w) || w > r.remaining()) return false;
+        Reader sr = r.take(w);
+        if (depth + 1 > options_.maxDepth) {
+          log::warn("[WARNING] PacketBuffer: structures nested deeper than " + std::to_string(options_.maxDepth) +
+                    "; field '" + row.name + "' left empty");
+          *out = Value(engine::Record{});
+          return true;
+        }
+        // The id on the wire, not the row's type, picks the descriptor.
+        body(sr, depth + 1, out);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  const Protocol& protocol_;
+  const PacketBuffer::Options& options_;
+};
+
+std::uint32_t le32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<std::uint32_t>(u[0]) | (static_cast<std::uint32_t>(u[1]) << 8) |
+         (static_cast<std::uint32_t>(u[2]) << 16) | (static_cast<std::uint32_t>(u[3]) << 24);
+}
+
+}  // namespace
+
+PacketBuffer::PacketBuffer(const Protocol& protocol) : PacketBuffer(protocol, Options{}) {}
+
+PacketBuffer::PacketBuffer(const Protocol& protocol, Options options) : protocol_(protocol), options_(options) {}
+
+void PacketBuffer::init() { std::string().swap(buf_); }
+
+std::optional<std::string> PacketBuffer::createPacket(std::string_view name, const Value::List& values) const {
+  return makePacket(name, values, true);
+}
+
+std::optional<std::string> PacketBuffer::makePacket(std::string_view name, const Value::List& values,
+                                                    bool writeLength) const {
+  Encoder enc(protocol_, options_.maxDepth, name);
+  auto id = protocol_.getCmdId(name);
+  if (!id) {
+    enc.fail("no id");
+    return std::nullopt;
+  }
+  if (writeLength) enc.u32(0);
+  if (values.empty()) {
+    enc.u32(*id);
+  } else {
+    const Descriptor* d = protocol_.getProtocal(name);
+    if (!d) {
+      enc.fail("no descriptor");
+      return std::nullopt;
+    }
+    if (!enc.body(*d, *id, values, 0)) return std::nullopt;
+  }
+  std::string& out = enc.out();
+  if (writeLength) {
+    std::size_t n = out.size() - 4;
+    if (n > options_.maxFrameBytes) {
+      enc.fail("frame of " + std::to_string(n) + " bytes exceeds the limit");
+      return std::nullopt;
+    }
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+  }
+  return std::move(out);
+}
+
+ParseResult PacketBuffer::parsePackets(std::string_view bytes) {
+  ParseResult result;
+  buf_.append(bytes);
+  if (buf_.size() >= kWarnBufferBytes) log::warn("[WARNING]: Packet buffer len is over 500!!");
+  Decoder dec(protocol_, options_);
+  std::size_t pos = 0;
+  while (buf_.size() - pos >= 4) {
+    std::uint32_t n = le32(buf_.data() + pos);
+    if (n < 4 || n > options_.maxFrameBytes) {
+      result.protocolError = true;
+      result.error = "frame length " + std::to_string(n) + " out of range";
+      log::error("[ERROR] PacketBuffer: frame length out of range, stream dropped: ", n);
+      init();
+      return result;
+    }
+    if (buf_.size() - pos - 4 < n) {
+      log::debug("self._buf:getAvailable() < __totalLen");
+      break;
+    }
+    Value record;
+    if (auto name = dec.body(Reader(buf_.data() + pos + 4, n), 0, &record))
+      result.messages.push_back({std::string(*name), std::move(record)});
+    pos += 4 + static_cast<std::size_t>(n);
+  }
+  if (pos == buf_.size())
+    init();
+  else
+    buf_.erase(0, pos);
+  return result;
+}
+
+std::vector<DecodedMessage> PacketBuffer::parseByteStringPackets(std::string_view bytes) const {
+  return parsePacketsEx(bytes, bytes.size());
+}
+
+std::vector<DecodedMessage> PacketBuffer::parsePacketsEx(std::string_view bytes, std::size_t length) const {
+  std::vector<DecodedMessage> out;
+  if (bytes.size() >= kWarnBufferBytes) log::warn("[WARNING]: Packet buffer len is over 500!!");
+  if (bytes.size() < 4) return out;
+  if (length > bytes.size()) {
+    log::warn("[WARNING] PacketBuffer: relay body of " + std::to_string(bytes.size()) + " bytes announced as " +
+              std::to_string(length));
+    length = bytes.size();
+  }
+  Decoder dec(protocol_, options_);
+  Value record;
+  if (auto name = dec.body(Reader(bytes.data(), length), 0, &record))
+    out.push_back({std::string(*name), std::move(record)});
+  if (bytes.size() - length >= 4) log::debug("_buf:getAvailable() < __totalLen");
+  return out;
+}
+
+std::string PacketBuffer::toString(std::string_view buffer) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(buffer.size() * 3);
+  for (unsigned char c : buffer) {
+    if (!out.empty()) out.push_back(' ');
+    out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 15]);
+  }
+  return out;
+}
+
+}  // namespace hall

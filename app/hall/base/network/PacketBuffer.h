@@ -1,0 +1,91 @@
+#pragma once
+// PacketBuffer: the codec of the binary protocol. Every integer is
+// little-endian and of fixed width.
+//
+//   frame     [N u32][body: id u32, fields]         N counts the body
+//   field     [L u32][tag u16][value]               L counts tag and value
+//   STRING    [len u32][bytes]
+//   structure [M u32][struct id u32][fields]        no hidden field
+//   array     [count u16][elements]
+//
+// A message sent with values starts with the hidden custom-parameter field,
+// always empty; one sent without values is its bare id. A relay body is a
+// body without N, carried inside a STRING field of a hall message.
+//
+// Decoding is bounded: a value is read inside the L bytes its field
+// announces, a body inside its N (or M) bytes, and the next field, frame or
+// structure starts where the announced length ends, so one field more or
+// less from a server costs that field and never the frames after it. Every
+// such repair is logged. A frame length that no frame can have is a protocol
+// error: the stream has lost its framing and the connection must be closed.
+//
+// Each connection owns one codec: its reassembly buffer holds the received
+// bytes of the frame not yet complete. Encoding touches no state.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/hall/base/network/Protocol.h"
+#include "engine/base/Value.h"
+
+namespace hall {
+
+struct DecodedMessage {
+  std::string id;      // the message name
+  engine::Value msgs;  // record keyed by field name
+};
+
+struct ParseResult {
+  std::vector<DecodedMessage> messages;
+  // Set when a frame announced a length below 4 or above the limit; the
+  // buffer is dropped and the caller closes the connection.
+  bool protocolError = false;
+  std::string error;
+};
+
+class PacketBuffer {
+ public:
+  struct Options {
+    std::uint32_t maxFrameBytes = 16u * 1024 * 1024;
+    int maxDepth = 16;       // structures inside structures
+    bool traceIds = true;    // one "read the cmd id: " line per body
+  };
+
+  explicit PacketBuffer(const Protocol& protocol);
+  PacketBuffer(const Protocol& protocol, Options options);
+
+  // Empties the reassembly buffer; called whenever the socket connects so
+  // that bytes of an earlier connection are never joined to the next.
+  void init();
+  void destroy() {}
+
+  // The frame of a message (N, then the body); nullopt, with a log line,
+  // when it cannot be encoded. The values follow the descriptor's rows,
+  // hidden row excluded; no values sends the bare id.
+  std::optional<std::string> createPacket(std::string_view name, const engine::Value::List& values = {}) const;
+  // With writeLength false, the relay body alone.
+  std::optional<std::string> makePacket(std::string_view name, const engine::Value::List& values,
+                                        bool writeLength) const;
+
+  // Appends received bytes and decodes every frame now complete, in order.
+  [[nodiscard]] ParseResult parsePackets(std::string_view bytes);
+  // Decodes one relay body; the reassembly buffer is not touched.
+  std::vector<DecodedMessage> parseByteStringPackets(std::string_view bytes) const;
+  // One body whose length is given instead of read from the bytes.
+  std::vector<DecodedMessage> parsePacketsEx(std::string_view bytes, std::size_t length) const;
+
+  // "04 00 00 00 35 2B ...", for logs.
+  static std::string toString(std::string_view buffer);
+
+  std::size_t buffered() const { return buf_.size(); }
+  const Protocol& protocol() const { return protocol_; }
+
+ private:
+  const Protocol& protocol_;
+  Options options_;
+  std::string buf_;
+};
+
+}  // namespace hall
