@@ -1,0 +1,404 @@
+#include "app/hall/base/network/PacketBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include "app/hall/base/network/testsupport/ProtocolTestFiles.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+inline void PrintTo(const Value& v, std::ostream* os) { *os << v.dump(); }
+}  // namespace engine
+
+namespace hall {
+namespace {
+
+using engine::Value;
+using List = Value::List;
+
+// "04 00 00 00" -> the four bytes.
+std::string hex(std::string_view text) {
+  std::string out;
+  int nibble = -1;
+  for (char c : text) {
+    int v = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (v < 0) continue;
+    if (nibble < 0) {
+      nibble = v;
+    } else {
+      out.push_back(static_cast<char>(nibble * 16 + v));
+      nibble = -1;
+    }
+  }
+  return out;
+}
+
+const char* const kPing = "04 00 00 00 35 2B 00 00";
+const char* const kVersionNotice =
+    "19 00 00 00 63 3B 00 00 04 00 00 00 21 4E 00 00 09 00 00 00 01 00 03 00 00 00 31 2E 32";
+const char* const kEnterRelayBody =
+    "CD 7D 00 00 04 00 00 00 21 4E 00 00 06 00 00 00 01 00 65 00 00 00 06 00 00 00 02 00 00 00 00 00";
+const char* const kHandleMsgHead =
+    "4A 00 00 00 D8 32 00 00 04 00 00 00 21 4E 00 00 06 00 00 00 01 00 65 00 00 00 "
+    "06 00 00 00 02 00 00 00 00 00 26 00 00 00 03 00 20 00 00 00";
+
+struct QuietLog {
+  QuietLog() { engine::log::setConsoleEnabled(false); }
+};
+
+class PacketBufferTest : public ::testing::Test {
+ protected:
+  PacketBufferTest() : protocol_(files_.loaded()), codec_(*protocol_) {}
+
+  std::string frame(std::string_view name, const List& values = {}) {
+    auto bytes = codec_.createPacket(name, values);
+    EXPECT_TRUE(bytes) << name;
+    return bytes.value_or("");
+  }
+  std::vector<DecodedMessage> parse(std::string_view bytes) {
+    ParseResult r = codec_.parsePackets(bytes);
+    EXPECT_FALSE(r.protocolError) << r.error;
+    return std::move(r.messages);
+  }
+
+  QuietLog quiet_;
+  testing::ProtocolTestFiles files_;
+  std::unique_ptr<Protocol> protocol_;
+  PacketBuffer codec_;
+};
+
+// ---- the worked examples ---------------------------------------------------
+
+TEST_F(PacketBufferTest, PingWithoutValuesIsTheBareId) {
+  EXPECT_EQ(frame("CS_C2H_PingReq"), hex(kPing));
+  EXPECT_EQ(frame("CS_C2H_PingReq", {}), hex(kPing));
+  // Also when the descriptor has rows, and with no descriptor at all.
+  EXPECT_EQ(frame("CS_H2C_SendCheckVersion_Nty"), hex("04 00 00 00 63 3B 00 00"));
+  EXPECT_EQ(frame("CS_H2C_KickNty"), hex("04 00 00 00 39 2B 00 00"));
+}
+
+TEST_F(PacketBufferTest, VersionNoticeEncodesAndDecodesByteForByte) {
+  EXPECT_EQ(frame("CS_H2C_SendCheckVersion_Nty", {"1.2"}), hex(kVersionNotice));
+
+  auto got = parse(hex(kVersionNotice));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].id, "CS_H2C_SendCheckVersion_Nty");
+  EXPECT_EQ(got[0].msgs, Value::record({{"m_vectCustomParam", Value::list()}, {"m_version", "1.2"}}));
+}
+
+TEST_F(PacketBufferTest, SceneRelayBodyInsideTheHallFrame) {
+  auto body = codec_.makePacket("CS_C2M_Enter_Req", {101, ""}, false);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(*body, hex(kEnterRelayBody));
+  EXPECT_EQ(body->size(), 32u);
+
+  std::string outer = frame("CS_C2H_HandleMsg_Req", {101, 0, *body});
+  EXPECT_EQ(outer, hex(kHandleMsgHead) + hex(kEnterRelayBody));
+  EXPECT_EQ(outer.size(), 78u);
+
+  auto inner = codec_.parseByteStringPackets(*body);
+  ASSERT_EQ(inner.size(), 1u);
+  EXPECT_EQ(inner[0].id, "CS_C2M_Enter_Req");
+  EXPECT_EQ(inner[0].msgs["m_gameAtomTypeId"], Value(101));
+  EXPECT_EQ(inner[0].msgs["m_strParam"], Value(""));
+}
+
+TEST_F(PacketBufferTest, EncodingLeavesTheCallersListAlone) {
+  const List values{"1.2"};
+  List copy = values;
+  EXPECT_EQ(frame("CS_H2C_SendCheckVersion_Nty", copy), frame("CS_H2C_SendCheckVersion_Nty", copy));
+  EXPECT_EQ(copy, values);
+}
+
+// ---- encoding: types and failures -----------------------------------------
+
+TEST_F(PacketBufferTest, WritesEveryTypeAtItsWidth) {
+  std::string got = frame("CS_C2H_AddItem_Req", {-1, 4294967295LL, -2, 65535, 255, "ab"});
+  EXPECT_EQ(got, hex("43 00 00 00  F9 2E 00 00  04 00 00 00 21 4E 00 00"
+                     "06 00 00 00 01 00 FF FF FF FF"
+                     "06 00 00 00 02 00 FF FF FF FF"
+                     "04 00 00 00 03 00 FE FF"
+                     "04 00 00 00 04 00 FF FF"
+                     "03 00 00 00 05 00 FF"
+                     "08 00 00 00 06 00 02 00 00 00 61 62"));
+  auto back = parse(got);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].msgs["m_int"], Value(-1));
+  EXPECT_EQ(back[0].msgs["m_uint"], Value(4294967295LL));
+  EXPECT_EQ(back[0].msgs["m_short"], Value(-2));
+  EXPECT_EQ(back[0].msgs["m_ushort"], Value(65535));
+  EXPECT_EQ(back[0].msgs["m_ubyte"], Value(255));
+  EXPECT_EQ(back[0].msgs["m_str"], Value("ab"));
+}
+
+TEST_F(PacketBufferTest, ByteIsCarriedWithAnErrorLineEachWay) {
+  engine::log::Capture log;
+  std::string got = frame("CS_C2H_DonateItem_Req", {-3});
+  EXPECT_EQ(got.substr(got.size() - 7), hex("03 00 00 00 01 00 FD"));
+  auto back = parse(got);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].msgs["m_byte"], Value(-3));
+  EXPECT_EQ(log.count("[ERROR] PacketBuffer: then BYTE value can not be supported !!!"), 2u);
+}
+
+TEST_F(PacketBufferTest, ArrayLimitAllowsTwentyAndRefusesTwentyOne) {
+  List twenty(20, Value(7));
+  std::string got = frame("CS_C2H_BagCombine_Req", List{Value(twenty)});
+  EXPECT_EQ(got.size(), 4u + 4 + 8 + 4 + 2 + 2 + 20 * 4);
+  EXPECT_EQ(parse(got)[0].msgs["m_vecItemIds"], Value(twenty));
+
+  engine::log::Capture log;
+  List twentyOne(21, Value(7));
+  EXPECT_FALSE(codec_.createPacket("CS_C2H_BagCombine_Req", List{Value(twentyOne)}));
+  EXPECT_TRUE(log.contains("[ERROR] PacketBuffer: the table 'm_vecItemIds' len is out of range!!!"));
+}
+
+TEST_F(PacketBufferTest, RefusesWhatCannotBeEncoded) {
+  struct Case {
+    const char* what;
+    const char* name;
+    List values;
+    const char* logLine;
+  };
+  const Case cases[] = {
+      {"array given a scalar", "CS_C2H_BagCombine_Req", {7}, "[ERROR] PacketBuffer: params 'm_vecItemIds' is not table!!!"},
+      {"name without id", "CS_Nowhere_Req", {}, "cannot encode 'CS_Nowhere_Req': no id"},
+      {"values without descriptor", "CS_H2C_KickNty", {1}, "cannot encode 'CS_H2C_KickNty': no descriptor"},
+      {"a row without a value", "CS_C2M_Enter_Req", {101}, "no value for field 'm_strParam'"},
+      {"structure value absent", "CS_C2H_LoginReq", {1, "key"}, "no value for field 'm_device'"},
+      {"structure given a scalar", "CS_C2H_LoginReq", {1, "key", 5}, "needs a list of values"},
+      {"INT too large", "CS_C2H_AddItem_Req", {2147483648LL, 0, 0, 0, 0, ""}, "does not fit INT"},
+      {"UINT negative", "CS_C2H_AddItem_Req", {0, -1, 0, 0, 0, ""}, "does not fit UINT"},
+      {"SHORT too small", "CS_C2H_AddItem_Req", {0, 0, -32769, 0, 0, ""}, "does not fit SHORT"},
+      {"USHORT too large", "CS_C2H_AddItem_Req", {0, 0, 0, 65536, 0, ""}, "does not fit USHORT"},
+      {"UBYTE too large", "CS_C2H_AddItem_Req", {0, 0, 0, 0, 256, ""}, "does not fit UBYTE"},
+      {"BYTE too small", "CS_C2H_DonateItem_Req", {-129}, "does not fit BYTE"},
+      {"integer given a fraction", "CS_C2H_AddItem_Req", {1.5, 0, 0, 0, 0, ""}, "given double"},
+      {"integer given a text", "CS_C2H_AddItem_Req", {"1", 0, 0, 0, 0, ""}, "given string"},
+      {"text given a number", "CS_C2H_AddItem_Req", {0, 0, 0, 0, 0, 5}, "(STRING) given int"},
+  };
+  for (const auto& c : cases) {
+    engine::log::Capture log;
+    EXPECT_FALSE(codec_.createPacket(c.name, c.values)) << c.what;
+    EXPECT_TRUE(log.contains(c.logLine)) << c.what;
+  }
+}
+
+TEST_F(PacketBufferTest, AcceptsWholeDoublesAndIgnoresValuesBeyondTheRows) {
+  EXPECT_EQ(frame("CS_C2M_Enter_Req", {101.0, "", "extra"}), frame("CS_C2M_Enter_Req", {101, ""}));
+}
+
+// ---- cutting the stream ----------------------------------------------------
+
+TEST_F(PacketBufferTest, TwoFramesInOneReadComeOutInOrder) {
+  auto got = parse(hex(kVersionNotice) + hex(kPing));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].id, "CS_H2C_SendCheckVersion_Nty");
+  EXPECT_EQ(got[1].id, "CS_C2H_PingReq");
+  EXPECT_EQ(codec_.buffered(), 0u);
+}
+
+TEST_F(PacketBufferTest, OneFrameOverThreeReads) {
+  std::string f = hex(kVersionNotice);
+  engine::log::Capture log;
+  EXPECT_TRUE(parse(f.substr(0, 6)).empty());
+  EXPECT_TRUE(parse(f.substr(6, 10)).empty());
+  EXPECT_EQ(log.count("self._buf:getAvailable() < __totalLen"), 2u);
+  auto got = parse(f.substr(16));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].msgs["m_version"], Value("1.2"));
+}
+
+TEST_F(PacketBufferTest, ASplitLengthWordWaitsForItsRest) {
+  std::string two = hex(kPing) + hex(kVersionNotice);
+  auto first = parse(two.substr(0, 10));  // the ping and two bytes of the next length
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(codec_.buffered(), 2u);
+  auto second = parse(two.substr(10));
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].id, "CS_H2C_SendCheckVersion_Nty");
+}
+
+TEST_F(PacketBufferTest, InitDropsBytesOfTheEarlierConnection) {
+  EXPECT_TRUE(parse(hex(kVersionNotice).substr(0, 12)).empty());
+  codec_.init();
+  auto got = parse(hex(kPing));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].id, "CS_C2H_PingReq");
+}
+
+TEST_F(PacketBufferTest, WarnsAboutAFullBuffer) {
+  engine::log::Capture log;
+  std::string many;
+  for (int i = 0; i < 62; ++i) many += hex(kPing);  // 496 bytes
+  EXPECT_EQ(parse(many).size(), 62u);
+  EXPECT_FALSE(log.contains("[WARNING]: Packet buffer len is over 500!!"));
+  EXPECT_EQ(parse(hex(kPing) + many).size(), 63u);
+  EXPECT_TRUE(log.contains("[WARNING]: Packet buffer len is over 500!!"));
+}
+
+// ---- ids without names or descriptors --------------------------------------
+
+TEST_F(PacketBufferTest, AFrameWithAnUnknownIdIsSkippedExactly) {
+  engine::log::Capture log;
+  // 11059 lies in a gap of its chapter; the frame carries a field too.
+  std::string unknown = hex("0A 00 00 00 33 2B 00 00 AA BB CC DD EE FF");
+  auto got = parse(unknown + hex(kVersionNotice));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].id, "CS_H2C_SendCheckVersion_Nty");
+  EXPECT_TRUE(log.contains("[ERROR]: get nil when attempt to get cmd id: \t11059"));
+}
+
+TEST_F(PacketBufferTest, AnIdWithoutDescriptorArrivesEmpty) {
+  engine::log::Capture log;
+  std::string kick = hex("08 00 00 00 39 2B 00 00 01 02 03 04");  // CS_H2C_KickNty, id 11065
+  auto got = parse(kick + hex(kPing));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].id, "CS_H2C_KickNty");
+  EXPECT_EQ(got[0].msgs, Value(engine::Record{}));
+  EXPECT_EQ(got[1].id, "CS_C2H_PingReq");
+  EXPECT_TRUE(log.contains("[ERROR] PacketBuffer: the table '11065' is nil or empty"));
+}
+
+// ---- structures ------------------------------------------------------------
+
+TEST_F(PacketBufferTest, StructuresAndArraysOfThemRoundTrip) {
+  List change{5, -6};
+  std::string f = frame("CS_H2C_BagChange_Nty", {0, change, List{Value(List{1, 2}), Value(List{3, -4})}});
+  auto got = parse(f);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].msgs["m_change"], Value::record({{"m_pid", 5}, {"m_delta", -6}}));
+  ASSERT_EQ(got[0].msgs["m_changes"].size(), 2u);
+  EXPECT_EQ(got[0].msgs["m_changes"].at(1), Value::record({{"m_pid", 3}, {"m_delta", -4}}));
+}
+
+TEST_F(PacketBufferTest, AStructureIsDecodedByItsWireId) {
+  // The row declares PstAttrChange (80022); the server sent PstItemChange (80023).
+  std::string f = hex("38 00 00 00 E2 2E 00 00 04 00 00 00 21 4E 00 00"
+                      "06 00 00 00 01 00 00 00 00 00"
+                      "1E 00 00 00 02 00 18 00 00 00 97 38 01 00"
+                      "06 00 00 00 01 00 09 00 00 00 06 00 00 00 02 00 FF FF FF FF");
+  auto got = parse(f);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].id, "CS_H2C_BagChange_Nty");
+  EXPECT_EQ(got[0].msgs["m_change"], Value::record({{"m_itemId", 9}, {"m_num", -1}}));
+}
+
+TEST_F(PacketBufferTest, AStructureWithAnUnknownIdKeepsAnEmptyRecord) {
+  std::string f = hex("24 00 00 00 E2 2E 00 00 04 00 00 00 21 4E 00 00"
+                      "06 00 00 00 01 00 00 00 00 00"
+                      "0A 00 00 00 02 00 04 00 00 00 33 2B 00 00");
+  auto got = parse(f);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].msgs["m_change"], Value(engine::Record{}));
+  EXPECT_EQ(got[0].msgs["m_result"], Value(0));
+}
+
+TEST_F(PacketBufferTest, NestingDeeperThanTheLimitIsLeftEmpty) {
+  protocol_->setCmdId("PstNest", 10999);
+  PacketBuffer shallow(*protocol_, PacketBuffer::Options{.maxDepth = 2});
+  Value deepest = List{3, List{}};
+  Value middle = List{2, List{deepest}};
+  Value top = List{1, List{middle}};
+  auto f = codec_.createPacket("CS_H2C_AddItem_Ack", {top});
+  ASSERT_TRUE(f);
+  engine::log::Capture log;
+  auto got = shallow.parsePackets(*f).messages;
+  ASSERT_EQ(got.size(), 1u);
+  const Value& second = got[0].msgs["m_nest"]["m_inner"].at(0);
+  EXPECT_EQ(second["m_depth"], Value(2));
+  EXPECT_EQ(second["m_inner"].at(0), Value(engine::Record{}));
+  EXPECT_TRUE(log.contains("structures nested deeper than 2"));
+  // The full codec reads all three levels.
+  EXPECT_EQ(parse(*f)[0].msgs["m_nest"]["m_inner"].at(0)["m_inner"].at(0)["m_depth"], Value(3));
+}
+
+// ---- relay bodies ----------------------------------------------------------
+
+TEST_F(PacketBufferTest, RelayBodiesTooShortOrUnnamedYieldNothing) {
+  EXPECT_TRUE(codec_.parseByteStringPackets(hex("CD 7D 00")).empty());
+  EXPECT_TRUE(codec_.parseByteStringPackets(hex("33 2B 00 00")).empty());
+  EXPECT_EQ(codec_.buffered(), 0u);
+}
+
+TEST_F(PacketBufferTest, RelayDecodingLeavesTheStreamBufferAlone) {
+  EXPECT_TRUE(parse(hex(kVersionNotice).substr(0, 9)).empty());
+  EXPECT_EQ(codec_.parseByteStringPackets(hex(kEnterRelayBody)).size(), 1u);
+  auto got = parse(hex(kVersionNotice).substr(9));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].msgs["m_version"], Value("1.2"));
+}
+
+// ---- malformed frames ------------------------------------------------------
+
+TEST_F(PacketBufferTest, AFieldTooManyCostsOnlyThatField) {
+  engine::log::Capture log;
+  // The version notice with an extra UINT field after m_version.
+  std::string extra = hex("23 00 00 00 63 3B 00 00 04 00 00 00 21 4E 00 00 09 00 00 00 01 00 03 00 00 00 31 2E 32"
+                          "06 00 00 00 02 00 2A 00 00 00");
+  auto got = parse(extra + hex(kVersionNotice));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].msgs["m_version"], Value("1.2"));
+  EXPECT_EQ(got[1].msgs["m_version"], Value("1.2"));
+  EXPECT_TRUE(log.contains("bytes after its last field"));
+}
+
+TEST_F(PacketBufferTest, AFieldTooFewDecodesAsFarAsItGoes) {
+  engine::log::Capture log;
+  std::string shortEnter = hex("16 00 00 00 CD 7D 00 00 04 00 00 00 21 4E 00 00 06 00 00 00 01 00 65 00 00 00");
+  auto got = parse(shortEnter + hex(kVersionNotice));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].msgs["m_gameAtomTypeId"], Value(101));
+  EXPECT_FALSE(got[0].msgs.contains("m_strParam"));
+  EXPECT_EQ(got[1].msgs["m_version"], Value("1.2"));
+  EXPECT_TRUE(log.contains("ends before field 'm_strParam'"));
+}
+
+TEST_F(PacketBufferTest, BadLengthsInsideABodyNeverReadPastIt) {
+  struct Case {
+    const char* what;
+    const char* frame;
+    const char* logFragment;
+  };
+  const Case cases[] = {
+      {"field length beyond the body",
+       "0E 00 00 00 63 3B 00 00 FF 00 00 00 21 4E 00 00 00 00", "announces 255 bytes"},
+      {"text length beyond its field",
+       "19 00 00 00 63 3B 00 00 04 00 00 00 21 4E 00 00 09 00 00 00 01 00 FF 00 00 00 31 2E 32",
+       "'m_version' of CS_H2C_SendCheckVersion_Nty does not fit"},
+      {"array count beyond its field",
+       "0C 00 00 00 63 3B 00 00 04 00 00 00 21 4E 05 00", "'m_vectCustomParam'"},
+      {"value shorter than its field",
+       "1B 00 00 00 63 3B 00 00 04 00 00 00 21 4E 00 00 0B 00 00 00 01 00 03 00 00 00 31 2E 32 00 00",
+       "2 bytes beyond its value"},
+  };
+  for (const auto& c : cases) {
+    engine::log::Capture log;
+    auto got = parse(hex(c.frame) + hex(kPing));
+    ASSERT_EQ(got.size(), 2u) << c.what;
+    EXPECT_EQ(got[0].id, "CS_H2C_SendCheckVersion_Nty") << c.what;
+    EXPECT_EQ(got[1].id, "CS_C2H_PingReq") << c.what;
+    EXPECT_TRUE(log.contains(c.logFragment)) << c.what;
+  }
+}
+
+TEST_F(PacketBufferTest, ImpossibleFrameLengthsAreAProtocolError) {
+  for (const char* head : {"00 00 00 00", "03 00 00 00", "01 00 00 01"}) {
+    PacketBuffer codec(*protocol_);
+    engine::log::Capture log;
+    ParseResult r = codec.parsePackets(hex(kPing) + hex(head) + hex(kPing));
+    EXPECT_TRUE(r.protocolError) << head;
+    ASSERT_EQ(r.messages.size(), 1u) << head;  // what came before still counts
+    EXPECT_EQ(codec.buffered(), 0u);
+    EXPECT_TRUE(log.contains("frame length out of range"));
+  }
+  PacketBuffer small(*protocol_, PacketBuffer::Options{.maxFrameBytes = 24});
+  EXPECT_TRUE(small.parsePackets(hex(kVersionNotice)).protocolError);  // N = 25
+}
+
+TEST(PacketBufferHex, ToStringShowsBytes) {
+  EXPECT_EQ(PacketBuffer::toString(hex(kPing)), "04 00 00 00 35 2B 00 00");
+  EXPECT_EQ(PacketBuffer::toString(""), "");
+}
+
+}  // namespace
+}  // namespace hall
