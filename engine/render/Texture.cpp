@@ -1,0 +1,48 @@
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace engine {
+namespace {
+std::uint64_t nextTextureId() {
+  static std::uint64_t next = 0;
+  return ++next;
+}
+}  // namespace
+
+Texture::Texture(SDL_Surface* rgba, std::string name)
+    : surface_(rgba), width_(rgba->w), height_(rgba->h), name_(std::move(name)), id_(nextTextureId()) {}
+
+Texture::~Texture() { SDL_FreeSurface(surface_); }
+
+std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string name) {
+  if (!surface) return nullptr;
+  SDL_Surface* rgba = surface;
+  if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+    rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    if (!rgba) return nullptr;
+  }
+  return std::shared_ptr<Texture>(new Texture(rgba, std::move(name)));
+}
+
+std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::vector<std::uint8_t> rgba,
+                                             std::string name) {
+  if (width <= 0 || height <= 0 || rgba.size() != std::size_t(width) * height * 4) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return nullptr;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch, rgba.data() + std::size_t(y) * width * 4,
+                std::size_t(width) * 4);
+  return std::shared_ptr<Texture>(new Texture(s, std::move(name)));
+}
+
+Color4B Texture::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+  const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+}  // namespace engine

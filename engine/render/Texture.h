@@ -1,0 +1,56 @@
+#pragma once
+// An image in CPU memory, straight (not premultiplied) RGBA, one byte a
+// channel. Renderers upload it on first use and keep their device copy until
+// the Texture is gone, so a Texture never changes: new pixels make a new one.
+// Texel coordinates have their origin at the image's top-left corner, as the
+// image is stored.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+
+struct SDL_Surface;
+
+namespace engine {
+
+class Texture : public std::enable_shared_from_this<Texture> {
+ public:
+  // Takes ownership of the surface and converts it to RGBA; null when the
+  // surface is null or cannot be converted.
+  static std::shared_ptr<Texture> fromSurface(SDL_Surface* surface, std::string name = {});
+  // rgba holds width * height * 4 bytes, rows top to bottom.
+  static std::shared_ptr<Texture> fromPixels(int width, int height, std::vector<std::uint8_t> rgba,
+                                             std::string name = {});
+
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  int pixelWidth() const { return width_; }
+  int pixelHeight() const { return height_; }
+  // One design unit per texel.
+  Size contentSize() const { return {float(width_), float(height_)}; }
+  Rect fullRect() const { return {{0, 0}, contentSize()}; }
+  // The file it came from, or a label's description; for log lines.
+  const std::string& name() const { return name_; }
+  // Unique for the process: renderers key their device copies by it.
+  std::uint64_t id() const { return id_; }
+
+  // Texel at (x, y) from the top-left; transparent outside the image.
+  Color4B pixel(int x, int y) const;
+  // The RGBA32 surface the renderer uploads from.
+  SDL_Surface* surface() const { return surface_; }
+
+ private:
+  Texture(SDL_Surface* rgba, std::string name);
+  SDL_Surface* surface_;
+  int width_, height_;
+  std::string name_;
+  std::uint64_t id_;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "engine/render/TextureCache.h"
+
+#include <SDL_image.h>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+std::string TextureCache::keyFor(std::string_view name) const {
+  std::string full = files_.fullPathForFilename(name);
+  return full.empty() ? std::string(name) : full;
+}
+
+TexturePtr TextureCache::addImage(std::string_view name) {
+  std::string full = files_.fullPathForFilename(name);
+  if (full.empty()) {
+    log::warn("TextureCache: image not found", name);
+    return nullptr;
+  }
+  if (auto it = textures_.find(full); it != textures_.end()) return it->second;
+  SDL_Surface* surface = IMG_Load(full.c_str());
+  if (!surface) {
+    log::warn("TextureCache: cannot load image", name, IMG_GetError());
+    return nullptr;
+  }
+  TexturePtr texture = Texture::fromSurface(surface, full);
+  if (!texture) {
+    log::warn("TextureCache: cannot convert image", name, SDL_GetError());
+    return nullptr;
+  }
+  textures_.emplace(full, texture);
+  return texture;
+}
+
+TexturePtr TextureCache::find(std::string_view name) const {
+  auto it = textures_.find(keyFor(name));
+  return it == textures_.end() ? nullptr : it->second;
+}
+
+void TextureCache::add(const std::string& key, TexturePtr texture) {
+  if (texture) textures_[key] = std::move(texture);
+}
+
+void TextureCache::removeTexture(std::string_view name) {
+  if (auto it = textures_.find(keyFor(name)); it != textures_.end()) textures_.erase(it);
+}
+
+void TextureCache::removeUnusedTextures() {
+  std::erase_if(textures_, [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
+}  // namespace engine
