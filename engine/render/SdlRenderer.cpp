@@ -177,10 +177,17 @@ void SdlRenderer::pushClip(const ClipMask& mask) {
     applyScissor();
   } else if (SDL_Texture* layer = layerTarget(layeredDepth_)) {
     clip.layered = true;
+    clip.area = maskArea(mask);
     ++layeredDepth_;
     SDL_SetRenderTarget(renderer_, layer);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-    SDL_RenderClear(renderer_);
+    // Only the mask's area is ever read back, so only it is cleared and drawn.
+    scissor_ = clip.area;
+    if (clip.area.w > 0 && clip.area.h > 0) {
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+      SDL_RenderFillRect(renderer_, &clip.area);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
     applyScissor();
   }
   clips_.push_back(std::move(clip));
@@ -194,15 +201,14 @@ void SdlRenderer::popClip() {
   Clip clip = std::move(clips_.back());
   clips_.pop_back();
   if (clip.layered) {
-    SDL_Texture* layer = layers_[--layeredDepth_];
-    compositeLayer(clip, layer);
+    --layeredDepth_;
+    compositeLayer(clip);
   }
   scissor_ = clip.scissorBefore;
   applyScissor();
 }
 
-void SdlRenderer::compositeLayer(const Clip& clip, SDL_Texture* /*layer: the current target*/) {
-  const ClipMask& mask = clip.mask;
+SDL_Rect SdlRenderer::maskArea(const ClipMask& mask) const {
   SDL_Rect area{0, 0, pixelW_, pixelH_};
   if (!mask.inverted) {
     Rect r = mask.world.applyRect(mask.local);
@@ -211,7 +217,14 @@ void SdlRenderer::compositeLayer(const Clip& clip, SDL_Texture* /*layer: the cur
     SDL_Rect box{x0, y0, int(std::ceil(p1.x)) - x0, int(std::ceil(p1.y)) - y0};
     area = intersect(area, box);
   }
-  if (clip.scissorBefore) area = intersect(area, *clip.scissorBefore);
+  if (scissor_) area = intersect(area, *scissor_);
+  return area;
+}
+
+// The layer being popped is the current target.
+void SdlRenderer::compositeLayer(const Clip& clip) {
+  const ClipMask& mask = clip.mask;
+  const SDL_Rect area = clip.area;
   std::size_t bytes = std::size_t(area.w) * area.h * 4;
   if (bytes > 0) {
     scratch_.resize(bytes);
@@ -221,27 +234,39 @@ void SdlRenderer::compositeLayer(const Clip& clip, SDL_Texture* /*layer: the cur
     }
   }
   SDL_SetRenderTarget(renderer_, currentTarget());
+  scissor_ = clip.scissorBefore;
   applyScissor();
   if (bytes == 0) return;
 
-  Affine toLocal = mask.world.inverse();
-  static constexpr float sub[2] = {0.25f, 0.75f};
+  // Coverage from the mask sampled at pixel corners: each pixel takes the
+  // share of its four corners inside, and neighbours share their samples.
+  const Affine pixelToDesign{1 / scale_, 0, 0, -1 / scale_, 0, float(pixelH_) / scale_};
+  const Affine pixelToLocal = mask.world.inverse() * pixelToDesign;
+  std::vector<std::uint8_t> above(std::size_t(area.w) + 1), below(std::size_t(area.w) + 1);
+  auto sampleRow = [&](int py, std::vector<std::uint8_t>& out) {
+    for (int x = 0; x <= area.w; ++x)
+      out[std::size_t(x)] = mask.covers(pixelToLocal.apply({float(area.x + x), float(py)})) != mask.inverted;
+  };
+  sampleRow(area.y, above);
   for (int y = 0; y < area.h; ++y) {
+    sampleRow(area.y + y + 1, below);
     std::uint8_t* row = scratch_.data() + std::size_t(y) * area.w * 4;
     for (int x = 0; x < area.w; ++x) {
       std::uint8_t* p = row + std::size_t(x) * 4;
       if (p[3] == 0) continue;
-      int inside = 0;
-      for (float sy : sub)
-        for (float sx : sub)
-          inside += mask.covers(toLocal.apply(toDesign(float(area.x + x) + sx, float(area.y + y) + sy)));
-      if (mask.inverted) inside = 4 - inside;
+      int inside = above[std::size_t(x)] + above[std::size_t(x) + 1] + below[std::size_t(x)] + below[std::size_t(x) + 1];
       // The layer holds premultiplied colour; the composite is drawn with
       // straight alpha.
       int a = p[3];
-      for (int i = 0; i < 3; ++i) p[i] = std::uint8_t(std::min(255, (p[i] * 255 + a / 2) / a));
+      if (inside == 0) {
+        p[3] = 0;
+        continue;
+      }
+      if (a < 255)
+        for (int i = 0; i < 3; ++i) p[i] = std::uint8_t(std::min(255, (p[i] * 255 + a / 2) / a));
       p[3] = std::uint8_t((a * inside + 2) / 4);
     }
+    above.swap(below);
   }
   if (!composite_) {
     composite_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, pixelW_, pixelH_);

@@ -64,13 +64,15 @@ class SdlRenderer : public Renderer {
     ClipMask mask;
     bool layered = false;               // false: a scissor rectangle only
     std::optional<SDL_Rect> scissorBefore;
+    SDL_Rect area{0, 0, 0, 0};          // layered: the output pixels the mask can let through
   };
 
   SDL_Texture* deviceTexture(const Texture& texture);
   SDL_Texture* layerTarget(std::size_t depth);
   SDL_Texture* currentTarget() const;
   void applyScissor();
-  void compositeLayer(const Clip& clip, SDL_Texture* layer);
+  SDL_Rect maskArea(const ClipMask& mask) const;
+  void compositeLayer(const Clip& clip);
 
   SDL_Renderer* renderer_;
   Size design_;
