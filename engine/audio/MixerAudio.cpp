@@ -97,7 +97,11 @@ Mix_Chunk* MixerAudio::chunk(const std::string& file) {
     return nullptr;
   }
   if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
-  Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+  // The stream is closed here rather than by the mixer, which leaks it when
+  // the data is not audio.
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+  if (rw) SDL_RWclose(rw);
   if (!c) {
     log::warn("audio: cannot load effect", file, Mix_GetError());
     return nullptr;
