@@ -11,13 +11,17 @@ std::string TextureCache::keyFor(std::string_view name) const {
   return full.empty() ? std::string(name) : full;
 }
 
-TexturePtr TextureCache::addImage(std::string_view name) {
+TexturePtr TextureCache::addImage(std::string_view name) { return load(name, true); }
+
+TexturePtr TextureCache::reloadImage(std::string_view name) { return load(name, false); }
+
+TexturePtr TextureCache::load(std::string_view name, bool useCached) {
   std::string full = files_.fullPathForFilename(name);
   if (full.empty()) {
     log::warn("TextureCache: image not found", name);
     return nullptr;
   }
-  if (auto it = textures_.find(full); it != textures_.end()) return it->second;
+  if (auto it = textures_.find(full); useCached && it != textures_.end()) return it->second;
   SDL_Surface* surface = IMG_Load(full.c_str());
   if (!surface) {
     log::warn("TextureCache: cannot load image", name, IMG_GetError());
@@ -28,7 +32,7 @@ TexturePtr TextureCache::addImage(std::string_view name) {
     log::warn("TextureCache: cannot convert image", name, SDL_GetError());
     return nullptr;
   }
-  textures_.emplace(full, texture);
+  textures_[full] = texture;
   return texture;
 }
 

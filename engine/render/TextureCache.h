@@ -18,6 +18,9 @@ class TextureCache {
   // The texture of a PNG or JPG file; null with a log line when the file is
   // missing or not an image (callers keep what they showed before).
   TexturePtr addImage(std::string_view name);
+  // Reads the file again (it was rewritten, e.g. a fresh download) and
+  // replaces the cached texture; on failure the old one stays cached.
+  TexturePtr reloadImage(std::string_view name);
   // Only what is already loaded; never reads a file.
   TexturePtr find(std::string_view name) const;
   // Registers a texture made elsewhere (a label, a downloaded image) under a key.
@@ -31,6 +34,7 @@ class TextureCache {
 
  private:
   std::string keyFor(std::string_view name) const;
+  TexturePtr load(std::string_view name, bool useCached);
   const FileUtils& files_;
   std::map<std::string, TexturePtr, std::less<>> textures_;
 };

@@ -65,6 +65,20 @@ TEST_F(CacheTest, UpdatedFileAheadInTheSearchPathsWins) {
   EXPECT_EQ(textures.find("ui/a.png"), updated);
 }
 
+TEST_F(CacheTest, ReloadPicksUpARewrittenFileAndKeepsTheOldOneOnFailure) {
+  image("ui/a.png", 10, 10);
+  auto first = textures.addImage("ui/a.png");
+  image("ui/a.png", 20, 20);
+  EXPECT_EQ(textures.addImage("ui/a.png"), first);  // cached
+  auto second = textures.reloadImage("ui/a.png");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->contentSize(), (Size{20, 20}));
+  text("ui/a.png", "truncated download");
+  log::Capture capture;
+  EXPECT_EQ(textures.reloadImage("ui/a.png"), nullptr);
+  EXPECT_EQ(textures.find("ui/a.png"), second);
+}
+
 TEST_F(CacheTest, RemoveUnusedKeepsWhatIsStillHeld) {
   image("ui/a.png", 4, 4);
   image("ui/b.png", 4, 4);

@@ -30,3 +30,21 @@ TEST(WindowRenderer, WithoutDisplaySaysHowToGetOne) {
   EXPECT_FALSE(window);
   EXPECT_EQ(error, "no display: set DISPLAY or run under xvfb-run");
 }
+
+TEST(WindowRenderer, DrawsWhereADisplayExists) {
+  if (!engine::displayAvailable()) GTEST_SKIP() << "no display";
+  std::string error;
+  auto window = engine::WindowRenderer::open({"test", 640, 480, false, false}, error);
+  ASSERT_TRUE(window) << error;
+  window->beginFrame({0, 0, 0, 255});
+  // Fixed width: 640 pixels show the 1280 design units, and 960 of height.
+  EXPECT_FLOAT_EQ(window->scale(), 0.5f);
+  EXPECT_EQ(window->visibleSize(), (engine::Size{1280, 960}));
+  EXPECT_EQ(window->windowToDesign(0, 480), (engine::Vec2{0, 0}));
+  window->fillRect({{0, 0}, {100, 100}}, {}, {255, 0, 0, 255});
+  std::uint8_t px[4] = {};
+  SDL_Rect at{10, 470, 1, 1};
+  ASSERT_EQ(SDL_RenderReadPixels(window->sdlRenderer(), &at, SDL_PIXELFORMAT_RGBA32, px, 4), 0);
+  EXPECT_EQ(px[0], 255);
+  window->endFrame();
+}
