@@ -2,6 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cctype>
+
 #include <cstdlib>
 
 #include "engine/base/Log.h"

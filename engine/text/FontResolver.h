@@ -24,7 +24,8 @@ struct FontFile {
 
 class FontResolver {
  public:
-  // files may be null: then only the fallback is used.
+  // files may be null: then only the fallback is used. An overrideFont
+  // given (even empty) replaces $HALL_FONT; empty means no override.
   explicit FontResolver(const FileUtils* files, std::optional<std::string> overrideFont = std::nullopt);
   ~FontResolver();
   FontResolver(const FontResolver&) = delete;
