@@ -64,7 +64,7 @@ TEST_F(ShippedProtocol, LeavesUnpairedNamesAndGapsWithoutIds) {
 
 TEST_F(ShippedProtocol, ReverseMapHoldsEveryPairedName) {
   const auto& names = protocol_.reverseProtocol();
-  EXPECT_EQ(names.size(), 180u + 14u + 27u + 38u);  // hall and shared messages, then structures
+  EXPECT_EQ(names.size(), 180u + 14u + 29u + 38u);  // hall and shared messages, then structures
   for (const auto& [id, name] : names) EXPECT_EQ(protocol_.getCmdId(name), id) << name;
 }
 
