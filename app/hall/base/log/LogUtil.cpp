@@ -56,13 +56,6 @@ bool isPlainFile(const std::string& path) {
   return fs::symlink_status(path, ec).type() == fs::file_type::regular;
 }
 
-std::string lowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 }  // namespace
 
 LogUtil::LogUtil(Options options) : options_(std::move(options)) {
@@ -124,9 +117,12 @@ void LogUtil::flush() {
 }
 
 bool LogUtil::carriesSecret(std::string_view text) {
-  const std::string folded = lowerAscii(text);
-  return std::any_of(std::begin(kSecretWords), std::end(kSecretWords),
-                     [&](std::string_view word) { return folded.find(word) != std::string::npos; });
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::any_of(std::begin(kSecretWords), std::end(kSecretWords), [&](std::string_view word) {
+    auto hit = std::search(text.begin(), text.end(), word.begin(), word.end(),
+                           [&](char a, char b) { return fold(a) == b; });
+    return hit != text.end();
+  });
 }
 
 const std::string& LogUtil::recordTime(std::time_t t) {

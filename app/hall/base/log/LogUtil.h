@@ -128,9 +128,15 @@ class LogUtil {
   }
   template <typename T>
   static void appendPrinted(std::string& text, const T& item) {
-    std::ostringstream out;
-    out << item;
-    text += out.str();
+    if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+      text += std::string_view(item);
+    } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, char>) {
+      text += std::to_string(item);
+    } else {
+      std::ostringstream out;
+      out << item;
+      text += out.str();
+    }
     text += '\t';
   }
 
