@@ -1,6 +1,6 @@
 #pragma once
 // The list of words a nickname may not hold. It is read once, on the first
-// question asked of it, from "src/app/hall/config/design/SensitiveWord.txt"
+// question asked of it, from "app/hall/config/design/SensitiveWord.txt"
 // (one word per line, blanks around a word trimmed, empty lines skipped) and
 // kept lower-cased; a word matches a text whatever the case of its ASCII
 // letters. A missing file leaves the list empty, with a warning.
@@ -18,7 +18,7 @@ namespace hall {
 
 class SensitiveWords {
  public:
-  static constexpr std::string_view kFileName = "src/app/hall/config/design/SensitiveWord.txt";
+  static constexpr std::string_view kFileName = "app/hall/config/design/SensitiveWord.txt";
 
   using Loader = std::function<std::optional<std::string>()>;
   // The loading dialog shown while the list is read (it also closes any

@@ -72,6 +72,16 @@ TEST(SensitiveWords, ReadsTheFileOnceThroughTheSearchPaths) {
   EXPECT_EQ(dialog.size(), 2u);
 }
 
+TEST(SensitiveWords, ThePackagedListIsFound) {
+  engine::testing::TempDir dir;
+  engine::FileUtils files(HALL_PACKAGE_DIR, dir.path());
+  files.setSearchPaths({"res/"});
+  SensitiveWords list = SensitiveWords::fromFiles(files);
+  EXPECT_FALSE(list.words().empty());
+  EXPECT_TRUE(list.checkIsSensitive("官方客服小王"));
+  EXPECT_FALSE(list.checkIsSensitive("小王"));
+}
+
 TEST(SensitiveWords, MissingFileMatchesNothing) {
   SensitiveWords list([] { return std::optional<std::string>(); });
   engine::log::Capture capture;
