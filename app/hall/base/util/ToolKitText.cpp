@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/hall/base/util/ConfigUtil.h"
 #include "engine/base/Log.h"
 
 namespace hall {
@@ -270,6 +271,10 @@ std::string ToolKitText::changeTime(std::string_view seconds, std::string_view f
   auto value = toNumber(seconds);
   std::time_t t = value ? static_cast<std::time_t>(*value) : std::time(nullptr);
   return formatLocal(t, format);
+}
+
+DurationUnits ToolKitText::durationUnits(ConfigUtil& config) {
+  return {config.STR(48, 1), config.STR(49, 1), config.STR(50, 1), config.STR(93, 1)};
 }
 
 std::string ToolKitText::FormatTimeSecond(long long t, const DurationUnits& units) {

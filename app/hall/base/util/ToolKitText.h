@@ -12,6 +12,8 @@
 
 namespace hall {
 
+class ConfigUtil;
+
 // Unit words of the durations; defaults are the UI string table's words.
 struct DurationUnits {
   std::string day = "天";
@@ -77,6 +79,8 @@ class ToolKitText {
   static std::string changeTime(std::string_view seconds, std::string_view format = "%Y-%m-%d %H:%M:%S");
 
   using DurationUnits = hall::DurationUnits;
+  // The unit words of UI string table 1 (ids 48, 49, 50 and 93).
+  static DurationUnits durationUnits(ConfigUtil& config);
   // Days, hours and minutes rounded up: 90061 -> "1天1小时2分".
   static std::string FormatTime(long long seconds, const DurationUnits& units = {});
   // Days, hours, minutes and seconds: 3600 -> "60分0秒".

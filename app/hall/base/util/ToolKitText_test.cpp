@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 
+#include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/testsupport/TempDir.h"
 
 namespace hall {
 namespace {
@@ -184,6 +187,15 @@ TEST(ToolKitText, Durations) {
   }
   ToolKitText::DurationUnits units{"d", "h", "m", "s"};
   EXPECT_EQ(ToolKit::FormatTimeSecond(90061, units), "1d1h1m1s");
+}
+
+TEST(ToolKitText, DurationUnitsComeFromTheStringTable) {
+  engine::testing::TempDir dir;
+  engine::FileUtils files(HALL_PACKAGE_DIR, dir.path());
+  files.setSearchPaths({"res/"});
+  FuncOpenList open;
+  ConfigUtil config(files, open, 102);
+  EXPECT_EQ(ToolKit::FormatTimeSecond(90061, ToolKit::durationUnits(config)), "1天1小时1分1秒");
 }
 
 // Local time in these tests is China's, without daylight saving.
