@@ -102,8 +102,17 @@ std::vector<std::shared_ptr<EventListener>> EventDispatcher::ordered(Kind kind, 
 
   if (!graph.empty() && scene_) {
     std::unordered_map<const Node*, std::size_t> drawIndex;
-    scene_->forEachInDrawOrder([&](Node& n) { drawIndex.emplace(&n, drawIndex.size()); }, !requireVisible);
-    std::erase_if(graph, [&](const auto& l) { return !drawIndex.count(l->node_); });
+    for (auto& l : graph) drawIndex.emplace(l->node_, 0);
+    std::size_t next = 0, unseen = drawIndex.size();
+    scene_->forEachInDrawOrder(
+        [&](Node& n) {
+          ++next;
+          if (unseen == 0) return;
+          auto it = drawIndex.find(&n);
+          if (it != drawIndex.end() && it->second == 0) it->second = next, --unseen;
+        },
+        !requireVisible);
+    std::erase_if(graph, [&](const auto& l) { return drawIndex.at(l->node_) == 0; });
     std::stable_sort(graph.begin(), graph.end(), [&](const auto& a, const auto& b) {
       std::size_t ia = drawIndex.at(a->node_), ib = drawIndex.at(b->node_);
       return ia != ib ? ia > ib : a->order_ < b->order_;
