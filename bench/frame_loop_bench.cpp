@@ -7,17 +7,24 @@
 #include "engine/action/IntervalActions.h"
 #include "engine/base/Clock.h"
 #include "engine/scene/Director.h"
+#include "engine/testsupport/NullRenderer.h"
 
 namespace {
 
 using namespace engine;
 
+// The render hook does nothing, or walks the tree with transforms and
+// cascaded colours into a renderer that draws nothing (Arg 1).
 void BM_FrameLoop(benchmark::State& state) {
   ManualClock clock;
   Director director(clock);
   auto scene = Scene::create();
   director.runWithScene(scene);
-  director.setRenderHook([](Scene&) {});
+  testing::NullRenderer renderer;
+  if (state.range(0) == 0)
+    director.setRenderHook([](Scene&) {});
+  else
+    director.setRenderHook([&](Scene& s) { s.visit(renderer, Affine::identity(), DrawState{}); });
 
   // 50 panels of 39 widgets: 2,000 nodes with the scene.
   int nodes = 1, animated = 0;
@@ -48,7 +55,7 @@ void BM_FrameLoop(benchmark::State& state) {
   state.counters["nodes"] = nodes;
   state.counters["actions"] = animated;
 }
-BENCHMARK(BM_FrameLoop);
+BENCHMARK(BM_FrameLoop)->Arg(0)->Arg(1);
 
 // A tap over the same 2,000 nodes with 100 touch listeners: the began walks
 // the scene for the listeners' drawing order.

@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Layer.h"
 #include "engine/testsupport/EngineHarness.h"
+#include "engine/testsupport/NullRenderer.h"
 
 namespace engine {
 namespace {
@@ -36,15 +37,10 @@ class Probe : public Node {
   std::vector<std::string>& log_;
 };
 
-// Nothing here draws for real: Node never touches the renderer it is given.
-Renderer& noRenderer() {
-  static char storage;
-  return reinterpret_cast<Renderer&>(storage);
-}
-
 std::vector<std::string> drawn(Node& root, std::vector<std::string>& log) {
   log.clear();
-  root.visit(noRenderer(), Affine::identity(), DrawState{});
+  testing::NullRenderer renderer;
+  root.visit(renderer, Affine::identity(), DrawState{});
   return log;
 }
 
