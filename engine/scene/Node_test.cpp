@@ -121,6 +121,26 @@ TEST(NodeLifecycle, RemovedWithoutCleanupItPausesAndResumesWhereItWas) {
   EXPECT_EQ(ticks, 1);
 }
 
+TEST(NodeLifecycle, PauseHoldsTimersAndActionsUntilResume) {
+  EngineHarness h;
+  auto n = Node::create();
+  h.scene->addChild(n);
+  int ticks = 0;
+  n->schedule([&](float) { ++ticks; }, 1);
+  n->runAction(MoveTo::create(2, {100, 0}));
+  h.clock.advance(0.5);
+  n->pause();
+  n->removeFromParent(false);  // leaving and coming back does not undo a pause
+  h.scene->addChild(n);
+  h.clock.advance(10);
+  EXPECT_EQ(ticks, 0);
+  EXPECT_FLOAT_EQ(n->getPosition().x, 25);
+  n->resume();
+  h.clock.advance(0.5);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_FLOAT_EQ(n->getPosition().x, 50);
+}
+
 TEST(NodeLifecycle, TimersAndActionsMadeBeforeEnteringStartOnEntry) {
   EngineHarness h;
   h.clock.advance(3);
