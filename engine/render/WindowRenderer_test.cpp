@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -31,20 +34,33 @@ TEST(WindowRenderer, WithoutDisplaySaysHowToGetOne) {
   EXPECT_EQ(error, "no display: set DISPLAY or run under xvfb-run");
 }
 
-TEST(WindowRenderer, DrawsWhereADisplayExists) {
-  if (!engine::displayAvailable()) GTEST_SKIP() << "no display";
+namespace {
+// Returns 0 when every check holds, else the number of the failed one.
+int drawInWindow() {
   std::string error;
   auto window = engine::WindowRenderer::open({"test", 640, 480, false, false}, error);
-  ASSERT_TRUE(window) << error;
+  if (!window) {
+    std::fprintf(stderr, "open: %s\n", error.c_str());
+    return 1;
+  }
   window->beginFrame({0, 0, 0, 255});
   // Fixed width: 640 pixels show the 1280 design units, and 960 of height.
-  EXPECT_FLOAT_EQ(window->scale(), 0.5f);
-  EXPECT_EQ(window->visibleSize(), (engine::Size{1280, 960}));
-  EXPECT_EQ(window->windowToDesign(0, 480), (engine::Vec2{0, 0}));
+  if (window->scale() != 0.5f) return 2;
+  if (!(window->visibleSize() == engine::Size{1280, 960})) return 3;
+  if (!(window->windowToDesign(0, 480) == engine::Vec2{0, 0})) return 4;
   window->fillRect({{0, 0}, {100, 100}}, {}, {255, 0, 0, 255});
   std::uint8_t px[4] = {};
   SDL_Rect at{10, 470, 1, 1};
-  ASSERT_EQ(SDL_RenderReadPixels(window->sdlRenderer(), &at, SDL_PIXELFORMAT_RGBA32, px, 4), 0);
-  EXPECT_EQ(px[0], 255);
+  if (SDL_RenderReadPixels(window->sdlRenderer(), &at, SDL_PIXELFORMAT_RGBA32, px, 4) != 0) return 5;
+  if (px[0] != 255) return 6;
   window->endFrame();
+  return 0;
+}
+}  // namespace
+
+// The display drivers SDL loads keep one-time allocations that leak checkers
+// report, so the window lives in a child process that leaves with _Exit.
+TEST(WindowRenderer, DrawsWhereADisplayExists) {
+  if (!engine::displayAvailable()) GTEST_SKIP() << "no display";
+  EXPECT_EXIT(std::_Exit(drawInWindow()), ::testing::ExitedWithCode(0), "");
 }
