@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/base/ErrorGuard.h"
 #include "engine/base/Log.h"
 
 namespace hall {
@@ -237,11 +238,15 @@ class Decoder {
     if (options_.traceIds) log::debug("read the cmd id: ", id, name ? *name : std::string_view("nil"));
     if (!name) {
       log::error("[ERROR]: get nil when attempt to get cmd id: ", id);
+      if (options_.traceIds) log::error(engine::backtraceText());
       return std::nullopt;
     }
     const Descriptor* d = protocol_.getProtocal(*name);
     if (!d || d->rows.empty()) {
-      if (!d) log::error("[ERROR] PacketBuffer: the table '" + std::to_string(id) + "' is nil or empty");
+      if (!d) {
+        log::error("[ERROR] PacketBuffer: the table '" + std::to_string(id) + "' is nil or empty");
+        if (options_.traceIds) log::error(engine::backtraceText());
+      }
       return name;
     }
     fields(*d, r, depth, record->asRecord());
