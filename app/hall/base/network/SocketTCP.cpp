@@ -1,0 +1,240 @@
+#include "app/hall/base/network/SocketTCP.h"
+
+#include <cstring>
+
+#include "engine/base/Log.h"
+
+namespace hall {
+namespace {
+
+constexpr int kLookUpTries = 3;
+constexpr double kEpsilon = 1e-9;
+
+engine::ResolvedAddress addressOf(const std::string& ip) {
+  return {ip.find(':') == std::string::npos ? engine::AddressFamily::IPv4 : engine::AddressFamily::IPv6, ip};
+}
+
+}  // namespace
+
+std::shared_ptr<SocketTCP> SocketTCP::create(NetworkEnv& env, std::string host, std::uint16_t port,
+                                             bool retryConnect) {
+  return std::shared_ptr<SocketTCP>(new SocketTCP(env, std::move(host), port, retryConnect));
+}
+
+SocketTCP::SocketTCP(NetworkEnv& env, std::string host, std::uint16_t port, bool retryConnect)
+    : env_(env), host_(std::move(host)), port_(port), isRetryConnect_(retryConnect) {
+  engine::log::print("SocketTCP:ctor");
+}
+
+SocketTCP::~SocketTCP() {
+  stopTimers();
+  env_.scheduler.unschedule(reconnectTimer_);
+}
+
+void SocketTCP::addEventListener(std::string_view eventName, Listener listener) {
+  auto it = listeners_.find(eventName);
+  if (it == listeners_.end()) it = listeners_.emplace(std::string(eventName), std::vector<Listener>{}).first;
+  it->second.push_back(std::move(listener));
+}
+
+bool SocketTCP::raise(std::string_view eventName, std::string_view data) {
+  std::uint64_t closes = closes_;
+  auto it = listeners_.find(eventName);
+  if (it != listeners_.end()) {
+    // A listener may add listeners; call the ones there now.
+    auto listeners = it->second;
+    SocketTCPEvent event{eventName, data, *this};
+    for (const auto& listener : listeners) listener(event);
+  }
+  return closes == closes_;
+}
+
+engine::TimerHandle SocketTCP::every(double interval, std::function<void()> fn) {
+  engine::Scheduler::Request request;
+  request.fn = [fn = std::move(fn)](float) { fn(); };
+  request.interval = interval;
+  request.owner = weak_from_this();
+  return env_.scheduler.add(std::move(request));
+}
+
+void SocketTCP::stopTimers() {
+  env_.scheduler.unschedule(pollTimer_);
+  env_.scheduler.unschedule(connectTimer_);
+  pollTimer_ = connectTimer_ = {};
+}
+
+void SocketTCP::connect(std::string host, std::uint16_t port, bool retryConnect) {
+  host_ = std::move(host);
+  port_ = port;
+  isRetryConnect_ = retryConnect;
+  connect();
+}
+
+void SocketTCP::connect() {
+  if (host_.empty() || port_ == 0) {
+    engine::log::error(name_, "Host and port are necessary!");
+    return;
+  }
+  stopTimers();
+  env_.scheduler.unschedule(reconnectTimer_);
+  reconnectTimer_ = {};
+  tcp_.close();
+  backlog_.clear();
+  shutdownPending_ = false;
+  // The earlier connection, if any, is gone with its socket.
+  isConnected_ = false;
+  waitConnect_ = 0;
+  if (ipaddr_.empty()) resolve();
+  engine::log::print("SocketTCP:_connect():", ipaddr_);
+  if (tryConnect()) {
+    onConnected();
+    return;
+  }
+  connectTimer_ = every(env_.timings.tick, [this] { onConnectTick(); });
+}
+
+void SocketTCP::resolve() {
+  engine::Resolution answer;
+  for (int i = 0; i < kLookUpTries; ++i) {
+    answer = env_.resolver.resolve(host_);
+    if (answer.ok()) break;
+    engine::log::print("err = ", answer.error);
+  }
+  if (!answer.ok()) {
+    env_.reportException("DNS failed",
+                         "err:" + answer.error + "\nip:" + env_.publicIp() + "\nSocketTCP:connect " + host_);
+    if (host_ == env_.loginHost)
+      for (const auto& ip : env_.loginFallbackAddresses) answer.addresses.push_back(addressOf(ip));
+  }
+  if (answer.addresses.empty()) return;
+  // The pick is made once; later connects of this socket reuse it.
+  std::size_t n = answer.addresses.size();
+  ipaddr_ = answer.addresses[static_cast<std::size_t>(env_.random()) % n].ip;
+}
+
+bool SocketTCP::tryConnect() {
+  const std::string& target = ipaddr_.empty() ? host_ : ipaddr_;
+  if (tcp_.state() == engine::TcpSocket::State::Closed) {
+    if (int err = tcp_.connect(target, port_); err != 0) {
+      // A host name that found no address lands here on every try and ends
+      // in the connect time-out.
+      engine::log::print("SocketTCP._connect:", "nil", std::strerror(err));
+      return false;
+    }
+  }
+  auto events = tcp_.poll();
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].kind == engine::SocketEvent::Kind::Connected) {
+      engine::log::print("SocketTCP._connect:", 1, "already connected");
+      backlog_.assign(events.begin() + static_cast<std::ptrdiff_t>(i) + 1, events.end());
+      return true;
+    }
+    if (events[i].kind == engine::SocketEvent::Kind::ConnectFailed)
+      engine::log::print("SocketTCP._connect:", "nil", std::strerror(events[i].error));
+  }
+  return false;
+}
+
+void SocketTCP::onConnectTick() {
+  if (isConnected_) return;
+  waitConnect_ += env_.timings.tick;
+  if (waitConnect_ + kEpsilon >= env_.timings.connectFailTimeout) {
+    waitConnect_ = 0;
+    close();
+    raise(EVENT_CONNECT_FAILURE);
+    return;
+  }
+  if (tryConnect()) onConnected();
+}
+
+void SocketTCP::onConnected() {
+  isConnected_ = true;
+  env_.scheduler.unschedule(connectTimer_);
+  connectTimer_ = {};
+  if (!raise(EVENT_CONNECTED)) return;
+  pollTimer_ = every(env_.timings.tick, [this] { onPollTick(); });
+}
+
+void SocketTCP::onPollTick() {
+  if (shutdownPending_) {
+    onEnded();
+    return;
+  }
+  std::vector<engine::SocketEvent> events = std::move(backlog_);
+  backlog_.clear();
+  for (auto& e : tcp_.poll()) events.push_back(std::move(e));
+  for (const auto& e : events) {
+    switch (e.kind) {
+      case engine::SocketEvent::Kind::Data:
+        if (!raise(EVENT_DATA, e.data)) return;
+        break;
+      case engine::SocketEvent::Kind::Connected:
+        break;
+      case engine::SocketEvent::Kind::PeerClosed:
+      case engine::SocketEvent::Kind::Error:
+      case engine::SocketEvent::Kind::ConnectFailed:
+        onEnded();
+        return;
+    }
+  }
+}
+
+void SocketTCP::onEnded() {
+  close();
+  if (!isConnected_) {
+    raise(EVENT_CONNECT_FAILURE);
+    return;
+  }
+  isConnected_ = false;
+  engine::log::print("%s._onDisConnect", name_);
+  raise(EVENT_CLOSED);
+  if (isRetryConnect_) {
+    env_.scheduler.unschedule(reconnectTimer_);
+    engine::Scheduler::Request request;
+    request.fn = [this](float) {
+      reconnectTimer_ = {};
+      engine::log::print("%s._reconnect", name_);
+      connect();
+    };
+    request.delay = env_.timings.reconnectDelay;
+    request.count = 1;
+    request.owner = weak_from_this();
+    reconnectTimer_ = env_.scheduler.add(std::move(request));
+  }
+}
+
+std::optional<std::size_t> SocketTCP::send(std::string_view bytes) {
+  if (!isConnected_) {
+    engine::log::error(name_ + " is not connected.");
+    return std::nullopt;
+  }
+  if (int err = tcp_.send(bytes); err != 0) {
+    engine::log::print("SocketTCP:send", std::strerror(err));
+    return std::nullopt;
+  }
+  return bytes.size();
+}
+
+void SocketTCP::close() {
+  tcp_.close();
+  backlog_.clear();
+  shutdownPending_ = false;
+  stopTimers();
+  ++closes_;
+  raise(EVENT_CLOSE);
+}
+
+void SocketTCP::disconnect() {
+  isConnected_ = false;
+  tcp_.shutdown();
+  shutdownPending_ = true;
+  isRetryConnect_ = false;
+  raise(EVENT_CLOSED);
+}
+
+void SocketTCP::drop(std::string_view reason) {
+  engine::log::error(name_, "connection dropped:", reason);
+  onEnded();
+}
+
+}  // namespace hall
