@@ -1,6 +1,86 @@
+// hall_devserver: the login, hall and game servers on 127.0.0.1, serving
+// the default world until interrupted. See README.md.
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <string_view>
 
-int main() {
-  std::puts("devserver");
+#include <unistd.h>
+
+#include "app/hall/base/network/Protocol.h"
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "tools/devserver/DevServer.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int) { g_stop = 1; }
+
+int usage() {
+  std::cerr << "usage: hall_devserver [--login-port N] [--hall-port N] [--game-port N] [--res DIR]\n";
+  return 2;
+}
+
+bool parsePort(const char* text, std::uint16_t& port) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (!end || *end || v < 0 || v > 65535) return false;
+  port = static_cast<std::uint16_t>(v);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  devserver::DevServer::Options options;
+  options.loginPort = 17001;
+  options.hallPort = 17002;
+  options.gamePort = 17003;
+  std::string res = std::string(HALL_PACKAGE_DIR) + "/res/";
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (i + 1 >= argc) return usage();
+    const char* value = argv[++i];
+    bool ok = true;
+    if (arg == "--login-port") ok = parsePort(value, options.loginPort);
+    else if (arg == "--hall-port") ok = parsePort(value, options.hallPort);
+    else if (arg == "--game-port") ok = parsePort(value, options.gamePort);
+    else if (arg == "--res") res = std::string(value) + "/";
+    else ok = false;
+    if (!ok) return usage();
+  }
+
+  std::mutex outMutex;
+  options.log = [&outMutex](const std::string& line) {
+    std::lock_guard lock(outMutex);
+    std::cout << line << std::endl;
+  };
+  // The codec's own lines would interleave with the server thread's.
+  engine::log::setConsoleEnabled(false);
+
+  engine::FileUtils files(res, "/tmp/hall_devserver/");
+  files.setSearchPaths({res});
+  hall::Protocol protocol(files);
+  protocol.loadStartup();
+  if (protocol.descriptorCount() == 0) {
+    std::cerr << "no message catalogue under " << res << "\n";
+    return 1;
+  }
+
+  devserver::DevServer server(protocol, options);
+  if (!server.start()) {
+    std::cerr << server.error() << "\n";
+    return 1;
+  }
+  options.log("ready");
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
+  while (!g_stop) ::pause();
+  server.stop();
   return 0;
 }
