@@ -1,0 +1,157 @@
+#include "tools/devserver/DevServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "app/hall/base/network/ConnectManager.h"
+#include "app/hall/base/network/testsupport/CatalogueProtocol.h"
+#include "app/hall/base/network/testsupport/SocketTestEnv.h"
+#include "engine/base/Log.h"
+#include "engine/testsupport/LocalTcpListener.h"
+
+namespace devserver {
+namespace {
+
+using engine::Value;
+
+// A client on the test's thread, as the program would use it.
+class DevServerTest : public ::testing::Test {
+ protected:
+  DevServerTest() { EXPECT_TRUE(server.start()) << server.error(); }
+  void connect(std::int64_t game = 0) {
+    if (game) {
+      ASSERT_TRUE(manager.connect2GameServer(game, "127.0.0.1", server.game().port()));
+    } else {
+      ASSERT_TRUE(manager.connect2Server("LOBBY_SERVER", "127.0.0.1", server.hall().port()));
+      ASSERT_TRUE(net.pumpUntil([&] { return manager.isConnectSvr("LOBBY_SERVER") == true; }));
+    }
+  }
+  bool pumpFor(std::size_t count) {
+    return net.pumpUntil([&] { return messages.size() >= count; });
+  }
+
+  engine::log::Capture log;
+  hall::testing::CatalogueProtocol catalogue;
+  hall::testing::SocketTestEnv net;
+  hall::MsgEvent bus;
+  std::vector<std::pair<std::string, Value>> messages;
+  hall::ConnectManager manager{net.env, catalogue.protocol(), bus,
+                               [this](const hall::ConnectionId&, const std::string& name, const Value& msgs) {
+                                 messages.emplace_back(name, msgs);
+                               }};
+  DevServer server{catalogue.protocol()};
+};
+
+TEST_F(DevServerTest, DefaultWorldAnswersTheHeartbeat) {
+  connect();
+  manager.send2Server("LOBBY_SERVER", "CS_C2H_PingReq");
+  ASSERT_TRUE(pumpFor(1));
+  EXPECT_EQ(messages[0].first, "CS_H2C_PingAck");
+  EXPECT_GT(messages[0].second["m_nTimestamp"].asInt(), 1600000000);
+}
+
+TEST_F(DevServerTest, ReplyThenSilenceLeavesLaterRequestsUnanswered) {
+  server.hall().on("CS_C2H_PingReq").reply("CS_H2C_PingAck", Value::record({{"m_nTimestamp", 1}})).goSilent();
+  connect();
+  manager.send2Server("LOBBY_SERVER", "CS_C2H_PingReq");
+  ASSERT_TRUE(pumpFor(1));
+  manager.send2Server("LOBBY_SERVER", "CS_C2H_PingReq");
+  ASSERT_TRUE(server.hall().waitFor("CS_C2H_PingReq", 2000, 1));
+  net.settle();
+  net.tick(5);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].second["m_nTimestamp"].asInt(), 1);
+}
+
+TEST_F(DevServerTest, OnceRuleAnswersOnceThenTheOlderRuleAgain) {
+  server.hall().on("CS_C2H_PingReq").reply("CS_H2C_PingAck", Value::record({{"m_nTimestamp", 7}})).once();
+  connect();
+  manager.send2Server("LOBBY_SERVER", "CS_C2H_PingReq");
+  ASSERT_TRUE(pumpFor(1));
+  manager.send2Server("LOBBY_SERVER", "CS_C2H_PingReq");
+  ASSERT_TRUE(pumpFor(2));
+  EXPECT_EQ(messages[0].second["m_nTimestamp"].asInt(), 7);
+  EXPECT_NE(messages[1].second["m_nTimestamp"].asInt(), 7);
+}
+
+TEST_F(DevServerTest, FrameCutInPiecesArrivesWhole) {
+  server.game().onConnect().pieces("CS_H2C_PingAck", Value::record({{"m_nTimestamp", 9}}), {2, 9}, 60);
+  connect(4);
+  ASSERT_TRUE(pumpFor(1));
+  net.tick(10);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].second["m_nTimestamp"].asInt(), 9);
+}
+
+TEST_F(DevServerTest, PushReachesEveryClientOfThatServer) {
+  connect();
+  ASSERT_TRUE(server.hall().waitForConnected(1));
+  server.hall().push("CS_H2C_PingAck", Value::record({{"m_nTimestamp", 5}}));
+  ASSERT_TRUE(pumpFor(1));
+  EXPECT_EQ(messages[0].second["m_nTimestamp"].asInt(), 5);
+}
+
+TEST_F(DevServerTest, CloseAfterDelayEndsTheClientsConnection) {
+  server.login().onConnect().delay(50).close();
+  ASSERT_TRUE(manager.connect2Server("LOGIN_SERVER", "127.0.0.1", server.login().port()));
+  ASSERT_TRUE(net.pumpUntil([&] { return manager.isConnectSvr("LOGIN_SERVER") == true; }));
+  ASSERT_TRUE(net.pumpUntil([&] { return manager.isConnectSvr("LOGIN_SERVER") == false; }));
+  EXPECT_EQ(server.login().accepted(), 1);
+}
+
+// The program alone, as the README runs it, spoken to with a raw socket.
+TEST(DevServerProgram, AnswersABarePingFrame) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    std::string exe = std::string(HALL_TEST_BUILD_DIR) + "/tools/devserver/hall_devserver";
+    ::execl(exe.c_str(), exe.c_str(), "--login-port", "0", "--hall-port", "0", "--game-port", "0", nullptr);
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  int hallPort = 0;
+  for (int i = 0; i < 100 && text.find("ready\n") == std::string::npos; ++i) {
+    pollfd p{out[0], POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buf[512];
+    ssize_t n = ::read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  if (auto at = text.find("hall 127.0.0.1:"); at != std::string::npos) hallPort = std::atoi(text.c_str() + at + 15);
+  ASSERT_GT(hallPort, 0) << text;
+
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(hallPort));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  engine::testing::TcpPeer peer(fd);
+  ASSERT_TRUE(peer.sendAll(std::string("\x04\x00\x00\x00\x35\x2B\x00\x00", 8)));
+  std::string answer;
+  for (int i = 0; i < 20 && answer.size() < 8; ++i) answer += peer.readSome(200);
+  ASSERT_GE(answer.size(), 8u);
+  // CS_H2C_PingAck, id 11062.
+  EXPECT_EQ(answer.substr(4, 4), std::string("\x36\x2B\x00\x00", 4));
+  EXPECT_EQ(answer.size(), 4 + static_cast<std::size_t>(static_cast<unsigned char>(answer[0])));
+
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(out[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+}  // namespace devserver
