@@ -7,6 +7,7 @@
 // Members are destroyed in reverse order: the services and slots at the
 // bottom (which may hold bus registrations and refer to files) go first,
 // then the bus, the start-up library, the bridge and the files.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,14 +16,24 @@
 #include <utility>
 #include <vector>
 
+#include "app/AppStateHandler.h"
+#include "app/GlobalConf.h"
 #include "app/assetmgr/util/UpdateFunctions.h"
+#include "app/hall/base/log/LogUtil.h"
 #include "app/hall/base/util/MsgEvent.h"
+#include "app/hall/config/code/ConsoleMirror.h"
 #include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
+#include "native/BuglyUtil.h"
 #include "native/NativeBridge.h"
+
+namespace engine {
+class Director;
+}
 
 namespace hall {
 
+class MyApp;
 class LoginController;
 class GameMusicUtil;
 class GameController;
@@ -32,7 +43,10 @@ class ViewBase;
 struct AppContext {
   explicit AppContext(engine::FileUtils fileUtils,
                       std::unique_ptr<native::NativeBridge> nativeBridge = std::make_unique<native::DesktopBridge>())
-      : files(std::move(fileUtils)), bridge(std::move(nativeBridge)), updateFunctions(files, *bridge) {}
+      : files(std::move(fileUtils)),
+        bridge(std::move(nativeBridge)),
+        updateFunctions(files, *bridge),
+        bugly(files.writablePath()) {}
   AppContext(const AppContext&) = delete;
   AppContext& operator=(const AppContext&) = delete;
 
@@ -41,6 +55,18 @@ struct AppContext {
   // The start-up library; its load() adds the writable path to the search
   // paths, so call it after "res/" and "src/" are set.
   UpdateFunctions updateFunctions;
+  // The crash reporter (a local stand-in on desktop); started by the entry.
+  native::BuglyUtil bugly;
+
+  // The build and server configuration (MyAppConfig, then HallConfig).
+  GlobalConf conf;
+  // The entry's frame loop and scene stack; set before start-up, and the
+  // entry ends it before the context goes.
+  engine::Director* director = nullptr;
+  // The local log file writer: iPhone and iPad builds with LOCAL_LOG only.
+  std::unique_ptr<LogUtil> logUtil;
+  // Installed by the hall configuration; feeds logUtil once attached.
+  ConsoleMirror consoleMirror;
 
   MsgEvent bus;
   // Set when the hall core loads; until then run-time errors are only
@@ -63,6 +89,12 @@ struct AppContext {
   // System avatar data for the legacy head icon; nothing fills it.
   engine::Value systemAvatarData;
 
+  // Run by MyApp::run before the login scene: the utility class's init
+  // (random seed, music and switch singletons, search paths).
+  std::function<void()> toolKitInit;
+  // Background and foreground go here (the network dispatcher).
+  AppStateHandler* appState = nullptr;
+
   // Services created at fixed points of start-up and login.
   std::shared_ptr<GameMusicUtil> gameMusicUtil;      // by ToolKit init
   std::shared_ptr<LoginController> loginController;  // by the login scene
@@ -73,6 +105,10 @@ struct AppContext {
   // view takes itself out when it closes.
   ZxrDialog* transParentDlg = nullptr;       // the single input blocker
   std::vector<ViewBase*> viewBaseStack;      // open views and dialogs, oldest first
+
+  // The application object, created once by the start function or by the
+  // update scene when it is done; lives until the context goes.
+  std::shared_ptr<MyApp> app;
 };
 
 }  // namespace hall

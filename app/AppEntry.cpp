@@ -1,0 +1,39 @@
+#include "app/AppEntry.h"
+
+#include "app/AppContext.h"
+#include "app/MyAppConfig.h"
+#include "app/hall/base/third/OutsideIPUtil.h"
+#include "engine/base/ErrorGuard.h"
+#include "engine/base/Log.h"
+
+namespace hall {
+
+AppEntry::AppEntry(AppContext& ctx) : ctx_(ctx), errorHandler_(ctx) {}
+
+bool AppEntry::start() {
+  ctx_.files.addSearchPath("res/");
+  ctx_.files.addSearchPath("src/");
+  if (!MyAppConfig::load(ctx_)) {
+    engine::log::error("[ERROR] start-up stopped: no usable build configuration");
+    return false;
+  }
+  OutsideIPUtil::load(ctx_);
+  ctx_.updateFunctions.load();
+
+  const std::string conf = ctx_.conf.describe();
+  for (std::string_view rest = conf; !rest.empty();) {
+    auto end = rest.find('\n');
+    engine::log::print(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  // Creating the first scene may fail like any other program code.
+  if (!engine::guarded("start", [this] { ctx_.conf.INIT_FUNCTION(); })) {
+    engine::log::error("[ERROR] start-up stopped: the start function failed");
+    return false;
+  }
+  ctx_.bugly.initBugly(ctx_.conf.BUGLY_APPID);
+  ctx_.bugly.setAppChannel(ctx_.conf.CHANNEL_ID);
+  return true;
+}
+
+}  // namespace hall

@@ -1,0 +1,32 @@
+#pragma once
+// The start-up sequence, run once on the main thread:
+//   1. the global error handler (for the life of this object);
+//   2-3. the search paths "res/" then "src/";
+//   4. the build configuration, which runs the hall configuration;
+//   5. (no file-error dialogs exist here);
+//   6. the public-IP lookup;
+//   7. the start-up library, which appends the writable path;
+//   8. the start function: the update scene or the application;
+//   9. the crash reporter with its id and the channel.
+// A failed step ends start-up there: the later steps, the crash reporter
+// included, do not run.
+#include "app/GlobalErrorHandler.h"
+
+namespace hall {
+
+struct AppContext;
+
+class AppEntry {
+ public:
+  // ctx.director must be set.
+  explicit AppEntry(AppContext& ctx);
+
+  // False when a step failed; the reason is on the console.
+  bool start();
+
+ private:
+  AppContext& ctx_;
+  GlobalErrorHandler errorHandler_;
+};
+
+}  // namespace hall

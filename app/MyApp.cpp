@@ -1,0 +1,56 @@
+#include "app/MyApp.h"
+
+#include "app/AppContext.h"
+#include "app/FrameworkConfig.h"
+#include "app/hall/login/LoginScene.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Director.h"
+
+namespace hall {
+
+void MyApp::loadModule(AppContext& ctx) {
+  if (ctx.busLoaded) return;
+  FrameworkConfig::apply(*ctx.director);
+  ctx.busLoaded = true;
+}
+
+MyApp::MyApp(AppContext& ctx) : ctx_(ctx) {
+  loadModule(ctx);
+  auto& events = ctx.director->eventDispatcher();
+  background_ = events.addCustomListener(std::string(engine::kEventEnterBackground),
+                                         [this](const engine::CustomEvent&) { onEnterBackground(); });
+  foreground_ = events.addCustomListener(std::string(engine::kEventEnterForeground),
+                                         [this](const engine::CustomEvent&) { onEnterForeground(); });
+}
+
+MyApp::~MyApp() {
+  auto& events = ctx_.director->eventDispatcher();
+  events.removeListener(*background_);
+  events.removeListener(*foreground_);
+}
+
+void MyApp::run() {
+  if (ctx_.toolKitInit) ctx_.toolKitInit();
+  ctx_.director->runWithScene(LoginScene::create(ctx_));
+}
+
+void MyApp::onEnterBackground() {
+  engine::log::print("---------------MyApp:onEnterBackground-------------");
+  if (ctx_.appState) ctx_.appState->onEnterBackground();
+}
+
+void MyApp::onEnterForeground() {
+  engine::log::print("************MyApp:onEnterForeground*************");
+  if (ctx_.appState) ctx_.appState->onEnterForeground();
+}
+
+void MyApp::enterGame(AppContext& ctx) {
+  if (ctx.app) {
+    engine::log::warn("[WARNING] MyApp already started; second start ignored");
+    return;
+  }
+  ctx.app = std::make_shared<MyApp>(ctx);
+  ctx.app->run();
+}
+
+}  // namespace hall

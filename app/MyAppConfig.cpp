@@ -1,0 +1,50 @@
+#include "app/MyAppConfig.h"
+
+#include "app/AppContext.h"
+#include "app/ConfigModule.h"
+#include "app/hall/config/code/HallConfig.h"
+#include "engine/base/Log.h"
+
+namespace hall {
+namespace {
+
+// The field when it is a boolean; logs a field of another type.
+std::optional<bool> readBool(const engine::Value& module, std::string_view key) {
+  const engine::Value* v = module.find(key);
+  if (!v || v->isNull()) return std::nullopt;
+  if (v->isBool()) return v->asBool();
+  engine::log::error("[ERROR] MyAppConfig:", key, "is not a boolean:", v->dump());
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<GlobalConf> MyAppConfig::fromModule(const engine::Value& module) {
+  if (!module.isRecord()) {
+    engine::log::error("[ERROR] MyAppConfig is not a record:", module.dump());
+    return std::nullopt;
+  }
+  GlobalConf conf;
+  if (const engine::Value* type = module.find("CurServerType"); type && !type->isNull()) {
+    if (type->isInt() && type->asInt() >= GlobalConf::NC && type->asInt() <= GlobalConf::WW)
+      conf.CurServerType = static_cast<GlobalConf::ServerType>(type->asInt());
+    else
+      engine::log::error("[ERROR] MyAppConfig: CurServerType out of range, production kept:", type->dump());
+  }
+  conf.TOTAL_UPDATE = readBool(module, "TOTAL_UPDATE").value_or(true);
+  conf.UPDATELOBBY = conf.UPDATE_GAME = conf.UPDATE_APK = conf.UPDATE_IPA = conf.TOTAL_UPDATE;
+  conf.SHOW_DEBUG_SERVER = readBool(module, "SHOW_DEBUG_SERVER").value_or(false);
+  conf.DEBUG_MODE = readBool(module, "DEBUG_MODE");
+  return conf;
+}
+
+bool MyAppConfig::load(AppContext& ctx) {
+  auto module = ConfigModule::load(ctx.files, kModule);
+  if (!module) return false;
+  auto conf = fromModule(*module);
+  if (!conf) return false;
+  ctx.conf = std::move(*conf);
+  return HallConfig::run(ctx);
+}
+
+}  // namespace hall
