@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Starts the local servers, then the client against them; stops the servers
-# when the client exits.
+# Starts the local servers, then the client against them (the shipped
+# settings in res/app/config/endpoints.json point at 127.0.0.1); stops the
+# servers when the client exits. Extra arguments go to the client.
 set -euo pipefail
 build=${1:-build}
-"$build/tools/devserver/hall_devserver" &
+shift || true
+server_bin="$build/tools/devserver/hall_devserver"
+"$server_bin" &
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 sleep 0.5
-"$build/app/hall"
+if ! kill -0 $server 2>/dev/null; then
+  echo "run-local: the local servers did not start ($server_bin)" >&2
+fi
+"$build/app/hall" "$@"

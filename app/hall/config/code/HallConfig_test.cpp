@@ -23,6 +23,8 @@ struct ChannelCase {
   std::optional<std::string> loginHost, updateUrl, checkUpdate, buglyId;
 };
 
+void PrintTo(const ChannelCase& c, std::ostream* os) { *os << c.name; }
+
 class ChannelIdCases : public ::testing::TestWithParam<ChannelCase> {};
 
 TEST_P(ChannelIdCases, DeriveChannelKeysAndEndpoints) {

@@ -1,0 +1,151 @@
+#include "app/AppEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <sys/wait.h>
+
+#include "app/MyApp.h"
+#include "app/assetmgr/UpdateScene.h"
+#include "app/hall/login/LoginScene.h"
+#include "app/testsupport/StartupPackage.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Director.h"
+
+namespace hall {
+namespace {
+
+std::string runningClass(engine::Director& director) { return std::string(classNameOf(director.getRunningScene())); }
+
+class AppEntryTest : public ::testing::Test {
+ protected:
+  testing::StartupPackage package;
+  engine::ManualClock clock;
+  engine::Director director{clock};
+  std::unique_ptr<AppContext> ctx;
+
+  void TearDown() override {
+    director.end();
+    ctx.reset();
+  }
+  bool start(int target = native::TargetPlatform::Linux) {
+    ctx = package.context(target, /*searchPaths=*/false);
+    ctx->director = &director;
+    entry = std::make_unique<AppEntry>(*ctx);
+    return entry->start();
+  }
+  std::unique_ptr<AppEntry> entry;
+};
+
+TEST_F(AppEntryTest, TotalUpdateGoesThroughTheUpdateSceneToTheLoginScene) {
+  engine::log::Capture log;
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(log.contains("GlobalConf:"));
+  EXPECT_TRUE(log.contains("  CHANNEL_ID = \"1020001001\""));
+  EXPECT_TRUE(log.contains("  LOGIN_SERVER_IP = \"a3-login\""));
+  EXPECT_EQ(runningClass(director), "UpdateScene");
+  EXPECT_FALSE(ctx->app);
+  // Errors while the update scene runs are printed, not broadcast.
+  EXPECT_FALSE(ctx->busLoaded);
+  EXPECT_TRUE(ctx->bugly.started());  // after the start function returned
+
+  clock.advance(1.0 / 60);
+  EXPECT_EQ(runningClass(director), "LoginScene");
+  EXPECT_TRUE(static_cast<LoginScene*>(director.getRunningScene())->entered());
+  EXPECT_TRUE(ctx->app);
+  EXPECT_TRUE(ctx->busLoaded);
+  EXPECT_EQ(director.getSceneStackDepth(), 1u);
+
+  // The update scene started the application once; more frames change nothing.
+  clock.advance(1.0);
+  EXPECT_EQ(log.count("LoginScene:onEnter"), 1u);
+}
+
+TEST_F(AppEntryTest, TotalUpdateOffRunsTheApplicationAtOnce) {
+  package.write("res/app/MyAppConfig.json", R"({"TOTAL_UPDATE": false})");
+  engine::log::Capture log;
+  ASSERT_TRUE(start());
+  EXPECT_EQ(runningClass(director), "LoginScene");
+  EXPECT_FALSE(log.contains("UpdateScene"));
+  EXPECT_TRUE(ctx->busLoaded);
+  EXPECT_EQ(director.getDesignSize(), (engine::Size{1280, 720}));
+}
+
+TEST_F(AppEntryTest, MissingBuildConfigurationStopsStartUpBeforeTheCrashReporter) {
+  package.remove("res/app/MyAppConfig.json");
+  engine::log::Capture log;
+  EXPECT_FALSE(start());
+  EXPECT_EQ(director.getRunningScene(), nullptr);
+  EXPECT_FALSE(ctx->bugly.started());
+  EXPECT_TRUE(log.contains("app/MyAppConfig"));
+}
+
+TEST_F(AppEntryTest, SearchPathsAreResThenSrcThenTheWritablePath) {
+  // A source-tree copy under src/ only counts when res/ has none.
+  package.write("src/app/MyAppID.json", R"("2480001001")");
+  engine::log::Capture quiet;
+  ASSERT_TRUE(start());
+  EXPECT_EQ(ctx->conf.CHANNEL_ID, "1020001001");
+  const auto& paths = ctx->files.searchPaths();
+  ASSERT_EQ(paths.size(), 3u);
+  EXPECT_NE(paths[0].find("res/"), std::string::npos);
+  EXPECT_NE(paths[1].find("src/"), std::string::npos);
+  EXPECT_EQ(paths[2], package.writablePath());
+}
+
+TEST_F(AppEntryTest, IpadMirrorsConsoleLinesPrintedAfterTheStartFunction) {
+  engine::log::Capture quiet;
+  engine::log::print("before the start function");
+  ASSERT_TRUE(start(native::TargetPlatform::IPad));
+  ASSERT_TRUE(ctx->logUtil);
+  engine::log::print("after the start function");
+  ctx->logUtil->flush();
+  auto text = engine::FileUtils::readFile(ctx->logUtil->currentFilePath()).value_or("");
+  EXPECT_EQ(text.find("before the start function"), std::string::npos);
+  EXPECT_NE(text.find("after the start function\t\n"), std::string::npos);
+  // The login scene runs the hall configuration again: still one record a line.
+  clock.advance(1.0 / 60);
+  ASSERT_EQ(runningClass(director), "LoginScene");
+  engine::log::print("once only");
+  ctx->logUtil->flush();
+  text = engine::FileUtils::readFile(ctx->logUtil->currentFilePath()).value_or("");
+  EXPECT_EQ(text.find("once only"), text.rfind("once only"));
+}
+
+TEST_F(AppEntryTest, AndroidPrintsToTheConsoleOnly) {
+  engine::log::Capture quiet;
+  ASSERT_TRUE(start(native::TargetPlatform::Android));
+  EXPECT_TRUE(ctx->consoleMirror.installed());
+  EXPECT_FALSE(ctx->consoleMirror.attached());
+  EXPECT_FALSE(ctx->logUtil);
+  EXPECT_FALSE(engine::FileUtils::isDirectory(package.writablePath() + "logs"));
+}
+
+// The client binary with the shipped settings.
+TEST(HallBinary, HeadlessRunReachesTheLoginScene) {
+  engine::testing::TempDir writable;
+  const std::string command = "HALL_WRITABLE_DIR=" + writable.path() + " " HALL_TEST_BUILD_DIR
+                              "/app/hall --headless --frames 300 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  std::array<char, 4096> buffer;
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
+  const int status = ::pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  EXPECT_NE(output.find("GlobalConf:"), std::string::npos) << output;
+  EXPECT_NE(output.find("LOGIN_SERVER_IP = \"127.0.0.1\""), std::string::npos) << output;
+  EXPECT_NE(output.find("LOGIN_SERVER_PORT = \"9000\""), std::string::npos) << output;
+  const auto update = output.find("UpdateScene:onEnter");
+  const auto login = output.find("LoginScene:onEnter");
+  ASSERT_NE(update, std::string::npos) << output;
+  ASSERT_NE(login, std::string::npos) << output;
+  EXPECT_LT(update, login);
+}
+
+}  // namespace
+}  // namespace hall

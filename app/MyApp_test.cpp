@@ -1,0 +1,75 @@
+#include "app/MyApp.h"
+
+#include <gtest/gtest.h>
+
+#include "app/AppContext.h"
+#include "app/testsupport/StartupPackage.h"
+#include "app/MyAppConfig.h"
+#include "app/assetmgr/util/NamedClass.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Director.h"
+
+namespace hall {
+namespace {
+
+struct RecordingDispatcher : AppStateHandler {
+  std::vector<std::string> calls;
+  void onEnterBackground() override { calls.push_back("background"); }
+  void onEnterForeground() override { calls.push_back("foreground"); }
+};
+
+class MyAppTest : public ::testing::Test {
+ protected:
+  testing::StartupPackage package;
+  engine::ManualClock clock;
+  engine::Director director{clock};
+  std::unique_ptr<AppContext> ctx = package.context();
+  engine::log::Capture log;
+
+  void SetUp() override {
+    ctx->director = &director;
+    ASSERT_TRUE(MyAppConfig::load(*ctx));
+  }
+  void TearDown() override {
+    director.end();
+    ctx.reset();
+  }
+};
+
+TEST_F(MyAppTest, BackgroundAndForegroundPrintAndReachTheDispatcher) {
+  RecordingDispatcher dispatcher;
+  ctx->appState = &dispatcher;
+  MyApp::enterGame(*ctx);
+  director.applicationDidEnterBackground();
+  director.applicationWillEnterForeground();
+  EXPECT_EQ(dispatcher.calls, (std::vector<std::string>{"background", "foreground"}));
+  EXPECT_EQ(log.count("---------------MyApp:onEnterBackground-------------"), 1u);
+  EXPECT_EQ(log.count("************MyApp:onEnterForeground*************"), 1u);
+  // Gone with the application object.
+  ctx->app.reset();
+  director.applicationDidEnterBackground();
+  EXPECT_EQ(dispatcher.calls.size(), 2u);
+}
+
+TEST_F(MyAppTest, RunInitialisesTheUtilityClassBeforeTheLoginScene) {
+  std::string sceneAtInit = "unset";
+  ctx->toolKitInit = [&] {
+    sceneAtInit = director.getRunningScene() ? std::string(classNameOf(director.getRunningScene())) : "none";
+  };
+  MyApp::enterGame(*ctx);
+  EXPECT_EQ(sceneAtInit, "none");
+  EXPECT_EQ(classNameOf(director.getRunningScene()), "LoginScene");
+}
+
+TEST_F(MyAppTest, OnlyOneApplicationObjectPerRun) {
+  MyApp::enterGame(*ctx);
+  MyApp* first = ctx->app.get();
+  MyApp::enterGame(*ctx);
+  EXPECT_EQ(ctx->app.get(), first);
+  EXPECT_EQ(log.count("LoginScene:onEnter"), 1u);
+  EXPECT_TRUE(log.contains("second start ignored"));
+}
+
+}  // namespace
+}  // namespace hall
