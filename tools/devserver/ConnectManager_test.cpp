@@ -108,7 +108,7 @@ TEST_F(ConnectManagerTest, BrokenSendStartsOneHallReconnectWithStart) {
   EXPECT_EQ(reconnects, (Events{"start"}));
   EXPECT_TRUE(log.contains("已经在重连了"));
   ASSERT_TRUE(net.pumpUntil([&] { return manager.isConnectSvr("LOBBY_SERVER") == true; }));
-  EXPECT_TRUE(server.hall().waitForConnected(1));
+  EXPECT_TRUE(server.hall().waitForAccepted(2));
   EXPECT_EQ(server.hall().accepted(), 2);
   manager.finishReconnect(true);
   EXPECT_EQ(reconnects, (Events{"start", "success"}));

@@ -269,6 +269,11 @@ bool Endpoint::waitForConnected(int n, int timeoutMs) const {
   });
 }
 
+bool Endpoint::waitForAccepted(int n, int timeoutMs) const {
+  std::unique_lock lock(server_.mutex_);
+  return server_.changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return accepted_ >= n; });
+}
+
 // --- DevServer ---------------------------------------------------------
 
 DevServer::DevServer(const hall::Protocol& protocol, Options options)

@@ -111,6 +111,9 @@ class Endpoint {
   int accepted() const;
   int connected() const;
   bool waitForConnected(int n, int timeoutMs = 2000) const;
+  // Counts every connection ever taken, so a reconnect shows even while the
+  // server has not yet noticed that the old one closed.
+  bool waitForAccepted(int n, int timeoutMs = 2000) const;
 
  private:
   friend class DevServer;
