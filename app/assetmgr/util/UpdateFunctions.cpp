@@ -35,8 +35,7 @@ class Md5 {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx_;
 };
 
-std::string lowerHex(std::string_view bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
+std::string hexWith(std::string_view bytes, const char* digits) {
   std::string out;
   out.reserve(bytes.size() * 2);
   for (unsigned char b : bytes) {
@@ -45,6 +44,8 @@ std::string lowerHex(std::string_view bytes) {
   }
   return out;
 }
+
+std::string lowerHex(std::string_view bytes) { return hexWith(bytes, "0123456789abcdef"); }
 
 std::string md5Text(std::string_view data) {
   Md5 md5;
@@ -168,16 +169,7 @@ std::vector<std::string> UpdateFunctions::split(std::string_view text, std::stri
 
 std::string UpdateFunctions::trim(std::string_view text) { return native::text::trim(text); }
 
-std::string UpdateFunctions::hex(std::string_view bytes) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char b : bytes) {
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 15]);
-  }
-  return out;
-}
+std::string UpdateFunctions::hex(std::string_view bytes) { return hexWith(bytes, "0123456789ABCDEF"); }
 
 std::optional<std::string> UpdateFunctions::fileMd5(std::string_view path) const {
   std::string full = files_.fullPathForFilename(path);
