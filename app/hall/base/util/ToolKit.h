@@ -1,19 +1,22 @@
 #pragma once
 // ToolKit: the utility functions of the program, all static. Each family of
 // functions is a class of its own with its own .h/.cpp beside this file
-// (ToolKitText: text, numbers and time; ToolKitInput: input checks), and
+// (ToolKitText: text, numbers and time; ToolKitInput: input checks;
+// ToolKitChannel: channel, SDK and login type), and
 // ToolKit derives from every family, so callers write
 // ToolKit::getNumberFormat(...) whatever file a function lives in.
 // To add a family (screens, channel, device...): write ToolKitX.h/.cpp with
 // a class of static functions, include it here and add it to the base list.
-// Families that keep state (the sensitive-word list) are objects owned by
-// the application context instead, see SensitiveWords.h.
+// Families that keep state (the sensitive-word list, the WeChat cool-down)
+// are objects owned by the application context instead, see
+// SensitiveWords.h and WechatAuthorizeGate.h.
+#include "app/hall/base/util/ToolKitChannel.h"
 #include "app/hall/base/util/ToolKitInput.h"
 #include "app/hall/base/util/ToolKitText.h"
 
 namespace hall {
 
-class ToolKit : public ToolKitText, public ToolKitInput {
+class ToolKit : public ToolKitText, public ToolKitInput, public ToolKitChannel {
  public:
   ToolKit() = delete;
 };

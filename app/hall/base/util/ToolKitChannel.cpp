@@ -1,0 +1,273 @@
+#include "app/hall/base/util/ToolKitChannel.h"
+
+#include <charconv>
+
+#include "app/hall/base/define/Macro.h"
+#include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/base/util/ToolKitServices.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Preferences.h"
+#include "native/NativeBridge.h"
+
+namespace hall {
+namespace {
+
+namespace TP = native::TargetPlatform;
+
+constexpr std::string_view kActivity = "AppActivity";
+constexpr std::string_view kPublicUtil = "PalvoPublicUtil";
+constexpr std::string_view kTextResult = "()Ljava/lang/String;";
+constexpr std::string_view kNoResult = "()V";
+
+bool isAndroid(const native::NativeBridge& bridge) { return bridge.targetPlatform() == TP::Android; }
+
+// The channel id's characters at positions from..to, counted from 1.
+std::string_view digits(const ChannelConf& conf, std::size_t from, std::size_t to) {
+  std::string_view id = conf.channelId;
+  if (id.size() < from) return {};
+  return id.substr(from - 1, to - from + 1);
+}
+
+// A table cell as the text it was written from: 1020009001 -> "1020009001".
+std::string cellText(const engine::Value& cell) {
+  if (cell.isString()) return cell.asString();
+  if (cell.isInt()) return std::to_string(cell.asInt());
+  if (cell.isDouble() && cell.asDouble() == static_cast<double>(static_cast<std::int64_t>(cell.asDouble())))
+    return std::to_string(static_cast<std::int64_t>(cell.asDouble()));
+  return {};
+}
+
+std::optional<std::int64_t> parseInt(std::string_view text) {
+  std::int64_t n = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return n;
+}
+
+ConfigUtil::Table platformTable(ConfigUtil& design, std::string_view missingLine) {
+  try {
+    ConfigUtil::Table table = design.fromDesign("VjoThirdPlatformCfg");
+    if (table && table->isRecord()) return table;
+  } catch (const DesignError&) {
+  }
+  engine::log::print(missingLine);
+  return nullptr;
+}
+
+// The row of the platform table whose channel key is this channel id:
+// its key (the external login type) and its SDK type.
+struct PlatformRow {
+  std::int64_t key;
+  std::int64_t type;
+};
+std::optional<PlatformRow> rowOfChannel(const engine::Value& table, std::string_view channelId) {
+  for (const auto& field : table.asRecord()) {
+    if (cellText(field.value["channelKey"]) != channelId) continue;
+    auto key = parseInt(field.key);
+    if (!key) continue;
+    return PlatformRow{*key, field.value.getInt("type")};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> textOf(const native::BridgeResult& r) {
+  if (!r.ok || !r.value.isString()) return std::nullopt;
+  return r.value.asString();
+}
+
+// Android asks the application; Windows (and so this desktop build) has no
+// WeChat; the other platforms are taken to have it.
+bool isAppInstalled(native::NativeBridge& bridge, std::string_view package) {
+  switch (bridge.targetPlatform()) {
+    case TP::Android: {
+      auto r = bridge.callAndroidStatic(kPublicUtil, "isAppInstalled", {engine::Value(package)},
+                                        "(Ljava/lang/String;)Z");
+      return r.ok && r.value.isBool() && r.value.asBool();
+    }
+    case TP::Windows:
+    case TP::Linux:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+int ToolKitChannel::getChannelType(const ChannelConf& conf) {
+  if (digits(conf, 4, 7) == "0001" || conf.debugMode) return GlobalDefine::ChannelType::zxr;
+  return GlobalDefine::ChannelType::third;
+}
+
+bool ToolKitChannel::checkOfficialWxLogin(const ChannelConf& conf) {
+  if (getChannelType(conf) != GlobalDefine::ChannelType::zxr) return false;
+  auto version = parseInt(digits(conf, 8, 10));
+  return version && *version >= 401;
+}
+
+int ToolKitChannel::getLoginType(const engine::Preferences& prefs) {
+  return static_cast<int>(prefs.getInteger(kLoginTypeKey, GlobalDefine::LoginType::none));
+}
+
+void ToolKitChannel::setLoginType(engine::Preferences& prefs, std::optional<int> loginType) {
+  if (!loginType) {
+    engine::log::print("[ERROR]: get nil when attempt to set login type !");
+    return;
+  }
+  prefs.setInteger(kLoginTypeKey, *loginType);
+  if (!prefs.flush()) engine::log::warn("login type not saved yet, the store will retry");
+}
+
+std::optional<std::int64_t> ToolKitChannel::getSdkType(const ChannelConf& conf, ConfigUtil& design) {
+  if (conf.sdkType) return conf.sdkType;
+  if (getChannelType(conf) == GlobalDefine::ChannelType::zxr) return 1;
+  auto table = platformTable(design, "[ERROR]: get nil when attempt to get sdk type!");
+  if (!table) return std::nullopt;
+  if (auto row = rowOfChannel(*table, conf.channelId)) return row->type;
+  engine::log::print("[ERROR]: 获取sdk类型失败!");
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> ToolKitChannel::getThirdLoginType(const ChannelConf& conf, ConfigUtil& design,
+                                                              int targetPlatform) {
+  if (conf.loginType) return conf.loginType;
+  auto table = platformTable(design, "[ERROR]: get nil when attempt to get sdk type!");
+  if (!table) return std::nullopt;
+  if (getChannelType(conf) == GlobalDefine::ChannelType::zxr) {
+    // The WeChat rows of the platform table.
+    if (targetPlatform == TP::Android) return 1;
+    if (native::isIos(targetPlatform)) return 0;
+  } else if (auto row = rowOfChannel(*table, conf.channelId)) {
+    return row->key;
+  }
+  engine::log::print("[ERROR]: 获取第三方登录类型失败!");
+  return std::nullopt;
+}
+
+std::string ToolKitChannel::getThirdLoginExt(native::NativeBridge& bridge) {
+  static constexpr std::string_view kEmptyJsonText = "\"\"";
+  if (!isAndroid(bridge)) return std::string(kEmptyJsonText);
+  return textOf(bridge.callAndroidStatic(kActivity, "getThirdLoginExt", {}, kTextResult))
+      .value_or(std::string(kEmptyJsonText));
+}
+
+std::optional<std::string> ToolKitChannel::getThirdpartyUserID(native::NativeBridge& bridge) {
+  if (!isAndroid(bridge)) return std::nullopt;
+  return textOf(bridge.callAndroidStatic(kActivity, "getThirdpartyUserID", {}, kTextResult));
+}
+
+std::optional<std::string> ToolKitChannel::getThirdpartyAccesstoken(native::NativeBridge& bridge) {
+  if (!isAndroid(bridge)) return std::nullopt;
+  return textOf(bridge.callAndroidStatic(kActivity, "getThirdpartyAccesstoken", {}, kTextResult));
+}
+
+void ToolKitChannel::setScriptInit(native::NativeBridge& bridge) {
+  if (isAndroid(bridge)) bridge.callAndroidStatic(kActivity, "setScriptInit", {}, kNoResult);
+}
+
+int ToolKitChannel::getThirdExitType(native::NativeBridge& bridge) {
+  if (!isAndroid(bridge)) return GlobalDefine::ThirdExitType::zxr;
+  auto r = bridge.callAndroidStatic(kActivity, "getThirdExitType", {}, "()I");
+  if (!r.ok || !r.value.isNumber()) return GlobalDefine::ThirdExitType::zxr;
+  return static_cast<int>(r.value.asInt());
+}
+
+void ToolKitChannel::sendUserInforToSdk(native::NativeBridge& bridge, std::string_view id, std::string_view account,
+                                        std::string_view vipLevel, std::string_view level) {
+  if (!isAndroid(bridge)) return;
+  bridge.callAndroidStatic(kActivity, "sendPlyerInforToSdk",
+                           {engine::Value(id), engine::Value(account), engine::Value(vipLevel), engine::Value(level)},
+                           "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+}
+
+void ToolKitChannel::thirdPartyRechaege(native::NativeBridge& bridge, const ThirdPartyOrder& o) {
+  engine::log::print("****************启动第三方充值****************");
+  if (!isAndroid(bridge)) return;
+  std::string signature = "(";
+  for (int i = 0; i < 9; ++i) signature += "Ljava/lang/String;";
+  signature += ")V";
+  bridge.callAndroidStatic(kActivity, "reqPay",
+                           {o.userId, o.account, o.orderNumber, o.amountYuan, o.itemCount, o.itemId, o.subject, o.body,
+                            o.extra},
+                           signature);
+}
+
+std::optional<std::int64_t> ToolKitChannel::getRechargeId(const ChannelConf& conf, ConfigUtil& design,
+                                                          std::optional<int> goodsType) {
+  if (!goodsType) {
+    engine::log::print("ERROR:输  入  的  商  品  类  型  是  nil  !");
+    return std::nullopt;
+  }
+  auto channel = parseInt(conf.channelId);
+  ConfigUtil::Table table;
+  try {
+    table = design.fromDesign("VjoPayCfg");
+  } catch (const DesignError&) {
+  }
+  if (channel && table && table->isRecord()) {
+    for (const auto& field : table->asRecord()) {
+      const engine::Value& num = field.value["channelNum"];
+      if (!num.isNumber() || num.asInt() != *channel) continue;
+      if (field.value.getInt("goodsType", -1) != *goodsType) continue;
+      auto key = parseInt(field.key);
+      if (!key) continue;
+      engine::log::print("*********获得的充值号是：", *key, "************");
+      return key;
+    }
+  }
+  engine::log::print("ERROR: 没  有  找  到  充  值  号   !");
+  return std::nullopt;
+}
+
+engine::Value ToolKitChannel::getThirdRechargeExtInfor(int targetPlatform, const PayExtInfo& payExtInfo,
+                                                       std::int64_t itemId, double price,
+                                                       std::string_view goodsName) {
+  if (targetPlatform != TP::Android || !payExtInfo) return engine::Value("");
+  return payExtInfo(itemId, price, goodsName);
+}
+
+bool ToolKitChannel::openWX(native::NativeBridge& bridge, const Toast& toast, const OpenUrl& openUrl) {
+  if (!isAppInstalled(bridge, kWechatPackage)) {
+    if (toast) toast("没有安装微信");
+    return false;
+  }
+  int target = bridge.targetPlatform();
+  if (target == TP::Android || native::isIos(target)) {
+    if (openUrl) openUrl("weixin://");
+  } else {
+    engine::log::print("打开了微信");
+  }
+  return true;
+}
+
+bool ToolKitChannel::checkBindWx(const ChannelConf& conf, std::string_view bindThirdAccList) {
+  if (conf.debugMode || getChannelType(conf) == GlobalDefine::ChannelType::third) return true;
+  auto list = engine::Value::parseJson(bindThirdAccList);
+  if (!list || !list->isList() || list->size() == 0) return false;
+  const engine::Value& first = list->at(0);
+  if (!first.isRecord()) return false;
+  const engine::Value& type = first["type"];
+  if (!type.isNumber()) return false;
+  double t = type.asDouble();
+  return t == 0 || t == 1 || t == 2 || t == 3 || t == 4;
+}
+
+bool ToolKitChannel::checkFromOldPlatform(native::NativeBridge& bridge) {
+  if (!isAndroid(bridge)) return false;
+  auto info = textOf(bridge.callAndroidStatic(kPublicUtil, "getUserLoginInfor", {}, kTextResult));
+  return info && info->size() > 1;
+}
+
+void ToolKitChannel::addBeginGameNotice(std::shared_ptr<RollNoticeController>& slot,
+                                        const std::function<std::shared_ptr<RollNoticeController>()>& make,
+                                        std::shared_ptr<engine::Node> notice, std::optional<double> seconds) {
+  if (!slot && make) slot = make();
+  if (slot) slot->addGameNotice(std::move(notice), seconds);
+}
+
+void g_GetUserId(native::NativeBridge& bridge, std::string_view accountId) {
+  if (bridge.targetPlatform() != TP::Android) return;
+  bridge.callAndroidStatic(kActivity, "setGameId", {engine::Value(accountId)}, "(Ljava/lang/String;)V");
+}
+
+}  // namespace hall

@@ -1,0 +1,115 @@
+#pragma once
+// What kind of build is running and how the player logs in: official or
+// app-store channel (from the channel id), the login type remembered for the
+// next start, the SDK type and external login type that login requests
+// carry, the calls into a store SDK on Android, the recharge extras of a
+// store channel, and the WeChat and hand-over checks.
+//
+// Everything is computed anew at each call from what is passed in; the one
+// value that lasts between starts is the preference "loginType". The WeChat
+// authorisation with its cool-down keeps state and lives in
+// WechatAuthorizeGate.h.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/base/Value.h"
+
+namespace engine {
+class Node;
+class Preferences;
+}  // namespace engine
+namespace native {
+class NativeBridge;
+}
+
+namespace hall {
+
+class ConfigUtil;
+class RollNoticeController;
+
+// What the channel functions read of the build configuration.
+struct ChannelConf {
+  // 10 digits: product (3), channel (4), version (3); channel "0001" is official.
+  std::string channelId;
+  bool debugMode = false;
+  // Set only when the channel file gives them.
+  std::optional<std::int64_t> sdkType;
+  std::optional<std::int64_t> loginType;
+};
+
+using Toast = std::function<void(std::string_view text)>;
+using OpenUrl = std::function<void(std::string_view url)>;
+// The store channel's extra pay information: a record, or "" when the
+// channel needs none.
+using PayExtInfo = std::function<engine::Value(std::int64_t itemId, double price, std::string_view goodsName)>;
+
+// The nine texts of a store payment, in the order the SDK takes them.
+struct ThirdPartyOrder {
+  std::string userId, account, orderNumber, amountYuan, itemCount, itemId, subject, body, extra;
+};
+
+class ToolKitChannel {
+ public:
+  ToolKitChannel() = delete;
+
+  static constexpr std::string_view kLoginTypeKey = "loginType";
+  static constexpr std::string_view kWechatPackage = "com.tencent.mm";
+
+  // GlobalDefine::ChannelType: official (zxr) for channel "0001" or in debug mode.
+  static int getChannelType(const ChannelConf& conf);
+  // Official builds of version 401 and later are the WeChat-login packages.
+  static bool checkOfficialWxLogin(const ChannelConf& conf);
+
+  // GlobalDefine::LoginType; 0 when never written.
+  static int getLoginType(const engine::Preferences& prefs);
+  // Written at once (flushed): it must survive the next start. Nothing
+  // writes nothing, with a log line.
+  static void setLoginType(engine::Preferences& prefs, std::optional<int> loginType);
+
+  // Nothing, with a log line, when the platform table is missing or has no
+  // row for the channel.
+  static std::optional<std::int64_t> getSdkType(const ChannelConf& conf, ConfigUtil& design);
+  static std::optional<std::int64_t> getThirdLoginType(const ChannelConf& conf, ConfigUtil& design,
+                                                       int targetPlatform);
+
+  // Store SDK on Android; the other platforms get the fallbacks.
+  static std::string getThirdLoginExt(native::NativeBridge& bridge);  // elsewhere "\"\""
+  static std::optional<std::string> getThirdpartyUserID(native::NativeBridge& bridge);
+  static std::optional<std::string> getThirdpartyAccesstoken(native::NativeBridge& bridge);
+  static void setScriptInit(native::NativeBridge& bridge);
+  // GlobalDefine::ThirdExitType; 1 (own dialog) elsewhere and on failure.
+  static int getThirdExitType(native::NativeBridge& bridge);
+  static void sendUserInforToSdk(native::NativeBridge& bridge, std::string_view id, std::string_view account,
+                                 std::string_view vipLevel, std::string_view level);
+  static void thirdPartyRechaege(native::NativeBridge& bridge, const ThirdPartyOrder& order);
+
+  // The recharge id of the channel for a goods type (GlobalDefine::GoodsType).
+  static std::optional<std::int64_t> getRechargeId(const ChannelConf& conf, ConfigUtil& design,
+                                                   std::optional<int> goodsType);
+  // Android: what the store channel adds to an order; elsewhere "".
+  static engine::Value getThirdRechargeExtInfor(int targetPlatform, const PayExtInfo& payExtInfo,
+                                                std::int64_t itemId, double price, std::string_view goodsName);
+
+  // False, after the toast "没有安装微信", when WeChat is not installed;
+  // otherwise opens it (phones) and answers true.
+  static bool openWX(native::NativeBridge& bridge, const Toast& toast, const OpenUrl& openUrl);
+  // bindThirdAccList: the player's JSON list of {type, thirdAcc}.
+  static bool checkBindWx(const ChannelConf& conf, std::string_view bindThirdAccList);
+  // Whether the older platform handed an account over to this program.
+  static bool checkFromOldPlatform(native::NativeBridge& bridge);
+
+  // Makes the rolling-notice controller in its slot when it is empty, then
+  // hands it the notice for that many seconds (5 when absent).
+  static void addBeginGameNotice(std::shared_ptr<RollNoticeController>& slot,
+                                 const std::function<std::shared_ptr<RollNoticeController>()>& make,
+                                 std::shared_ptr<engine::Node> notice, std::optional<double> seconds);
+};
+
+// Hands the player's account id to the Android activity.
+void g_GetUserId(native::NativeBridge& bridge, std::string_view accountId);
+
+}  // namespace hall
