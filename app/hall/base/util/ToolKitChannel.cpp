@@ -19,11 +19,13 @@ constexpr std::string_view kPublicUtil = "PalvoPublicUtil";
 constexpr std::string_view kTextResult = "()Ljava/lang/String;";
 constexpr std::string_view kNoResult = "()V";
 
+bool isDebug(const GlobalConf& conf) { return conf.DEBUG_MODE.value_or(false); }
+
 bool isAndroid(const native::NativeBridge& bridge) { return bridge.targetPlatform() == TP::Android; }
 
 // The channel id's characters at positions from..to, counted from 1.
-std::string_view digits(const ChannelConf& conf, std::size_t from, std::size_t to) {
-  std::string_view id = conf.channelId;
+std::string_view digits(const GlobalConf& conf, std::size_t from, std::size_t to) {
+  std::string_view id = conf.CHANNEL_ID;
   if (id.size() < from) return {};
   return id.substr(from - 1, to - from + 1);
 }
@@ -94,12 +96,12 @@ bool isAppInstalled(native::NativeBridge& bridge, std::string_view package) {
 
 }  // namespace
 
-int ToolKitChannel::getChannelType(const ChannelConf& conf) {
-  if (digits(conf, 4, 7) == "0001" || conf.debugMode) return GlobalDefine::ChannelType::zxr;
+int ToolKitChannel::getChannelType(const GlobalConf& conf) {
+  if (digits(conf, 4, 7) == "0001" || isDebug(conf)) return GlobalDefine::ChannelType::zxr;
   return GlobalDefine::ChannelType::third;
 }
 
-bool ToolKitChannel::checkOfficialWxLogin(const ChannelConf& conf) {
+bool ToolKitChannel::checkOfficialWxLogin(const GlobalConf& conf) {
   if (getChannelType(conf) != GlobalDefine::ChannelType::zxr) return false;
   auto version = parseInt(digits(conf, 8, 10));
   return version && *version >= 401;
@@ -118,26 +120,26 @@ void ToolKitChannel::setLoginType(engine::Preferences& prefs, std::optional<int>
   if (!prefs.flush()) engine::log::warn("login type not saved yet, the store will retry");
 }
 
-std::optional<std::int64_t> ToolKitChannel::getSdkType(const ChannelConf& conf, ConfigUtil& design) {
-  if (conf.sdkType) return conf.sdkType;
+std::optional<std::int64_t> ToolKitChannel::getSdkType(const GlobalConf& conf, ConfigUtil& design) {
+  if (conf.SDK_TYPE) return *conf.SDK_TYPE;
   if (getChannelType(conf) == GlobalDefine::ChannelType::zxr) return 1;
   auto table = platformTable(design, "[ERROR]: get nil when attempt to get sdk type!");
   if (!table) return std::nullopt;
-  if (auto row = rowOfChannel(*table, conf.channelId)) return row->type;
+  if (auto row = rowOfChannel(*table, conf.CHANNEL_ID)) return row->type;
   engine::log::print("[ERROR]: 获取sdk类型失败!");
   return std::nullopt;
 }
 
-std::optional<std::int64_t> ToolKitChannel::getThirdLoginType(const ChannelConf& conf, ConfigUtil& design,
+std::optional<std::int64_t> ToolKitChannel::getThirdLoginType(const GlobalConf& conf, ConfigUtil& design,
                                                               int targetPlatform) {
-  if (conf.loginType) return conf.loginType;
+  if (conf.LOGIN_TYPE) return *conf.LOGIN_TYPE;
   auto table = platformTable(design, "[ERROR]: get nil when attempt to get sdk type!");
   if (!table) return std::nullopt;
   if (getChannelType(conf) == GlobalDefine::ChannelType::zxr) {
     // The WeChat rows of the platform table.
     if (targetPlatform == TP::Android) return 1;
     if (native::isIos(targetPlatform)) return 0;
-  } else if (auto row = rowOfChannel(*table, conf.channelId)) {
+  } else if (auto row = rowOfChannel(*table, conf.CHANNEL_ID)) {
     return row->key;
   }
   engine::log::print("[ERROR]: 获取第三方登录类型失败!");
@@ -192,13 +194,13 @@ void ToolKitChannel::thirdPartyRechaege(native::NativeBridge& bridge, const Thir
                            signature);
 }
 
-std::optional<std::int64_t> ToolKitChannel::getRechargeId(const ChannelConf& conf, ConfigUtil& design,
+std::optional<std::int64_t> ToolKitChannel::getRechargeId(const GlobalConf& conf, ConfigUtil& design,
                                                           std::optional<int> goodsType) {
   if (!goodsType) {
     engine::log::print("ERROR:输  入  的  商  品  类  型  是  nil  !");
     return std::nullopt;
   }
-  auto channel = parseInt(conf.channelId);
+  auto channel = parseInt(conf.CHANNEL_ID);
   ConfigUtil::Table table;
   try {
     table = design.fromDesign("VjoPayCfg");
@@ -240,8 +242,8 @@ bool ToolKitChannel::openWX(native::NativeBridge& bridge, const Toast& toast, co
   return true;
 }
 
-bool ToolKitChannel::checkBindWx(const ChannelConf& conf, std::string_view bindThirdAccList) {
-  if (conf.debugMode || getChannelType(conf) == GlobalDefine::ChannelType::third) return true;
+bool ToolKitChannel::checkBindWx(const GlobalConf& conf, std::string_view bindThirdAccList) {
+  if (isDebug(conf) || getChannelType(conf) == GlobalDefine::ChannelType::third) return true;
   auto list = engine::Value::parseJson(bindThirdAccList);
   if (!list || !list->isList() || list->size() == 0) return false;
   const engine::Value& first = list->at(0);

@@ -5,6 +5,9 @@
 // carry, the calls into a store SDK on Android, the recharge extras of a
 // store channel, and the WeChat and hand-over checks.
 //
+// Reads of the build configuration the channel id (10 digits: product 3,
+// channel 4, version 3; channel "0001" is official), DEBUG_MODE and the
+// channel file's SDK_TYPE and LOGIN_TYPE.
 // Everything is computed anew at each call from what is passed in; the one
 // value that lasts between starts is the preference "loginType". The WeChat
 // authorisation with its cool-down keeps state and lives in
@@ -16,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/GlobalConf.h"
 #include "engine/base/Value.h"
 
 namespace engine {
@@ -30,16 +34,6 @@ namespace hall {
 
 class ConfigUtil;
 class RollNoticeController;
-
-// What the channel functions read of the build configuration.
-struct ChannelConf {
-  // 10 digits: product (3), channel (4), version (3); channel "0001" is official.
-  std::string channelId;
-  bool debugMode = false;
-  // Set only when the channel file gives them.
-  std::optional<std::int64_t> sdkType;
-  std::optional<std::int64_t> loginType;
-};
 
 using Toast = std::function<void(std::string_view text)>;
 using OpenUrl = std::function<void(std::string_view url)>;
@@ -60,9 +54,9 @@ class ToolKitChannel {
   static constexpr std::string_view kWechatPackage = "com.tencent.mm";
 
   // GlobalDefine::ChannelType: official (zxr) for channel "0001" or in debug mode.
-  static int getChannelType(const ChannelConf& conf);
+  static int getChannelType(const GlobalConf& conf);
   // Official builds of version 401 and later are the WeChat-login packages.
-  static bool checkOfficialWxLogin(const ChannelConf& conf);
+  static bool checkOfficialWxLogin(const GlobalConf& conf);
 
   // GlobalDefine::LoginType; 0 when never written.
   static int getLoginType(const engine::Preferences& prefs);
@@ -72,8 +66,8 @@ class ToolKitChannel {
 
   // Nothing, with a log line, when the platform table is missing or has no
   // row for the channel.
-  static std::optional<std::int64_t> getSdkType(const ChannelConf& conf, ConfigUtil& design);
-  static std::optional<std::int64_t> getThirdLoginType(const ChannelConf& conf, ConfigUtil& design,
+  static std::optional<std::int64_t> getSdkType(const GlobalConf& conf, ConfigUtil& design);
+  static std::optional<std::int64_t> getThirdLoginType(const GlobalConf& conf, ConfigUtil& design,
                                                        int targetPlatform);
 
   // Store SDK on Android; the other platforms get the fallbacks.
@@ -88,7 +82,7 @@ class ToolKitChannel {
   static void thirdPartyRechaege(native::NativeBridge& bridge, const ThirdPartyOrder& order);
 
   // The recharge id of the channel for a goods type (GlobalDefine::GoodsType).
-  static std::optional<std::int64_t> getRechargeId(const ChannelConf& conf, ConfigUtil& design,
+  static std::optional<std::int64_t> getRechargeId(const GlobalConf& conf, ConfigUtil& design,
                                                    std::optional<int> goodsType);
   // Android: what the store channel adds to an order; elsewhere "".
   static engine::Value getThirdRechargeExtInfor(int targetPlatform, const PayExtInfo& payExtInfo,
@@ -98,7 +92,7 @@ class ToolKitChannel {
   // otherwise opens it (phones) and answers true.
   static bool openWX(native::NativeBridge& bridge, const Toast& toast, const OpenUrl& openUrl);
   // bindThirdAccList: the player's JSON list of {type, thirdAcc}.
-  static bool checkBindWx(const ChannelConf& conf, std::string_view bindThirdAccList);
+  static bool checkBindWx(const GlobalConf& conf, std::string_view bindThirdAccList);
   // Whether the older platform handed an account over to this program.
   static bool checkFromOldPlatform(native::NativeBridge& bridge);
 

@@ -33,7 +33,11 @@ struct Tables {
   }
 };
 
-ChannelConf channel(std::string id) { return ChannelConf{.channelId = std::move(id)}; }
+GlobalConf channel(std::string id) {
+  GlobalConf conf;
+  conf.CHANNEL_ID = std::move(id);
+  return conf;
+}
 
 TEST(ToolKitChannel, TypesOfTheBuildChannels) {
   Tables t;
@@ -54,7 +58,7 @@ TEST(ToolKitChannel, TypesOfTheBuildChannels) {
       {"1020009401", third, false, none, none, none, none},  // no row for this version
   };
   for (const auto& c : cases) {
-    ChannelConf conf = channel(c.id);
+    GlobalConf conf = channel(c.id);
     EXPECT_EQ(ToolKit::getChannelType(conf), c.channelType) << c.id;
     EXPECT_EQ(ToolKit::checkOfficialWxLogin(conf), c.officialWx) << c.id;
     EXPECT_EQ(ToolKit::getSdkType(conf, t.cfg), c.sdkType) << c.id;
@@ -66,20 +70,22 @@ TEST(ToolKitChannel, TypesOfTheBuildChannels) {
 
 TEST(ToolKitChannel, ConfigurationWinsAndDebugModeIsOfficial) {
   Tables t;
-  ChannelConf conf = channel("1020009001");
-  conf.sdkType = 3;
-  conf.loginType = 7;
+  GlobalConf conf = channel("1020009001");
+  conf.SDK_TYPE = 3;
+  conf.LOGIN_TYPE = 7;
   EXPECT_EQ(ToolKit::getSdkType(conf, t.cfg), 3);
   EXPECT_EQ(ToolKit::getThirdLoginType(conf, t.cfg, TP::Linux), 7);
 
-  ChannelConf debug = channel("1020009001");
-  debug.debugMode = true;
+  GlobalConf debug = channel("1020009001");
+  debug.DEBUG_MODE = true;
   EXPECT_EQ(ToolKit::getChannelType(debug), GlobalDefine::ChannelType::zxr);
   EXPECT_EQ(ToolKit::getSdkType(debug, t.cfg), 1);
   EXPECT_EQ(ToolKit::getThirdLoginType(debug, t.cfg, TP::Android), 1);
   EXPECT_FALSE(ToolKit::checkOfficialWxLogin(debug));
-  debug.channelId = "1020009401";
+  debug.CHANNEL_ID = "1020009401";
   EXPECT_TRUE(ToolKit::checkOfficialWxLogin(debug));
+  debug.DEBUG_MODE = false;  // written but off
+  EXPECT_EQ(ToolKit::getChannelType(debug), GlobalDefine::ChannelType::third);
 }
 
 TEST(ToolKitChannel, MissingTableOrRowIsLoggedAndGivesNothing) {
@@ -198,8 +204,8 @@ TEST(ToolKitChannel, WechatBinding) {
   };
   for (const auto& c : cases) EXPECT_EQ(ToolKit::checkBindWx(channel("1020001001"), c.list), c.bound) << c.list;
   EXPECT_TRUE(ToolKit::checkBindWx(channel("1020009001"), "[]"));
-  ChannelConf debug = channel("1020001001");
-  debug.debugMode = true;
+  GlobalConf debug = channel("1020001001");
+  debug.DEBUG_MODE = true;
   EXPECT_TRUE(ToolKit::checkBindWx(debug, "[]"));
 }
 
