@@ -1,0 +1,112 @@
+#pragma once
+// The operator's web services played on 127.0.0.1: the maintenance state,
+// the WeChat OAuth pair, the pay server's order hand-over and page, the
+// suggestion box, the diamond-mall lists and the ranking page, at the
+// paths the client's endpoint table uses. The default world answers all of
+// them as a healthy deployment would; tests override an answer per path,
+// put a game under maintenance, or make the whole server go silent.
+//
+//   HttpDevServer http;
+//   http.start();
+//   http.setMaintenance(0, 1, "1700000000", "1700003600");
+//   http.answer("POST", "/recharge/pay", 500, "down");
+//   http.setSilent(true);   // requests wait unanswered until stop()
+//   auto seen = http.waitFor("/api/oauth/getaccesstoken");
+//
+// The server runs on its own threads; every method is safe from any thread.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace devserver {
+
+// One request as the server received it.
+struct HttpReceived {
+  std::string method, path;
+  std::multimap<std::string, std::string> params;  // decoded query
+  std::string body, contentType;
+};
+
+class HttpDevServer {
+ public:
+  struct Options {
+    std::uint16_t port = 0;  // 0: any free port
+    std::function<void(const std::string&)> log;
+  };
+
+  HttpDevServer() : HttpDevServer(Options{}) {}
+  explicit HttpDevServer(Options options);
+  ~HttpDevServer();
+  HttpDevServer(const HttpDevServer&) = delete;
+  HttpDevServer& operator=(const HttpDevServer&) = delete;
+
+  // Binds and starts serving; false (see error()) when the port is taken.
+  bool start();
+  void stop();
+  const std::string& error() const { return error_; }
+  std::uint16_t port() const { return port_; }
+  // "http://127.0.0.1:<port>" followed by path.
+  std::string url(std::string_view path = "") const;
+
+  // The maintenance state of a game id (0 the hall): -1 not configured,
+  // 0 normal, 1 maintenance. Every id is normal until set.
+  void setMaintenance(std::int64_t gameId, int status, std::string start = "0", std::string end = "0");
+  // Replaces the default answer of one method and path.
+  void answer(std::string method, std::string path, int status, std::string body,
+              std::string contentType = "application/json");
+  // While silent, requests are held unanswered (until the client gives up,
+  // the server stops, or silence ends).
+  void setSilent(bool silent);
+
+  std::vector<HttpReceived> received() const;
+  // The nth (from 0) request to path, waiting up to timeoutMs for it.
+  std::optional<HttpReceived> waitFor(std::string_view path, int timeoutMs = 2000, std::size_t nth = 0) const;
+
+ private:
+  struct Canned {
+    int status;
+    std::string body, contentType;
+  };
+  struct Maintenance {
+    int status;
+    std::string start, end;
+  };
+
+  void installDefaultWorld();
+  // Records the request, waits out silence, and answers with the override
+  // when there is one; false when the default handler should answer.
+  bool begin(const httplib::Request& req, httplib::Response& res);
+  std::string maintenanceAnswer(const httplib::Request& req) const;
+  void say(const std::string& line) const;
+
+  Options options_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  std::uint16_t port_ = 0;
+  std::string error_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  bool silent_ = false;
+  bool stopping_ = false;
+  std::uint64_t orders_ = 0;
+  std::map<std::pair<std::string, std::string>, Canned> overrides_;
+  std::map<std::int64_t, Maintenance> maintenance_;
+  std::vector<HttpReceived> received_;
+};
+
+}  // namespace devserver
