@@ -114,7 +114,8 @@ TEST(DevServerProgram, AnswersABarePingFrame) {
     ::dup2(out[1], STDOUT_FILENO);
     ::close(out[0]);
     std::string exe = std::string(HALL_TEST_BUILD_DIR) + "/tools/devserver/hall_devserver";
-    ::execl(exe.c_str(), exe.c_str(), "--login-port", "0", "--hall-port", "0", "--game-port", "0", nullptr);
+    ::execl(exe.c_str(), exe.c_str(), "--login-port", "0", "--hall-port", "0", "--game-port", "0", "--http-port", "0",
+            nullptr);
     ::_exit(127);
   }
   ::close(out[1]);

@@ -14,6 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "tools/devserver/DevServer.h"
+#include "tools/devserver/HttpDevServer.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
 
 int usage() {
-  std::cerr << "usage: hall_devserver [--login-port N] [--hall-port N] [--game-port N] [--res DIR]\n";
+  std::cerr << "usage: hall_devserver [--login-port N] [--hall-port N] [--game-port N] [--http-port N] [--res DIR]\n";
   return 2;
 }
 
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
   options.loginPort = 17001;
   options.hallPort = 17002;
   options.gamePort = 17003;
+  devserver::HttpDevServer::Options httpOptions;
+  httpOptions.port = 17004;
   std::string res = std::string(HALL_PACKAGE_DIR) + "/res/";
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -50,6 +53,7 @@ int main(int argc, char** argv) {
     if (arg == "--login-port") ok = parsePort(value, options.loginPort);
     else if (arg == "--hall-port") ok = parsePort(value, options.hallPort);
     else if (arg == "--game-port") ok = parsePort(value, options.gamePort);
+    else if (arg == "--http-port") ok = parsePort(value, httpOptions.port);
     else if (arg == "--res") res = std::string(value) + "/";
     else ok = false;
     if (!ok) return usage();
@@ -77,10 +81,17 @@ int main(int argc, char** argv) {
     std::cerr << server.error() << "\n";
     return 1;
   }
+  httpOptions.log = options.log;
+  devserver::HttpDevServer http(httpOptions);
+  if (!http.start()) {
+    std::cerr << http.error() << "\n";
+    return 1;
+  }
   options.log("ready");
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   while (!g_stop) ::pause();
+  http.stop();
   server.stop();
   return 0;
 }

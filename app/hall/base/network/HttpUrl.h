@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/GlobalConf.h"
 #include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
 
@@ -39,7 +40,7 @@ class HttpUrl {
   static const std::array<Endpoint, 9>& endpoints();
 
   // Server types as the build configuration numbers them.
-  static constexpr int kInternalTest = 1, kExternalTest = 2, kProduction = 3;
+  static constexpr int kInternalTest = GlobalConf::NC, kExternalTest = GlobalConf::WC, kProduction = GlobalConf::WW;
 
   // The deployment's endpoint settings, with the request time-outs.
   static constexpr std::string_view kSettingsFile = "app.config.HttpEndpoints";
@@ -57,6 +58,11 @@ class HttpUrl {
   // the review pay address.
   static HttpUrl build(const engine::Value& settings, std::optional<int> productId, int serverType,
                        bool isReviewBuild = false);
+
+  // The table of the configuration as it is now.
+  static HttpUrl build(const engine::Value& settings, const GlobalConf& conf) {
+    return build(settings, conf.PRODUCT_ID, conf.CurServerType, conf.IS_IOS_TS);
+  }
 
   std::optional<std::string> get(std::string_view key) const;
   bool empty() const { return urls_.empty(); }

@@ -63,6 +63,16 @@ TEST(HttpUrlTest, TablesByProductGroupAndServerType) {
   }
 }
 
+TEST(HttpUrlTest, BuiltFromTheConfiguration) {
+  hall::GlobalConf conf;
+  conf.PRODUCT_ID = 248;
+  conf.CurServerType = hall::GlobalConf::WW;
+  conf.IS_IOS_TS = true;
+  EXPECT_EQ(HttpUrl::build(settings(), conf).get(HttpUrl::RECHARGE_ANY), "https://review/recharge/pay");
+  conf.CurServerType = hall::GlobalConf::WC;
+  EXPECT_TRUE(HttpUrl::build(settings(), conf).empty());
+}
+
 TEST(HttpUrlTest, EveryKeyTakesItsHostRoleAndPath) {
   HttpUrl t = HttpUrl::build(settings(), 247, HttpUrl::kProduction);
   EXPECT_EQ(t.get(HttpUrl::RANK_URL), "https://web.a/yingkuipaihangbang/index.html");  // trailing "/" dropped

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/AppStateHandler.h"
 #include "app/hall/base/network/ConnectionId.h"
 #include "app/hall/base/network/NetMsgCallbacks.h"
 #include "app/hall/base/network/PacketBuffer.h"
@@ -94,7 +95,7 @@ struct DispatcherServices {
   Navigator* navigator = nullptr;
 };
 
-class TotalController {
+class TotalController final : public AppStateHandler {
  public:
   static constexpr std::string_view kPingReq = "CS_C2H_PingReq";
   static constexpr std::string_view kPingAck = "CS_H2C_PingAck";
@@ -120,7 +121,7 @@ class TotalController {
 
   // Registers the navigation listeners on the bus.
   explicit TotalController(Deps deps);
-  ~TotalController();
+  ~TotalController() override;
   TotalController(const TotalController&) = delete;
   TotalController& operator=(const TotalController&) = delete;
 
@@ -141,8 +142,8 @@ class TotalController {
   std::int64_t serverTimestampDiff() const { return serverTimestampDiff_; }
 
   void onExitApp();
-  void onEnterBackground();
-  void onEnterForeground();
+  void onEnterBackground() override;
+  void onEnterForeground() override;
 
   // Steps, public for the tests that drive them alone.
   void sendPing();
