@@ -1,5 +1,6 @@
 #include "app/hall/base/network/TotalController.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
