@@ -20,6 +20,7 @@
 #include "app/GlobalConf.h"
 #include "app/assetmgr/util/UpdateFunctions.h"
 #include "app/hall/base/log/LogUtil.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/config/code/ConsoleMirror.h"
 #include "engine/base/Value.h"
@@ -94,6 +95,10 @@ struct AppContext {
   std::function<void()> toolKitInit;
   // Background and foreground go here (the network dispatcher).
   AppStateHandler* appState = nullptr;
+
+  // Registry, connections, dispatcher and web client; created when the
+  // hall core loads (MyApp), gone before the bus it broadcasts on.
+  std::unique_ptr<NetworkCore> network;
 
   // Services created at fixed points of start-up and login.
   std::shared_ptr<GameMusicUtil> gameMusicUtil;      // by ToolKit init

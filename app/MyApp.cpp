@@ -12,6 +12,11 @@ void MyApp::loadModule(AppContext& ctx) {
   if (ctx.busLoaded) return;
   FrameworkConfig::apply(*ctx.director);
   ctx.busLoaded = true;
+  DispatcherServices services;
+  engine::Director* director = ctx.director;
+  services.endMainLoop = [director] { director->end(); };
+  ctx.network = std::make_unique<NetworkCore>(*ctx.director, ctx.files, ctx.conf, ctx.bus, std::move(services));
+  if (!ctx.appState) ctx.appState = &ctx.network->dispatcher();
 }
 
 MyApp::MyApp(AppContext& ctx) : ctx_(ctx) {

@@ -1,0 +1,55 @@
+#pragma once
+// The network half of the hall core: the message registry, the connections,
+// the dispatcher with its heartbeat, the network-state watcher and the web
+// client, created together when the hall core loads and polled by the
+// frame loop. Decoded messages flow connection manager -> dispatcher.
+#include <memory>
+
+#include "app/hall/base/network/ConnectManager.h"
+#include "app/hall/base/network/ConnectManagerLink.h"
+#include "app/hall/base/network/ConnectionUtil.h"
+#include "app/hall/base/network/DesktopNetworkWatcher.h"
+#include "app/hall/base/network/NetworkEnv.h"
+#include "app/hall/base/network/Protocol.h"
+#include "app/hall/base/network/TotalController.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/Resolver.h"
+
+namespace engine {
+class Director;
+class FileUtils;
+}  // namespace engine
+
+namespace hall {
+
+struct GlobalConf;
+class MsgEvent;
+
+class NetworkCore {
+ public:
+  NetworkCore(engine::Director& director, const engine::FileUtils& files, const GlobalConf& conf, MsgEvent& bus,
+              DispatcherServices services = {});
+  ~NetworkCore();
+  NetworkCore(const NetworkCore&) = delete;
+  NetworkCore& operator=(const NetworkCore&) = delete;
+
+  Protocol& protocol() { return protocol_; }
+  ConnectManager& connections() { return connections_; }
+  TotalController& dispatcher() { return dispatcher_; }
+  engine::HttpClient& http() { return http_; }
+
+ private:
+  engine::SystemResolver resolver_;
+  NetworkEnv env_;
+  Protocol protocol_;
+  ConnectManager connections_;
+  ConnectManagerLink link_;
+  TotalController dispatcher_;
+  ConnectionUtil connectionState_;
+  DesktopNetworkWatcher watcher_;
+  engine::HttpClient http_;
+  engine::Scheduler* scheduler_ = nullptr;
+  engine::TimerHandle httpPoll_;
+};
+
+}  // namespace hall
