@@ -7,6 +7,7 @@
 
 #include "app/hall/base/util/ConfigUtil.h"
 #include "engine/base/Log.h"
+#include "native/Text.h"
 
 namespace hall {
 namespace {
@@ -21,7 +22,6 @@ std::size_t charLength(unsigned char lead) {
   return 1;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAlnum(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -147,12 +147,7 @@ std::string ToolKitText::shorterString(std::string_view text, int n) {
   return out + "...";
 }
 
-std::string ToolKitText::trimString(std::string_view text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && isSpace(text[begin])) ++begin;
-  while (end > begin && isSpace(text[end - 1])) --end;
-  return std::string(text.substr(begin, end - begin));
-}
+std::string ToolKitText::trimString(std::string_view text) { return native::text::trim(text); }
 
 bool ToolKitText::isEmoji(std::string_view c) {
   if (c.size() > 3) return true;
