@@ -1,9 +1,7 @@
 #include "app/assetmgr/util/UpdateFunctions.h"
 
 #include <openssl/evp.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -121,16 +119,7 @@ void UpdateFunctions::removePath(const std::string& path) {
   std::filesystem::remove_all(path, ec);
 }
 
-bool UpdateFunctions::mkDir(const std::string& path) {
-  if (engine::FileUtils::isDirectory(path)) return true;
-  auto slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) {
-    std::string parent = path.substr(0, slash);
-    if (!engine::FileUtils::isDirectory(parent)) mkDir(parent);
-  }
-  if (::mkdir(path.c_str(), 0755) == 0) return true;
-  return errno == EEXIST && engine::FileUtils::isDirectory(path);
-}
+bool UpdateFunctions::mkDir(const std::string& path) { return engine::FileUtils::createDirectories(path); }
 
 void UpdateFunctions::mkDirs(const std::string& path) {
   auto pieces = Script_string_split(path, "/");
