@@ -76,10 +76,7 @@ LogUtil::LogUtil(Options options) : options_(std::move(options)) {
   pruneLogFolder();
 }
 
-LogUtil::~LogUtil() {
-  if (sinkId_) engine::log::removeSink(sinkId_);
-  closeLogFile();
-}
+LogUtil::~LogUtil() { closeLogFile(); }
 
 std::time_t LogUtil::now() const { return options_.clock ? options_.clock() : std::time(nullptr); }
 
@@ -153,11 +150,6 @@ void LogUtil::writeRecord(std::string_view argumentText) {
     ++currentFileIndex_;
     createLogFile();
   }
-}
-
-void LogUtil::mirrorConsole() {
-  if (sinkId_) return;
-  sinkId_ = engine::log::addSink([this](engine::log::Level, std::string_view line) { writeLog(line); });
 }
 
 std::size_t LogUtil::pruneLogFolder() {

@@ -3,8 +3,8 @@
 // named "<YYYYmmdd_HHMMSS of the start>_<n>.log", each holding at most
 // recordsPerFile records of the form
 //   "[%Y-%m-%d %H:%M:%S] " + each argument followed by a TAB + "\n".
-// The application context owns the one instance of a run. With
-// mirrorConsole() every console line is also written as a record.
+// The application context owns the one instance of a run; its console
+// mirror (ConsoleMirror.h) writes every console line as a record.
 //
 // Secrets never reach the files: a record whose text contains, in any case
 // of its ASCII letters, one of kSecretWords ("password", "token",
@@ -75,9 +75,6 @@ class LogUtil {
   void closeLogFile();
   void flush();
   bool isOpen() const { return file_ != nullptr; }
-
-  // Every console line becomes a record until the instance goes away.
-  void mirrorConsole();
 
   // Deletes the oldest log files of the folder beyond filesKept, ordered
   // by run stamp and then file number; the open file and files not named as
@@ -150,7 +147,6 @@ class LogUtil {
   std::FILE* file_ = nullptr;
   std::size_t currentLineIndex_ = 1;
   std::size_t currentFileIndex_ = 1;
-  int sinkId_ = 0;
   std::time_t lastTime_ = -1;
   std::string lastTimeText_;
 };

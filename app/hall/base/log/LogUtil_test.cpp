@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/hall/config/code/ConsoleMirror.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/testsupport/TempDir.h"
@@ -115,7 +116,9 @@ TEST_F(LogUtilTest, RunsInTheSameSecondAppendAndFilesArePrivate) {
 TEST_F(LogUtilTest, SecretsNeverReachTheFile) {
   {
     LogUtil log(options());
-    log.mirrorConsole();
+    ConsoleMirror mirror;
+    mirror.install();
+    mirror.attach(log);
     const std::string_view secretLines[] = {
         "password = hunter2", "m_strLoginKey\tk-9f3a", "TOKEN: abc.def", "smsCode 123456", "输入的密码是 hunter2",
     };
@@ -137,8 +140,14 @@ TEST_F(LogUtilTest, SecretsNeverReachTheFile) {
 }
 
 TEST_F(LogUtilTest, MirrorEndsWithTheInstance) {
-  { LogUtil(options()).mirrorConsole(); }
-  engine::log::print("after the run");  // must not reach a destroyed instance
+  LogUtil log(options());
+  {
+    ConsoleMirror mirror;
+    mirror.install();
+    mirror.attach(log);
+  }
+  engine::log::print("after the mirror");  // must not reach a destroyed mirror
+  log.flush();
   EXPECT_EQ(read("20240101_010102_1.log"), "");
 }
 
