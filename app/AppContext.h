@@ -8,7 +8,6 @@
 // bottom (which may hold bus registrations and refer to files) go first,
 // then the bus, the start-up library, the bridge and the files.
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -78,15 +77,9 @@ struct AppContext {
   // scene then offers the login choices instead of logging in by itself.
   bool isLogout = false;
 
-  // Folder of the message-catalogue files; "" while a sub-game's list loads.
-  std::string protocolPath = "app/hall/config/code/";
-  // Every loaded message and structure descriptor by name.
-  std::map<std::string, engine::Value, std::less<>> protocolList;
   // Function nodes the hall server opened (absent before the first switch
   // notice; replaced whole by each one).
   std::optional<std::set<int>> funcOpenList;
-  // Forbidden nickname words, lower case and trimmed; loaded on first use.
-  std::optional<std::vector<std::string>> nickNameTable;
   // System avatar data for the legacy head icon; nothing fills it.
   engine::Value systemAvatarData;
 
