@@ -20,10 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string localTime(std::time_t t, const char* format) {
-  std::tm tm{};
-  char buf[64];
-  if (!localtime_r(&t, &tm) || std::strftime(buf, sizeof buf, format, &tm) == 0) return "0000-00-00 00:00:00";
-  return buf;
+  std::string text = ToolKitText::changeTime(t, format);
+  return text.empty() ? "0000-00-00 00:00:00" : text;
 }
 
 bool allDigits(std::string_view text) {
