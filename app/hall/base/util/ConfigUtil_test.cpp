@@ -7,29 +7,15 @@
 
 #include <memory>
 
+#include "app/hall/base/util/testsupport/DesignTablesFixture.h"
 #include "engine/base/Log.h"
-#include "engine/testsupport/TempDir.h"
 
 namespace hall {
 namespace {
 
 using engine::Value;
 
-// The packaged tables, with a private folder in front for fixture tables.
-struct Tables {
-  engine::testing::TempDir tmp;
-  engine::FileUtils files{HALL_PACKAGE_DIR, tmp / "writable"};
-  FuncOpenList open;
-  ConfigUtil cfg{files, open, 102};
-
-  Tables() { files.setSearchPaths({tmp / "over", "res/"}); }
-
-  void writeTable(const std::string& name, std::string_view json) {
-    std::string dir = tmp / "over/app/hall/config/design/";
-    ASSERT_TRUE(engine::FileUtils::createDirectories(dir));
-    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(dir + name + ".json", json));
-  }
-};
+using Tables = testing::DesignTablesFixture;
 
 std::vector<std::int64_t> ids(const std::vector<Value*>& nodes) {
   std::vector<std::int64_t> out;

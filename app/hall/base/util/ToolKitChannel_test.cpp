@@ -6,6 +6,7 @@
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/base/util/ToolKitServices.h"
+#include "app/hall/base/util/testsupport/DesignTablesFixture.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Preferences.h"
 #include "engine/testsupport/EngineHarness.h"
@@ -18,20 +19,7 @@ namespace {
 namespace TP = native::TargetPlatform;
 using engine::Value;
 
-// The packaged design tables, with a private folder in front for fixtures.
-struct Tables {
-  engine::testing::TempDir tmp;
-  engine::FileUtils files{HALL_PACKAGE_DIR, tmp / "writable"};
-  FuncOpenList open;
-  ConfigUtil cfg{files, open, 102};
-
-  Tables() { files.setSearchPaths({tmp / "over", "res/"}); }
-  void writeTable(const std::string& name, std::string_view json) {
-    std::string dir = tmp / "over/app/hall/config/design/";
-    ASSERT_TRUE(engine::FileUtils::createDirectories(dir));
-    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(dir + name + ".json", json));
-  }
-};
+using Tables = testing::DesignTablesFixture;
 
 GlobalConf channel(std::string id) {
   GlobalConf conf;
