@@ -55,6 +55,14 @@ class UiDriver {
     return dynamic_cast<T*>(find(name));
   }
 
+  // Puts a node above its siblings (fixtures stack many widgets at one place).
+  Node* raise(std::string_view name, int z = 1000) {
+    Node* n = find(name);
+    EXPECT_TRUE(n) << "no node named " << name;
+    if (n) n->setLocalZOrder(z);
+    return n;
+  }
+
   // The world point at the middle of a node's content.
   static Vec2 centreOf(const Node& n) {
     Size s = n.getContentSize();

@@ -121,7 +121,7 @@ void ScrollView::dragBegin(const Touch& touch) {
   tracking_ = true;
   dragging_ = false;
   trackedTouch_ = touch.id;
-  dragStart_ = touch.location;
+  dragStart_ = lastDrag_ = touch.location;
 }
 
 void ScrollView::dragMove(const Touch& touch, Widget* sender) {
@@ -136,8 +136,10 @@ void ScrollView::dragMove(const Touch& touch, Widget* sender) {
     if (sender) sender->cancelTouch();
   }
   // Drags are measured in the view's space (it may be scaled).
-  Vec2 now = convertToNodeSpace(touch.location), before = convertToNodeSpace(touch.previousLocation);
-  Vec2 delta = now - before;
+  // From where the touch began at the first step, so that the content
+  // follows the finger exactly.
+  Vec2 delta = convertToNodeSpace(touch.location) - convertToNodeSpace(lastDrag_);
+  lastDrag_ = touch.location;
   if (direction_ == ScrollDirection::Vertical) delta.x = 0;
   if (direction_ == ScrollDirection::Horizontal) delta.y = 0;
   moveContainer(getInnerContainerPosition() + delta);

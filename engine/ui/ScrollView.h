@@ -99,7 +99,7 @@ class ScrollView : public Layout {
   bool bounce_ = false, inertia_ = true;
   bool tracking_ = false, dragging_ = false;
   int trackedTouch_ = -1;
-  Vec2 dragStart_;
+  Vec2 dragStart_, lastDrag_;
   EventCallback eventCallback_;
   struct Autoscroll {
     Vec2 from, to;
