@@ -107,6 +107,10 @@ class WindowTest : public testing::UiTest {};
 
 TEST_F(WindowTest, WindowShowsTheSceneAndTakesMouseAndKeys) {
   if (!displayAvailable()) GTEST_SKIP() << "no display";
+  // The software renderer: the GL drivers keep allocations the leak checker
+  // would report, and the test needs no speed.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   ASSERT_TRUE(ui.load("csb/test/touch"));
   auto* btn = ui.find<Widget>("btn_ok");
   int clicks = 0, backs = 0;
