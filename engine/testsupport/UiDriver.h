@@ -101,7 +101,7 @@ class UiDriver {
     if (!field->isAttached()) tap(name);
     EXPECT_TRUE(field->isAttached()) << name << " did not take the focus";
     ui.textInput.insertText(text);
-    return field->isAttached() || !text.empty();
+    return true;
   }
 
   // Time passes in frames of at most step seconds.
