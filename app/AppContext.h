@@ -23,6 +23,7 @@
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/config/code/ConsoleMirror.h"
 #include "engine/base/Value.h"
+#include "engine/nodes/UiContext.h"
 #include "engine/platform/FileUtils.h"
 #include "native/BuglyUtil.h"
 #include "native/NativeBridge.h"
@@ -88,6 +89,10 @@ struct AppContext {
   std::function<void()> toolKitInit;
   // Background and foreground go here (the network dispatcher).
   AppStateHandler* appState = nullptr;
+
+  // Caches, fonts and the text-input focus every drawing node uses; made by
+  // the entry for windowed runs (absent when nothing is drawn).
+  std::unique_ptr<engine::UiContext> ui;
 
   // Registry, connections, dispatcher and web client; created when the
   // hall core loads (MyApp), gone before the bus it broadcasts on.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -124,19 +126,22 @@ TEST_F(AppEntryTest, AndroidPrintsToTheConsoleOnly) {
   EXPECT_FALSE(engine::FileUtils::isDirectory(package.writablePath() + "logs"));
 }
 
-// The client binary with the shipped settings.
-TEST(HallBinary, HeadlessRunReachesTheLoginScene) {
-  engine::testing::TempDir writable;
-  const std::string command = "HALL_WRITABLE_DIR=" + writable.path() + " " HALL_TEST_BUILD_DIR
-                              "/app/hall --headless --frames 300 2>&1";
+// Runs the client binary with the shipped settings; the exit code, or -1
+// when it did not exit normally. env is put before the command.
+int runHall(const std::string& env, const std::string& args, std::string& output) {
+  const std::string command = env + " " HALL_TEST_BUILD_DIR "/app/hall " + args + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
+  if (!pipe) return -1;
   std::array<char, 4096> buffer;
   while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
   const int status = ::pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status)) << output;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(HallBinary, HeadlessRunReachesTheLoginScene) {
+  engine::testing::TempDir writable;
+  std::string output;
+  EXPECT_EQ(runHall("HALL_WRITABLE_DIR=" + writable.path(), "--headless --frames 300", output), 0) << output;
   EXPECT_NE(output.find("GlobalConf:"), std::string::npos) << output;
   EXPECT_NE(output.find("LOGIN_SERVER_IP = \"127.0.0.1\""), std::string::npos) << output;
   EXPECT_NE(output.find("LOGIN_SERVER_PORT = \"9000\""), std::string::npos) << output;
@@ -145,6 +150,21 @@ TEST(HallBinary, HeadlessRunReachesTheLoginScene) {
   ASSERT_NE(update, std::string::npos) << output;
   ASSERT_NE(login, std::string::npos) << output;
   EXPECT_LT(update, login);
+}
+
+TEST(HallBinary, WithoutADisplayTheWindowedRunSaysHowToGetOne) {
+  engine::testing::TempDir writable;
+  std::string output;
+  EXPECT_EQ(runHall("env -u DISPLAY -u WAYLAND_DISPLAY HALL_WRITABLE_DIR=" + writable.path(), "--frames 10", output), 3);
+  EXPECT_NE(output.find("no display: set DISPLAY or run under xvfb-run"), std::string::npos) << output;
+}
+
+TEST(HallBinary, OpensItsWindowWhereADisplayExists) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  engine::testing::TempDir writable;
+  std::string output;
+  EXPECT_EQ(runHall("HALL_WRITABLE_DIR=" + writable.path(), "--frames 30", output), 0) << output;
+  EXPECT_NE(output.find("LoginScene:onEnter"), std::string::npos) << output;
 }
 
 }  // namespace

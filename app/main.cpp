@@ -1,8 +1,9 @@
-// The client. --headless runs without a window: the frame loop draws
-// nothing and stops when the login scene is reached or after --frames N
-// frames (600 by default). Exit code 0 when the login scene was reached,
-// 1 when start-up failed, 2 when the frames ran out first, 64 for bad
-// arguments.
+// The client. It opens its window on the desktop and runs until the window
+// is closed (or for --frames N frames). --headless runs without a window:
+// the frame loop draws nothing and stops when the login scene is reached or
+// after --frames N frames (600 by default). Exit code 0 on success, 1 when
+// start-up failed, 2 when a headless run ended before the login scene, 3
+// when no window could be opened, 64 for bad arguments.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -12,14 +13,16 @@
 #include "app/AppEntry.h"
 #include "app/MainLoop.h"
 #include "app/assetmgr/util/NamedClass.h"
+#include "engine/app/WindowRunner.h"
 #include "engine/base/Log.h"
+#include "engine/render/WindowRenderer.h"
 #include "engine/scene/Director.h"
 
 namespace {
 
 struct Arguments {
   bool headless = false;
-  std::uint64_t frames = 600;
+  std::uint64_t frames = 0;  // 0: the default of the mode
 };
 
 bool parse(int argc, char** argv, Arguments& out) {
@@ -38,6 +41,20 @@ bool parse(int argc, char** argv, Arguments& out) {
   return true;
 }
 
+int runHeadless(engine::Director& director, std::uint64_t frames) {
+  auto atLogin = [&director] { return hall::classNameOf(director.getRunningScene()) == "LoginScene"; };
+  hall::MainLoop::Options options;
+  options.maxFrames = frames;
+  options.stopWhen = atLogin;
+  hall::MainLoop::run(director, options);
+  if (!atLogin()) {
+    engine::log::error("[ERROR] headless run ended before the login scene");
+    return 2;
+  }
+  engine::log::print("headless run reached the login scene");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,10 +63,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [--headless] [--frames N]\n", argv[0]);
     return 64;
   }
+  if (!args.headless && !engine::displayAvailable()) {
+    std::fprintf(stderr, "no display: set DISPLAY or run under xvfb-run (or pass --headless)\n");
+    return 3;
+  }
   engine::Director director;
   hall::AppContext ctx(engine::FileUtils(engine::FileUtils::defaultPackageRoot(),
                                          engine::FileUtils::defaultWritablePath()));
   ctx.director = &director;
+  if (!args.headless) ctx.ui = std::make_unique<engine::UiContext>(ctx.files);
 
   int rc = 0;
   {
@@ -57,17 +79,16 @@ int main(int argc, char** argv) {
     if (!entry.start()) {
       rc = 1;
     } else {
-      if (!args.headless) engine::log::print("no window in this build yet: running headless");
-      auto atLogin = [&director] { return hall::classNameOf(director.getRunningScene()) == "LoginScene"; };
-      hall::MainLoop::Options options;
-      options.maxFrames = args.frames;
-      options.stopWhen = atLogin;
-      hall::MainLoop::run(director, options);
-      if (atLogin()) {
-        engine::log::print("headless run reached the login scene");
+      if (args.headless) {
+        rc = runHeadless(director, args.frames ? args.frames : 600);
       } else {
-        engine::log::error("[ERROR] headless run ended before the login scene");
-        rc = 2;
+        engine::RunOptions options;
+        options.maxFrames = args.frames;
+        std::string error;
+        if (!engine::runWindowed(director, *ctx.ui, options, error)) {
+          std::fprintf(stderr, "%s\n", error.c_str());
+          rc = 3;
+        }
       }
     }
     // Scenes go while the context they refer to still exists.

@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/hall/config/code/HallConfig.h"
 #include "engine/base/Log.h"
+#include "engine/nodes/Label.h"
 
 namespace hall {
 
@@ -11,6 +12,12 @@ LoginScene::LoginScene(AppContext& ctx) : ctx_(ctx) {
 }
 
 void LoginScene::onEnter() {
+  if (!entered_ && ctx_.ui) {
+    // Until the login screens exist, a title shows the client is running.
+    auto title = engine::Label::create(*ctx_.ui, "大厅", {}, 48);
+    title->setPosition({640, 360});
+    addChild(title);
+  }
   entered_ = true;
   engine::log::print("LoginScene:onEnter");
 }
