@@ -6,8 +6,8 @@ set -euo pipefail
 build=${1:-build}
 shift || true
 server_bin="$build/tools/devserver/hall_devserver"
-# The login and web ports are the ones the shipped endpoint settings name.
-"$server_bin" --login-port 9000 --http-port 9080 &
+# Its default login and web ports are the ones the shipped settings name.
+"$server_bin" &
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 sleep 0.5

@@ -39,11 +39,11 @@ bool parsePort(const char* text, std::uint16_t& port) {
 
 int main(int argc, char** argv) {
   devserver::DevServer::Options options;
-  options.loginPort = 17001;
+  options.loginPort = 9000;  // the shipped endpoint settings name these two
   options.hallPort = 17002;
   options.gamePort = 17003;
   devserver::HttpDevServer::Options httpOptions;
-  httpOptions.port = 17004;
+  httpOptions.port = 9080;
   std::string res = std::string(HALL_PACKAGE_DIR) + "/res/";
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
