@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/testsupport/ScopedUnset.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,20 +12,7 @@
 #include <string>
 
 namespace {
-class ScopedUnset {
- public:
-  explicit ScopedUnset(const char* name) : name_(name) {
-    if (const char* v = std::getenv(name)) old_ = v;
-    ::unsetenv(name);
-  }
-  ~ScopedUnset() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using engine::testing::ScopedUnset;
 }  // namespace
 
 TEST(WindowRenderer, WithoutDisplaySaysHowToGetOne) {

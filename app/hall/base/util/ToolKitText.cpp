@@ -272,7 +272,9 @@ DurationUnits ToolKitText::durationUnits(ConfigUtil& config) {
   return {config.STR(48, 1), config.STR(49, 1), config.STR(50, 1), config.STR(93, 1)};
 }
 
-std::string ToolKitText::FormatTimeSecond(long long t, const DurationUnits& units) {
+namespace {
+// The day and hour parts both durations share; t keeps what remains.
+std::string daysAndHours(long long& t, const DurationUnits& units) {
   std::string out;
   if (t > 86400) {
     out += std::to_string(t / 86400) + units.day;
@@ -282,21 +284,19 @@ std::string ToolKitText::FormatTimeSecond(long long t, const DurationUnits& unit
     out += std::to_string(t / 3600) + units.hour;
     t %= 3600;
   }
+  return out;
+}
+}  // namespace
+
+std::string ToolKitText::FormatTimeSecond(long long t, const DurationUnits& units) {
+  std::string out = daysAndHours(t, units);
   if (t > 60) out += std::to_string(t / 60) + units.minute;
   if (t > 0) out += std::to_string(t % 60) + units.second;
   return out;
 }
 
 std::string ToolKitText::FormatTime(long long t, const DurationUnits& units) {
-  std::string out;
-  if (t > 86400) {
-    out += std::to_string(t / 86400) + units.day;
-    t %= 86400;
-  }
-  if (t > 3600) {
-    out += std::to_string(t / 3600) + units.hour;
-    t %= 3600;
-  }
+  std::string out = daysAndHours(t, units);
   // Minutes are rounded up: a started minute counts.
   if (t > 0) out += std::to_string(t / 60 + 1) + units.minute;
   return out;
