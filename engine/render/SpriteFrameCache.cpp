@@ -28,7 +28,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(std::string_view atlas) {
     return false;
   }
   std::vector<std::pair<std::string, SpriteFrame>> parsed;
-  for (const auto& [name, f] : json["frames"].items()) {
+  for (const auto& item : json["frames"].items()) {
+    const std::string& name = item.key();
+    const auto& f = item.value();
     auto num = [&](const char* key, double fallback) {
       auto it = f.find(key);
       return it != f.end() && it->is_number() ? float(it->get<double>()) : float(fallback);
