@@ -1,5 +1,8 @@
 // hall_devserver: the login, hall and game servers on 127.0.0.1, serving
 // the default world until interrupted. See README.md.
+#include <pthread.h>
+#include <signal.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +21,16 @@
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
-
-void onSignal(int) { g_stop = 1; }
+// SIGINT and SIGTERM, blocked in every thread and taken by the main thread
+// with sigwait: a process signal may be delivered to any thread, and a
+// server thread taking it would leave the main thread waiting for ever.
+sigset_t stopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  return set;
+}
 
 int usage() {
   std::cerr << "usage: hall_devserver [--login-port N] [--hall-port N] [--game-port N] [--http-port N] [--res DIR]\n";
@@ -38,6 +48,9 @@ bool parsePort(const char* text, std::uint16_t& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts, so that all of them inherit the mask.
+  const sigset_t stops = stopSignals();
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
   devserver::DevServer::Options options;
   options.loginPort = 9000;  // the shipped endpoint settings name these two
   options.hallPort = 17002;
@@ -88,9 +101,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   options.log("ready");
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
-  while (!g_stop) ::pause();
+  int taken = 0;
+  sigwait(&stops, &taken);
   http.stop();
   server.stop();
   return 0;
