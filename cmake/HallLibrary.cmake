@@ -41,6 +41,6 @@ function(hall_library name)
     include(GoogleTest)
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "HALL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+      PROPERTIES ENVIRONMENT "HALL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp" TIMEOUT 300)
   endif()
 endfunction()
