@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+
+#include "engine/testsupport/PollHttp.h"
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
@@ -48,17 +50,7 @@ struct Outcome {
   }
 };
 
-// Polls as the frame loop would; the wall-clock bound only keeps a broken
-// client from hanging the run.
-bool pollUntil(HttpClient& client, const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + 15s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    client.wait(5ms);
-    client.poll();
-  }
-  return true;
-}
+using engine::testing::pollUntil;
 
 HttpResponse run(HttpClient& client, HttpRequest request, Outcome& out) {
   client.start(std::move(request), out.callbacks());

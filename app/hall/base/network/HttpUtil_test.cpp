@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include "engine/testsupport/PollHttp.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -57,16 +59,7 @@ struct Recorder {
   const Got& last() const { return events.back(); }
 };
 
-// Polls as the frame loop does; the wall-clock bound only stops a broken run.
-bool pollUntil(engine::HttpClient& client, const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + 15s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    client.wait(5ms);
-    client.poll();
-  }
-  return true;
-}
+using engine::testing::pollUntil;
 
 struct HttpUtilTest : ::testing::Test {
   Seen seen;
