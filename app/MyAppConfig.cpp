@@ -38,11 +38,26 @@ std::optional<GlobalConf> MyAppConfig::fromModule(const engine::Value& module) {
   return conf;
 }
 
+void MyAppConfig::applyJsonDepth(const engine::Value& module) {
+  const engine::Value* depth = module.find("JSON_MAX_DEPTH");
+  if (!depth || depth->isNull()) return;
+  // Past a few thousand levels the conversions' callers could run out of stack.
+  if (!depth->isInt() || depth->asInt() < kMinJsonDepth || depth->asInt() > kMaxJsonDepth) {
+    engine::log::error("[ERROR] MyAppConfig: JSON_MAX_DEPTH out of range, kept:", depth->dump(),
+                       engine::Value::jsonLimits().maxDepth);
+    return;
+  }
+  engine::Value::JsonLimits limits = engine::Value::jsonLimits();
+  limits.maxDepth = static_cast<int>(depth->asInt());
+  engine::Value::setJsonLimits(limits);
+}
+
 bool MyAppConfig::load(AppContext& ctx) {
   auto module = ConfigModule::load(ctx.files, kModule);
   if (!module) return false;
   auto conf = fromModule(*module);
   if (!conf) return false;
+  applyJsonDepth(*module);
   ctx.conf = std::move(*conf);
   return HallConfig::run(ctx);
 }

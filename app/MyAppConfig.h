@@ -4,6 +4,7 @@
 //   TOTAL_UPDATE       master switch of the hot update (true)
 //   SHOW_DEBUG_SERVER  offer the debug login-server picker (false)
 //   DEBUG_MODE         local debug mode (absent)
+//   JSON_MAX_DEPTH     nesting limit of every JSON text read (512, 16..2048)
 // Absent fields keep the value in brackets. Loading it makes a new
 // GlobalConf and then runs the hall configuration.
 #include <string_view>
@@ -24,6 +25,10 @@ class MyAppConfig {
   static bool load(AppContext& ctx);
   // A new configuration from the module's record; nothing for another value.
   static std::optional<GlobalConf> fromModule(const engine::Value& module);
+  // Sets the process-wide JSON nesting limit from the module, if it names one.
+  static void applyJsonDepth(const engine::Value& module);
+  static constexpr int kMinJsonDepth = 16;
+  static constexpr int kMaxJsonDepth = 2048;
 };
 
 }  // namespace hall

@@ -1,5 +1,7 @@
 #include "engine/base/Value.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 
@@ -9,23 +11,42 @@ namespace engine {
 
 namespace {
 constexpr std::size_t kIndexThreshold = 12;
+constexpr std::size_t kMaxErrorText = 240;
 const Value kNull;
 }  // namespace
 
+// Open addressing over field positions: one allocation, no key copies.
 struct RecordIndex {
-  std::unordered_map<std::string, std::size_t> positions;
+  std::vector<std::uint32_t> slots;  // position + 1, 0 when free
+  std::size_t used = 0;
+
+  static std::size_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  void insert(const std::vector<Record::Field>& fields, std::size_t pos) {
+    std::size_t mask = slots.size() - 1;
+    std::size_t i = hash(fields[pos].key) & mask;
+    while (slots[i] != 0) {
+      if (fields[slots[i] - 1].key == fields[pos].key) return;  // the first of a repeated key wins
+      i = (i + 1) & mask;
+    }
+    slots[i] = static_cast<std::uint32_t>(pos + 1);
+    ++used;
+  }
+  const Value* find(const std::vector<Record::Field>& fields, std::string_view key) const {
+    std::size_t mask = slots.size() - 1;
+    for (std::size_t i = hash(key) & mask; slots[i] != 0; i = (i + 1) & mask)
+      if (fields[slots[i] - 1].key == key) return &fields[slots[i] - 1].value;
+    return nullptr;
+  }
+  bool full() const { return (used + 1) * 2 > slots.size(); }
 };
 
 Record::Record() = default;
-Record::Record(const Record& o) : fields_(o.fields_) {
-  if (o.index_) rebuildIndex();
-}
+Record::Record(const Record& o) : fields_(o.fields_) {}
 Record::Record(Record&&) noexcept = default;
 Record& Record::operator=(const Record& o) {
   if (this != &o) {
     fields_ = o.fields_;
     index_.reset();
-    if (fields_.size() > kIndexThreshold) rebuildIndex();
   }
   return *this;
 }
@@ -34,18 +55,33 @@ Record::~Record() = default;
 
 std::size_t Record::size() const { return fields_.size(); }
 bool Record::empty() const { return fields_.empty(); }
+void Record::reserve(std::size_t fields) { fields_.reserve(fields); }
 
-void Record::rebuildIndex() {
-  index_ = std::make_unique<RecordIndex>();
-  index_->positions.reserve(fields_.size() * 2);
-  for (std::size_t i = 0; i < fields_.size(); ++i) index_->positions.emplace(fields_[i].key, i);
+const RecordIndex* Record::index() const {
+  if (fields_.size() <= kIndexThreshold) return nullptr;
+  if (!index_) {
+    auto index = std::make_unique<RecordIndex>();
+    std::size_t slots = 32;
+    while (slots < fields_.size() * 2 + 2) slots *= 2;
+    index->slots.assign(slots, 0);
+    for (std::size_t i = 0; i < fields_.size(); ++i) index->insert(fields_, i);
+    index_ = std::move(index);
+  }
+  return index_.get();
+}
+
+// Keeps a built index current after an append, or drops it to be rebuilt
+// larger on the next lookup.
+void Record::indexLast() {
+  if (!index_) return;
+  if (index_->full())
+    index_.reset();
+  else
+    index_->insert(fields_, fields_.size() - 1);
 }
 
 const Value* Record::find(std::string_view key) const {
-  if (index_) {
-    auto it = index_->positions.find(std::string(key));
-    return it == index_->positions.end() ? nullptr : &fields_[it->second].value;
-  }
+  if (const RecordIndex* ix = index()) return ix->find(fields_, key);
   for (const auto& f : fields_)
     if (f.key == key) return &f.value;
   return nullptr;
@@ -58,21 +94,22 @@ Value* Record::find(std::string_view key) {
 Value& Record::operator[](std::string_view key) {
   if (Value* v = find(key)) return *v;
   fields_.push_back(Field{std::string(key), Value()});
-  if (index_) {
-    index_->positions.emplace(fields_.back().key, fields_.size() - 1);
-  } else if (fields_.size() > kIndexThreshold) {
-    rebuildIndex();
-  }
+  indexLast();
   return fields_.back().value;
 }
 
 void Record::set(std::string_view key, Value value) { (*this)[key] = std::move(value); }
 
+void Record::append(std::string_view key, Value value) {
+  fields_.push_back(Field{std::string(key), std::move(value)});
+  indexLast();
+}
+
 bool Record::erase(std::string_view key) {
   for (auto it = fields_.begin(); it != fields_.end(); ++it) {
     if (it->key == key) {
       fields_.erase(it);
-      if (index_) rebuildIndex();
+      index_.reset();
       return true;
     }
   }
@@ -234,11 +271,15 @@ bool Value::operator==(const Value& other) const {
 }
 
 namespace {
+
+std::atomic<int> gMaxDepth{Value::JsonLimits{}.maxDepth};
+std::atomic<std::size_t> gMaxBytes{Value::JsonLimits{}.maxBytes};
+
+std::string deeperText(int maxDepth) { return "JSON nested deeper than " + std::to_string(maxDepth) + " levels"; }
+
 template <typename Json>
-Value fromJsonImpl(const Json& j) {
+Value scalarFromJson(const Json& j) {
   switch (j.type()) {
-    case nlohmann::json::value_t::null:
-    case nlohmann::json::value_t::discarded: return Value();
     case nlohmann::json::value_t::boolean: return Value(j.template get<bool>());
     case nlohmann::json::value_t::number_integer: return Value(j.template get<std::int64_t>());
     case nlohmann::json::value_t::number_unsigned: {
@@ -252,53 +293,215 @@ Value fromJsonImpl(const Json& j) {
       const auto& b = j.get_binary();
       return Value(std::string(b.begin(), b.end()));
     }
-    case nlohmann::json::value_t::array: {
-      Value::List l;
-      l.reserve(j.size());
-      for (const auto& e : j) l.push_back(fromJsonImpl(e));
-      return Value(std::move(l));
-    }
-    case nlohmann::json::value_t::object: {
-      engine::Record r;
-      for (auto it = j.begin(); it != j.end(); ++it) r.set(it.key(), fromJsonImpl(it.value()));
-      return Value(std::move(r));
+    default: return Value();
+  }
+}
+
+// Depth first with a stack of our own, so a deep document costs heap, not
+// call stack.
+template <typename Json>
+Value fromJsonImpl(const Json& root) {
+  if (!root.is_structured()) return scalarFromJson(root);
+  const int maxDepth = gMaxDepth.load();
+  struct Frame {
+    const Json* json;
+    typename Json::const_iterator it;
+    Value value;
+  };
+  std::vector<Frame> stack;
+  auto open = [&](const Json& j) {
+    if (static_cast<int>(stack.size()) >= maxDepth) throw ValueError(deeperText(maxDepth));
+    Value v = j.is_array() ? Value(Value::List{}) : Value(engine::Record{});
+    if (j.is_array()) v.asList().reserve(j.size());
+    stack.push_back(Frame{&j, j.cbegin(), std::move(v)});
+  };
+  auto attach = [](Frame& parent, Value v) {
+    if (parent.value.isList())
+      parent.value.asList().push_back(std::move(v));
+    else
+      parent.value.asRecord().set(parent.it.key(), std::move(v));
+    ++parent.it;
+  };
+  open(root);
+  for (;;) {
+    Frame& top = stack.back();
+    if (top.it == top.json->cend()) {
+      Value done = std::move(top.value);
+      stack.pop_back();
+      if (stack.empty()) return done;
+      attach(stack.back(), std::move(done));
+    } else if (top.it->is_structured()) {
+      open(*top.it);
+    } else {
+      attach(top, scalarFromJson(*top.it));
     }
   }
-  return Value();
 }
+
+// Builds Values straight from the parser's events; refuses the first
+// container past the limit, so nothing deeper is ever built.
+class ValueSax {
+ public:
+  explicit ValueSax(int maxDepth) : maxDepth_(maxDepth) {}
+  bool null() { return put(Value()); }
+  bool boolean(bool b) { return put(Value(b)); }
+  bool number_integer(std::int64_t n) { return put(Value(n)); }
+  bool number_unsigned(std::uint64_t u) {
+    if (u <= static_cast<std::uint64_t>(INT64_MAX)) return put(Value(static_cast<std::int64_t>(u)));
+    return put(Value(static_cast<double>(u)));
+  }
+  bool number_float(double d, const std::string&) { return put(Value(d)); }
+  bool string(std::string& s) { return put(Value(std::move(s))); }
+  bool binary(nlohmann::ordered_json::binary_t& b) { return put(Value(std::string(b.begin(), b.end()))); }
+  bool start_object(std::size_t) { return open(Value(engine::Record{})); }
+  bool key(std::string& k) {
+    stack_.back().key = std::move(k);
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) { return open(Value(Value::List{})); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    // The message quotes the offending token, which may be megabytes long.
+    error_ = e.what();
+    if (error_.size() > kMaxErrorText) error_ = error_.substr(0, kMaxErrorText - 3) + "...";
+    return false;
+  }
+
+  const std::string& error() const { return error_; }
+  Value take() { return std::move(root_); }
+
+ private:
+  struct Frame {
+    Value value;
+    std::string key;
+  };
+  bool put(Value v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+    } else if (Frame& top = stack_.back(); top.value.isList()) {
+      top.value.asList().push_back(std::move(v));
+    } else {
+      // A repeated key keeps its first place and takes the last value.
+      top.value.asRecord().set(top.key, std::move(v));
+    }
+    return true;
+  }
+  bool open(Value container) {
+    if (static_cast<int>(stack_.size()) >= maxDepth_) {
+      error_ = deeperText(maxDepth_);
+      return false;
+    }
+    stack_.push_back(Frame{std::move(container), {}});
+    return true;
+  }
+  bool close() {
+    Value done = std::move(stack_.back().value);
+    stack_.pop_back();
+    return put(std::move(done));
+  }
+
+  int maxDepth_;
+  std::vector<Frame> stack_;
+  Value root_;
+  std::string error_;
+};
+
 }  // namespace
+
+Value::JsonLimits Value::jsonLimits() { return JsonLimits{gMaxDepth.load(), gMaxBytes.load()}; }
+
+void Value::setJsonLimits(JsonLimits limits) {
+  gMaxDepth.store(std::max(1, limits.maxDepth));
+  gMaxBytes.store(limits.maxBytes);
+}
 
 Value Value::fromJson(const nlohmann::ordered_json& j) { return fromJsonImpl(j); }
 Value Value::fromJson(const nlohmann::json& j) { return fromJsonImpl(j); }
 
-nlohmann::ordered_json Value::toJson() const {
-  switch (type()) {
-    case Type::Null: return nullptr;
-    case Type::Bool: return std::get<bool>(data_);
-    case Type::Int: return std::get<std::int64_t>(data_);
-    case Type::Double: return std::get<double>(data_);
-    case Type::String: return std::get<std::string>(data_);
-    case Type::List: {
-      auto a = nlohmann::ordered_json::array();
-      for (const auto& e : std::get<List>(data_)) a.push_back(e.toJson());
-      return a;
-    }
-    case Type::Record: {
-      auto o = nlohmann::ordered_json::object();
-      for (const auto& f : std::get<engine::Record>(data_)) o[f.key] = f.value.toJson();
-      return o;
+std::size_t Value::depth() const {
+  std::size_t deepest = 0;
+  std::vector<std::pair<const Value*, std::size_t>> todo{{this, 0}};
+  while (!todo.empty()) {
+    auto [v, above] = todo.back();
+    todo.pop_back();
+    if (v->isList()) {
+      deepest = std::max(deepest, above + 1);
+      for (const Value& e : std::get<List>(v->data_)) todo.emplace_back(&e, above + 1);
+    } else if (v->isRecord()) {
+      deepest = std::max(deepest, above + 1);
+      for (const auto& f : std::get<engine::Record>(v->data_)) todo.emplace_back(&f.value, above + 1);
     }
   }
-  return nullptr;
+  return deepest;
+}
+
+nlohmann::ordered_json Value::toJson() const {
+  const int maxDepth = gMaxDepth.load();
+  if (depth() > static_cast<std::size_t>(maxDepth)) throw ValueError(deeperText(maxDepth));
+  using Json = nlohmann::ordered_json;
+  auto scalar = [](const Value& v) -> Json {
+    switch (v.type()) {
+      case Type::Bool: return std::get<bool>(v.data_);
+      case Type::Int: return std::get<std::int64_t>(v.data_);
+      case Type::Double: return std::get<double>(v.data_);
+      case Type::String: return std::get<std::string>(v.data_);
+      default: return nullptr;
+    }
+  };
+  if (!isList() && !isRecord()) return scalar(*this);
+  struct Frame {
+    const Value* value;
+    std::size_t next;
+    Json json;
+  };
+  auto frameOf = [](const Value& v) {
+    return Frame{&v, 0, v.isList() ? Json::array() : Json::object()};
+  };
+  auto attach = [](Frame& parent, Json j) {
+    if (parent.value->isList())
+      parent.json.push_back(std::move(j));
+    else
+      parent.json[std::get<engine::Record>(parent.value->data_).begin()[parent.next].key] = std::move(j);
+    ++parent.next;
+  };
+  std::vector<Frame> stack;
+  stack.push_back(frameOf(*this));
+  for (;;) {
+    Frame& top = stack.back();
+    if (top.next == top.value->size()) {
+      Json done = std::move(top.json);
+      stack.pop_back();
+      if (stack.empty()) return done;
+      attach(stack.back(), std::move(done));
+      continue;
+    }
+    const Value& child = top.value->isList() ? std::get<List>(top.value->data_)[top.next]
+                                             : std::get<engine::Record>(top.value->data_).begin()[top.next].value;
+    if (child.isList() || child.isRecord())
+      stack.push_back(frameOf(child));
+    else
+      attach(top, scalar(child));
+  }
 }
 
 std::optional<Value> Value::parseJson(std::string_view text, std::string* error) {
-  try {
-    return fromJson(nlohmann::ordered_json::parse(text.begin(), text.end()));
-  } catch (const nlohmann::json::exception& e) {
-    if (error) *error = e.what();
+  return parseJson(text, jsonLimits(), error);
+}
+
+std::optional<Value> Value::parseJson(std::string_view text, const JsonLimits& limits, std::string* error) {
+  if (text.size() > limits.maxBytes) {
+    if (error)
+      *error = "JSON text of " + std::to_string(text.size()) + " bytes exceeds the limit of " +
+               std::to_string(limits.maxBytes);
     return std::nullopt;
   }
+  ValueSax sax(std::max(1, limits.maxDepth));
+  if (!nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &sax)) {
+    if (error) *error = sax.error();
+    return std::nullopt;
+  }
+  return sax.take();
 }
 
 std::string Value::dump(int indent) const {

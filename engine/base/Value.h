@@ -30,7 +30,9 @@ class ValueError : public std::runtime_error {
 class Value;
 
 // Record: fields in insertion order; lookups are linear for small records
-// and indexed once a record grows.
+// and go through a hash index once a record grows. The index is built on
+// the first lookup that needs it, so records filled and read once (decoded
+// messages) never pay for it.
 class Record {
  public:
   struct Field;
@@ -50,6 +52,11 @@ class Record {
   Value& operator[](std::string_view key);
   // Replaces the value of an existing field in place, or appends.
   void set(std::string_view key, Value value);
+  // Appends without looking for the key: for callers whose keys are known
+  // to be unique (a descriptor's field names). A repeated key here leaves
+  // lookups finding the first.
+  void append(std::string_view key, Value value);
+  void reserve(std::size_t fields);
   bool erase(std::string_view key);
   void clear();
 
@@ -60,9 +67,10 @@ class Record {
   bool operator==(const Record& other) const;
 
  private:
-  void rebuildIndex();
+  const struct RecordIndex* index() const;
+  void indexLast();
   std::vector<Field> fields_;
-  std::unique_ptr<struct RecordIndex> index_;
+  mutable std::unique_ptr<struct RecordIndex> index_;
 };
 
 class Value {
@@ -130,13 +138,25 @@ class Value {
 
   bool operator==(const Value& other) const;
 
-  // JSON conversion. Object member order is kept.
+  // JSON conversion. Object member order is kept. Nesting is bounded by
+  // jsonLimits().maxDepth everywhere: parseJson refuses deeper text before
+  // building anything, and the conversions throw ValueError for a deeper
+  // value instead of recursing (a stack overflow is no error a peer may cause).
+  struct JsonLimits {
+    int maxDepth = 512;                           // arrays and objects inside each other
+    std::size_t maxBytes = 64u * 1024 * 1024;     // whole text
+  };
+  static JsonLimits jsonLimits();
+  static void setJsonLimits(JsonLimits limits);
   static Value fromJson(const nlohmann::ordered_json& j);
   static Value fromJson(const nlohmann::json& j);
   nlohmann::ordered_json toJson() const;
   // Parses JSON text; on failure returns nullopt and fills error when given.
   static std::optional<Value> parseJson(std::string_view text, std::string* error = nullptr);
+  static std::optional<Value> parseJson(std::string_view text, const JsonLimits& limits, std::string* error);
   std::string dump(int indent = -1) const;
+  // Lists and records inside each other, 0 for a scalar; never recurses.
+  std::size_t depth() const;
 
  private:
   [[noreturn]] void wrongType(Type wanted) const;

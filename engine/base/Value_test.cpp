@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <nlohmann/json.hpp>
 
 using engine::Value;
@@ -93,4 +95,104 @@ TEST(Value, NumbersCompareAcrossKinds) {
   EXPECT_EQ(Value(2), Value(2.0));
   EXPECT_NE(Value(2), Value("2"));
   EXPECT_EQ(Value::list({1, "a"}), Value::list({1, "a"}));
+}
+
+namespace {
+std::string nested(std::size_t depth, const char* open, const char* close, const char* inner = "1") {
+  std::string text;
+  text.reserve(depth * (std::strlen(open) + std::strlen(close)) + 8);
+  for (std::size_t i = 0; i < depth; ++i) text += open;
+  text += inner;
+  for (std::size_t i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+Value nestedValue(std::size_t depth) {
+  Value v = 1;
+  for (std::size_t i = 0; i < depth; ++i) v = Value::list({std::move(v)});
+  return v;
+}
+}  // namespace
+
+// The parser refuses past the limit before building anything, and what it
+// accepts converts and dumps again.
+TEST(ValueJsonLimits, DepthAndSizeTable) {
+  const std::string huge = std::string("1") + std::string(100000, '0');
+  std::string big(16u * 1024 * 1024, 'x');
+  struct Case {
+    const char* what;
+    std::string text;
+    bool accepted;
+  } cases[] = {
+      {"arrays 511", nested(511, "[", "]"), true},
+      {"arrays 512", nested(512, "[", "]"), true},
+      {"arrays 513", nested(513, "[", "]"), false},
+      {"arrays 100000", nested(100000, "[", "]"), false},
+      {"objects 512", nested(512, "{\"a\":", "}"), true},
+      {"objects 513", nested(513, "{\"a\":", "}"), false},
+      {"objects 100000", nested(100000, "{\"a\":", "}"), false},
+      {"unclosed 100000", std::string(100000, '['), false},
+      {"a huge integer", huge, false},
+      {"a huge exponent", "1e999999999", false},
+      {"a 16 MiB string", "\"" + big + "\"", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    auto v = Value::parseJson(c.text, &error);
+    EXPECT_EQ(v.has_value(), c.accepted) << error.substr(0, 300);
+    if (!v) {
+      EXPECT_FALSE(error.empty());
+      EXPECT_LE(error.size(), 300u);  // goes into a log line
+      continue;
+    }
+    EXPECT_LE(v->depth(), 512u);
+    auto again = Value::parseJson(v->dump());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *v);
+  }
+  std::string error;
+  EXPECT_FALSE(Value::parseJson(nested(513, "[", "]"), &error));
+  EXPECT_EQ(error, "JSON nested deeper than 512 levels");
+}
+
+TEST(ValueJsonLimits, LimitIsASetting) {
+  const Value::JsonLimits saved = Value::jsonLimits();
+  Value::setJsonLimits({8, 64});
+  EXPECT_TRUE(Value::parseJson(nested(8, "[", "]")));
+  EXPECT_FALSE(Value::parseJson(nested(9, "[", "]")));
+  EXPECT_THROW(nestedValue(9).dump(), engine::ValueError);
+  std::string error;
+  EXPECT_FALSE(Value::parseJson("\"" + std::string(80, 'a') + "\"", &error));
+  EXPECT_NE(error.find("exceeds the limit of 64"), std::string::npos) << error;
+  Value::setJsonLimits(saved);
+  EXPECT_EQ(Value::jsonLimits().maxDepth, 512);
+}
+
+// Values built in code can be deeper than any text we accept; converting
+// them fails cleanly rather than recursing.
+TEST(ValueJsonLimits, ConversionsRefuseDeeperValues) {
+  EXPECT_NO_THROW(nestedValue(512).dump());
+  EXPECT_THROW(nestedValue(513).dump(), engine::ValueError);
+  EXPECT_THROW(nestedValue(513).toJson(), engine::ValueError);
+  nlohmann::json deep = 1;
+  for (int i = 0; i < 600; ++i) deep = nlohmann::json::array({std::move(deep)});
+  EXPECT_THROW(Value::fromJson(deep), engine::ValueError);
+  nlohmann::json ok = 1;
+  for (int i = 0; i < 512; ++i) ok = nlohmann::json::array({std::move(ok)});
+  EXPECT_EQ(Value::fromJson(ok).depth(), 512u);
+}
+
+TEST(Value, AppendedFieldsAreFoundThroughTheIndex) {
+  engine::Record r;
+  r.reserve(40);
+  for (int i = 0; i < 40; ++i) r.append("f" + std::to_string(i), i);
+  ASSERT_NE(r.find("f39"), nullptr);
+  EXPECT_EQ(r.find("f39")->asInt(), 39);
+  r.append("late", 7);  // after the index exists
+  ASSERT_NE(r.find("late"), nullptr);
+  EXPECT_EQ(r.find("late")->asInt(), 7);
+  r.append("f0", -1);  // a repeated key: the first is found
+  EXPECT_EQ(r.find("f0")->asInt(), 0);
+  EXPECT_EQ(r.find("missing"), nullptr);
 }

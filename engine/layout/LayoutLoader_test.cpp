@@ -262,6 +262,29 @@ TEST_F(LayoutLoaderTest, DeepNestingIsRefused) {
   EXPECT_TRUE(logs.contains("nests deeper"));
 }
 
+// The JSON under a layout is bounded before the node walk sees it: a value
+// nested past the parser's limit refuses the file, logged with its name.
+TEST_F(LayoutLoaderTest, JsonDepthLimitTable) {
+  struct Case {
+    std::size_t depth;
+    bool builds;
+  } cases[] = {{511, true}, {512, true}, {513, false}, {100000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    // The node itself is one level: the user data holds the rest.
+    std::string json = R"({"type": "Node", "name": "n", "userData": )";
+    json += std::string(c.depth - 1, '[') + std::string(c.depth - 1, ']') + "}";
+    FileUtils::writeFileAtomic(assets.dir / "jsondeep.layout.json", json);
+    log::Capture logs;
+    auto root = loadLayout(ui.ui, "jsondeep");
+    EXPECT_EQ(bool(root), c.builds);
+    if (!c.builds) {
+      EXPECT_TRUE(logs.contains("jsondeep.layout.json"));
+      EXPECT_TRUE(logs.contains("JSON nested deeper than 512 levels"));
+    }
+  }
+}
+
 TEST_F(LayoutLoaderTest, ListTemplateItemsAreFreshCopies) {
   ASSERT_TRUE(ui.load("csb/test/all_types"));
   auto* list = ui.find<ListView>("list_items");

@@ -77,3 +77,21 @@ TEST_F(FileUtilsTest, DataFileByModuleName) {
   EXPECT_FALSE(engine::loadDataFile(files, "app/missing"));
   EXPECT_TRUE(cap.contains("data file not found: app/missing.json"));
 }
+
+TEST_F(FileUtilsTest, DataFileDepthLimitTable) {
+  files.setSearchPaths({"res/"});
+  struct Case {
+    std::size_t depth;
+    bool loads;
+  } cases[] = {{511, true}, {512, true}, {513, false}, {100000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    put(pkg / "res/app/deep.json", std::string(c.depth, '[') + std::string(c.depth, ']'));
+    engine::log::Capture cap;
+    auto v = engine::loadDataFile(files, "app/deep");
+    EXPECT_EQ(v.has_value(), c.loads);
+    if (!c.loads) {
+      EXPECT_TRUE(cap.contains("data file malformed: app/deep.json: JSON nested deeper than 512 levels"));
+    }
+  }
+}

@@ -98,5 +98,48 @@ TEST(TotalControllerLoopback, HeartbeatAnsweredThenSilenceEndsInFail) {
   EXPECT_EQ(client.reconnect.size(), 1u);
 }
 
+// A hall push whose JSON nests 100,000 levels deep: refused and logged, and
+// the connection carries on with its heartbeat.
+TEST(TotalControllerLoopback, DeeplyNestedWebGmPushIsRefusedAndTheHallStays) {
+  engine::log::Capture log;
+  testing::CatalogueProtocol catalogue;
+  testing::SocketTestEnv net;
+  MsgEvent bus;
+  engine::SteadyClock clock;
+
+  devserver::DevServer server(catalogue.protocol());
+  ASSERT_TRUE(server.start()) << server.error();
+  server.hall().on("CS_C2H_LoginReq").reply("CS_H2C_LoginAck", Value::record({{"m_nResult", 0}}));
+
+  ConnectManager manager(net.env, catalogue.protocol(), bus);
+  ConnectManagerLink link(manager);
+  TotalController tc({bus, net.scheduler, clock, link, {}});
+  manager.setMessageSink([&tc](const ConnectionId& id, const std::string& name, const Value& msgs) {
+    tc.onLogonSvrData(id, name, msgs);
+  });
+  ScriptedClient client(bus, manager, tc);
+  ASSERT_TRUE(manager.connect2Server("LOBBY_SERVER", "127.0.0.1", server.hall().port()));
+  ASSERT_TRUE(net.pumpUntil([&] { return client.loginResult == 0; }));
+
+  std::string nested(100000, '[');
+  nested += std::string(100000, ']');
+  server.hall().push("CS_H2C_WebGM_Nty", Value::record({{"m_strMsg", nested}}));
+  ASSERT_TRUE(net.pumpUntil([&] { return log.contains("web gm message refused"); }, 100));
+  EXPECT_TRUE(log.contains("CS_H2C_WebGM_Nty from LOBBY_SERVER"));
+  EXPECT_TRUE(log.contains("JSON nested deeper than 512 levels"));
+
+  auto pings = [&] {
+    std::size_t n = 0;
+    for (const auto& r : server.hall().received()) n += r.name == "CS_C2H_PingReq";
+    return n;
+  };
+  const std::size_t before = pings();
+  ASSERT_TRUE(net.pumpUntil([&] { return pings() == before + 1; }, 80));
+  ASSERT_TRUE(net.pumpUntil([&] { return tc.hallOfflineCount() == 0; }, 20));
+  EXPECT_TRUE(manager.isConnectSvr("LOBBY_SERVER"));
+  EXPECT_TRUE(client.reconnect.empty());
+  EXPECT_EQ(server.hall().connected(), 1);
+}
+
 }  // namespace
 }  // namespace hall

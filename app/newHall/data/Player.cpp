@@ -242,10 +242,13 @@ Value Player::attributeSyncRecord(const Value& items, const Value& keyTable) con
       out.set(name, text);
     } else if (text.empty()) {
       out.set(name, Value::list());
-    } else if (auto table = Value::parseJson(text); table && (table->isList() || table->isRecord())) {
-      out.set(name, std::move(*table));
+    } else if (std::string error; auto table = Value::parseJson(text, &error)) {
+      if (table->isList() || table->isRecord())
+        out.set(name, std::move(*table));
+      else
+        engine::log::warn("[WARNING]: attribute sync of", name, "is not a JSON table:", text.substr(0, 64));
     } else {
-      engine::log::warn("[WARNING]: attribute sync of", name, "is not a JSON table:", text);
+      engine::log::warn("[WARNING]: attribute sync of", name, "refused,", text.size(), "bytes:", error);
     }
   }
   return Value(std::move(out));

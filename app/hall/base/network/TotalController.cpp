@@ -121,7 +121,16 @@ void TotalController::onNewMail(const engine::Value& msgs) {
 
 void TotalController::readWebGmMsg(const engine::Value& msgs) {
   std::optional<engine::Value> command;
-  if (const engine::Value& text = msgs["m_strMsg"]; text.isString()) command = engine::Value::parseJson(text.asString());
+  if (const engine::Value& text = msgs["m_strMsg"]; text.isString()) {
+    std::string error;
+    command = engine::Value::parseJson(text.asString(), &error);
+    if (!command) {
+      // Refused whole (too deep, too long or no JSON): the connection goes on.
+      engine::log::warn("[WARNING]: web gm message refused:", std::string(kWebGm) + " from " + kLobby.text(),
+                        std::to_string(text.asString().size()) + " bytes", error);
+      return;
+    }
+  }
   if (!command || !command->isRecord() || (*command)["type"].isNull()) {
     engine::log::error("[ERROR]: read web gm message fail, because type is nil !");
     return;

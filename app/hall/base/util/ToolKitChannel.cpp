@@ -244,7 +244,9 @@ bool ToolKitChannel::openWX(native::NativeBridge& bridge, const Toast& toast, co
 
 bool ToolKitChannel::checkBindWx(const GlobalConf& conf, std::string_view bindThirdAccList) {
   if (isDebug(conf) || getChannelType(conf) == GlobalDefine::ChannelType::third) return true;
-  auto list = engine::Value::parseJson(bindThirdAccList);
+  std::string error;
+  auto list = engine::Value::parseJson(bindThirdAccList, &error);
+  if (!list && !bindThirdAccList.empty()) engine::log::warn("[WARNING]: WeChat binding list refused:", error);
   if (!list || !list->isList() || list->size() == 0) return false;
   const engine::Value& first = list->at(0);
   if (!first.isRecord()) return false;

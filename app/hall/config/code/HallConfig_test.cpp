@@ -101,6 +101,20 @@ TEST(HallConfig, TotalUpdateOffTurnsEveryUpdateSwitchOff) {
   EXPECT_FALSE(defaults->DEBUG_MODE);
 }
 
+TEST(HallConfig, JsonDepthSettingAppliesWithinItsRange) {
+  const engine::Value::JsonLimits saved = engine::Value::jsonLimits();
+  engine::log::Capture log;
+  MyAppConfig::applyJsonDepth(engine::Value::record({{"JSON_MAX_DEPTH", 64}}));
+  EXPECT_EQ(engine::Value::jsonLimits().maxDepth, 64);
+  EXPECT_FALSE(engine::Value::parseJson(std::string(65, '[') + std::string(65, ']')));
+  for (engine::Value bad : {engine::Value(100000), engine::Value(2), engine::Value("deep")}) {
+    MyAppConfig::applyJsonDepth(engine::Value::record({{"JSON_MAX_DEPTH", bad}}));
+    EXPECT_EQ(engine::Value::jsonLimits().maxDepth, 64);
+  }
+  EXPECT_EQ(log.count("JSON_MAX_DEPTH out of range"), 3u);
+  engine::Value::setJsonLimits(saved);
+}
+
 TEST(HallConfig, SecondRunRestoresWhatTheDebugPickerChanged) {
   testing::StartupPackage package;
   auto ctx = package.context();
