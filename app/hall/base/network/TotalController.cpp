@@ -124,12 +124,10 @@ void TotalController::readWebGmMsg(const engine::Value& msgs) {
   if (const engine::Value& text = msgs["m_strMsg"]; text.isString()) {
     std::string error;
     command = engine::Value::parseJson(text.asString(), &error);
-    if (!command) {
-      // Refused whole (too deep, too long or no JSON): the connection goes on.
+    // Refused whole (too deep, too long or no JSON): the connection goes on.
+    if (!command)
       engine::log::warn("[WARNING]: web gm message refused:", std::string(kWebGm) + " from " + kLobby.text(),
                         std::to_string(text.asString().size()) + " bytes", error);
-      return;
-    }
   }
   if (!command || !command->isRecord() || (*command)["type"].isNull()) {
     engine::log::error("[ERROR]: read web gm message fail, because type is nil !");
