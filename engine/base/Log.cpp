@@ -1,5 +1,7 @@
 #include "engine/base/Log.h"
 
+#include "engine/base/LogSecrets.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,6 +37,9 @@ void removeSink(int id) {
 void setConsoleEnabled(bool enabled) { registry().console = enabled; }
 
 void write(Level level, std::string_view line) {
+  // A secret value noted by the codec never leaves the process in a line.
+  std::string masked;
+  if (maskSecrets(line, &masked)) line = masked;
   auto& r = registry();
   if (r.console) {
     std::fwrite(line.data(), 1, line.size(), stdout);

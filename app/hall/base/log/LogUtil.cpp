@@ -13,6 +13,7 @@
 #include "app/hall/base/log/NoCloudFileUploader.h"
 #include "app/hall/base/util/ToolKitText.h"
 #include "engine/base/Log.h"
+#include "engine/base/LogSecrets.h"
 #include "engine/platform/FileUtils.h"
 
 namespace hall {
@@ -112,6 +113,7 @@ void LogUtil::flush() {
 }
 
 bool LogUtil::carriesSecret(std::string_view text) {
+  if (engine::log::namesSecret(text) || engine::log::carriesSecretValue(text)) return true;
   auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return std::any_of(std::begin(kSecretWords), std::end(kSecretWords), [&](std::string_view word) {
     auto hit = std::search(text.begin(), text.end(), word.begin(), word.end(),

@@ -6,11 +6,11 @@
 // The application context owns the one instance of a run; its console
 // mirror (ConsoleMirror.h) writes every console line as a record.
 //
-// Secrets never reach the files: a record whose text contains, in any case
-// of its ASCII letters, one of kSecretWords ("password", "token",
-// "loginkey", "smscode", ...) is written as "[redacted]" instead, so lines
-// printing credentials or protocol fields such as m_strLoginKey are kept
-// out whole.
+// Secrets never reach the files: a record is written as "[redacted]"
+// instead when its text names a field that the catalogue marks secret
+// (m_strCltSessionKey, m_key, ...) or carries a value such a field carried
+// (engine/base/LogSecrets.h), or contains, in any case of its ASCII
+// letters, one of kSecretWords ("password", "token", ...) for free text.
 //
 // Files and the folder are private to the user (0600 / 0700). Records are
 // buffered; flush() or an upload pushes them to disk.

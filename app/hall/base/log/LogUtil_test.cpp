@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/hall/base/network/testsupport/CatalogueProtocol.h"
 #include "app/hall/config/code/ConsoleMirror.h"
 #include "engine/base/Log.h"
+#include "engine/base/LogSecrets.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/testsupport/TempDir.h"
 
@@ -137,6 +139,38 @@ TEST_F(LogUtilTest, SecretsNeverReachTheFile) {
   for (int i = 0; i < 6; ++i) expected += redacted;
   expected += "[2024-01-01 01:01:02] gold\t1200\t\n";
   EXPECT_EQ(text, expected);
+}
+
+// The catalogue decides what is secret: field names it marks, and the
+// values such fields carried, beside the word list for free text.
+TEST_F(LogUtilTest, CatalogueSecretsAreRedacted) {
+  engine::log::forgetSecrets();
+  hall::testing::CatalogueProtocol catalogue;  // notes the names it marks secret
+  engine::log::noteSecretValue("c0ffee-proof");
+  engine::log::noteSecretValue("abc");  // too short to be told from ordinary text
+  const struct {
+    const char* text;
+    bool secret;
+  } cases[] = {
+      {"m_strCltSessionKey\t9f86d081884c7d65", true},
+      {"M_STRVERIFYSTR: 330102", true},
+      {"m_key=KX-1", true},
+      {"server proof c0ffee-proof accepted", true},
+      {"password is hunter2", true},
+      {"m_strAccountName\tbob", false},
+      {"abc", false},
+      {"gold\t1200", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LogUtil::carriesSecret(c.text), c.secret) << c.text;
+
+  std::string masked;
+  ASSERT_TRUE(engine::log::maskSecrets("a c0ffee-proof b c0ffee-proof", &masked));
+  EXPECT_EQ(masked, "a *** b ***");
+  EXPECT_FALSE(engine::log::maskSecrets("nothing here", &masked));
+  engine::log::Capture console;
+  engine::log::print("proof", "c0ffee-proof");
+  EXPECT_EQ(console.lines(), (std::vector<std::string>{"proof\t***"}));
+  engine::log::forgetSecrets();
 }
 
 TEST_F(LogUtilTest, MirrorEndsWithTheInstance) {

@@ -5,6 +5,7 @@
 
 #include "engine/base/ErrorGuard.h"
 #include "engine/base/Log.h"
+#include "engine/base/LogSecrets.h"
 
 namespace hall {
 
@@ -16,6 +17,15 @@ namespace {
 constexpr std::size_t kWarnBufferBytes = 500;
 
 const char* const kByteUnsupported = "[ERROR] PacketBuffer: then BYTE value can not be supported !!!";
+
+// A value of a field the catalogue marks secret, sent or received: the log
+// masks it wherever it shows up later.
+void noteSecret(const Value& v) {
+  if (v.isString())
+    log::noteSecretValue(v.asString());
+  else if (v.isInt())
+    log::noteSecretValue(std::to_string(v.asInt()));
+}
 
 // ---- encoding -------------------------------------------------------------
 
@@ -115,6 +125,7 @@ class Encoder {
   }
 
   bool value(const FieldRow& row, const Value& v, int depth) {
+    if (row.secret) noteSecret(v);
     std::int64_t n = 0;
     switch (row.type) {
       case WireType::Int:
@@ -278,11 +289,17 @@ class Decoder {
       if (fr.remaining() > 0)
         log::warn("[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " has " +
                   std::to_string(fr.remaining()) + " bytes beyond its value; skipped");
+      if (row.secret) noteSecretField(v);
       record.set(row.name, std::move(v));
     }
     if (r.remaining() > 0)
       log::warn("[WARNING] PacketBuffer: " + d.name + " carries " + std::to_string(r.remaining()) +
                 " bytes after its last field; skipped");
+  }
+
+  static void noteSecretField(const Value& v) {
+    if (!v.isList()) return noteSecret(v);
+    for (const Value& item : v.asList()) noteSecret(item);
   }
 
   bool array(const FieldRow& row, Reader& r, int depth, Value* out) {

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/base/Log.h"
+#include "engine/base/LogSecrets.h"
 #include "engine/platform/DataFile.h"
 
 namespace hall {
@@ -108,7 +109,10 @@ void Protocol::loadProtocolModule(const engine::Value& module, std::string_view 
     auto d = buildDescriptor(name, rows, origin);
     if (!d) continue;
     for (const auto& row : d->rows)
-      if (row.secret) secretFields_.insert(row.name);
+      if (row.secret) {
+        secretFields_.insert(row.name);
+        engine::log::noteSecretName(row.name);  // the log file drops records naming it
+      }
     descriptors_.emplace(name, std::move(d));
     registrationOrder_.push_back(name);
   }

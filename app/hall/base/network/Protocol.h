@@ -84,6 +84,8 @@ class Protocol {
   // unknown. One text per fault; empty when the catalogue is whole.
   std::vector<std::string> validate() const;
   std::size_t descriptorCount() const { return descriptors_.size(); }
+  // Names of the hall's own descriptors, in the order they were registered.
+  const std::vector<std::string>& descriptorNames() const { return registrationOrder_; }
 
  private:
   struct Hash {
