@@ -107,10 +107,16 @@ std::optional<std::string> FileUtils::readFile(const std::string& path) {
   return std::move(ss).str();
 }
 
-bool FileUtils::writeFileAtomic(const std::string& path, std::string_view bytes) {
+bool FileUtils::writeFileAtomic(const std::string& path, std::string_view bytes, unsigned mode) {
   std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) return false;
+  // A left-over temporary file keeps its old mode through O_CREAT.
+  if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return false;
+  }
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -129,7 +135,14 @@ bool FileUtils::writeFileAtomic(const std::string& path, std::string_view bytes)
     ::unlink(tmp.c_str());
     return false;
   }
-  return true;
+  // The rename itself lives in the folder: sync it too.
+  std::string::size_type slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return false;
+  ok = ::fsync(dfd) == 0;
+  ::close(dfd);
+  return ok;
 }
 
 bool FileUtils::removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }

@@ -42,8 +42,10 @@ class FileUtils {
   static bool isFile(const std::string& path);
   static bool isDirectory(const std::string& path);
   static std::optional<std::string> readFile(const std::string& path);
-  // Writes to "<path>.tmp" then renames, so readers see old or new, never half.
-  static bool writeFileAtomic(const std::string& path, std::string_view bytes);
+  // Writes to "<path>.tmp", syncs it, renames it over the path and syncs the
+  // folder, so readers and a power cut see the old file or the new one,
+  // never half. The file gets the mode whatever the umask.
+  static bool writeFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644);
   static bool removeFile(const std::string& path);
   static bool removeDirectory(const std::string& path);  // recursive
   static bool rename(const std::string& from, const std::string& to);

@@ -1,5 +1,7 @@
 #include "engine/platform/FileUtils.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/DataFile.h"
@@ -50,6 +52,17 @@ TEST_F(FileUtilsTest, AtomicWriteReplacesAndLeavesNoTemporary) {
   EXPECT_EQ(FileUtils::readFile(p).value(), "two");
   EXPECT_FALSE(FileUtils::isFile(p + ".tmp"));
   EXPECT_FALSE(FileUtils::writeFileAtomic(writable / "no/such/dir/x", "x"));
+}
+
+TEST_F(FileUtilsTest, AtomicWriteSetsTheModeEvenOverAnOldTemporary) {
+  std::string p = writable / "secret";
+  put(p + ".tmp", "left by a killed write");
+  ::chmod((p + ".tmp").c_str(), 0666);
+  ASSERT_TRUE(FileUtils::writeFileAtomic(p, "x", 0600));
+  struct stat st{};
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(FileUtils::readFile(p).value(), "x");
 }
 
 TEST_F(FileUtilsTest, DirectoriesCreateListAndRemoveRecursively) {
