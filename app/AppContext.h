@@ -21,6 +21,8 @@
 #include "app/hall/base/log/LogUtil.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/MsgEvent.h"
+#include "app/hall/base/util/Platform.h"
+#include "app/hall/base/util/ZxrPhoneInfoUtil.h"
 #include "app/hall/config/code/ConsoleMirror.h"
 #include "engine/base/Value.h"
 #include "engine/nodes/UiContext.h"
@@ -47,7 +49,8 @@ struct AppContext {
       : files(std::move(fileUtils)),
         bridge(std::move(nativeBridge)),
         updateFunctions(files, *bridge),
-        bugly(files.writablePath()) {}
+        bugly(files.writablePath()),
+        phoneInfo(*bridge, files.writablePath(), g_PhoneIP, g_aready_login_ip) {}
   AppContext(const AppContext&) = delete;
   AppContext& operator=(const AppContext&) = delete;
 
@@ -58,6 +61,17 @@ struct AppContext {
   UpdateFunctions updateFunctions;
   // The crash reporter (a local stand-in on desktop); started by the entry.
   native::BuglyUtil bugly;
+
+  // The public-IP lookup's whole reply, unset until a good one came; and
+  // whether someone asked for the address before that (the lookup then
+  // reports it to the hall server).
+  std::optional<std::string> g_PhoneIP;
+  bool g_aready_login_ip = false;
+  // The device information table (model, network, device id, public IP).
+  ZxrPhoneInfoUtil phoneInfo;
+  // Camera, photos, installed apps, storage and package calls; made by the
+  // entry once the director is known.
+  std::unique_ptr<Platform> platform;
 
   // The build and server configuration (MyAppConfig, then HallConfig).
   GlobalConf conf;

@@ -17,6 +17,7 @@ bool AppEntry::start() {
     engine::log::error("[ERROR] start-up stopped: no usable build configuration");
     return false;
   }
+  if (!ctx_.platform && ctx_.director) ctx_.platform = std::make_unique<Platform>(*ctx_.bridge, *ctx_.director);
   OutsideIPUtil::load(ctx_);
   ctx_.updateFunctions.load();
 

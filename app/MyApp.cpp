@@ -16,6 +16,7 @@ void MyApp::loadModule(AppContext& ctx) {
   engine::Director* director = ctx.director;
   services.endMainLoop = [director] { director->end(); };
   ctx.network = std::make_unique<NetworkCore>(*ctx.director, ctx.files, ctx.conf, ctx.bus, std::move(services));
+  ctx.network->env().getPhoneIP = [&ctx] { return ctx.phoneInfo.getPhoneIP(); };
   if (!ctx.appState) ctx.appState = &ctx.network->dispatcher();
 }
 

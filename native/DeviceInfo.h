@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/base/Value.h"
+#include "native/HostApi.h"
 #include "native/MachineKey.h"
 #include "native/NativeBridge.h"
 
@@ -17,12 +18,12 @@ namespace native {
 
 class DeviceInfo {
  public:
-  // Android classes: the application's public utility (in the package of
-  // its activity) and the device-information class; iOS classes.
-  static constexpr std::string_view javaClassName = "com/palvo/hall/PalvoPublicUtil";
-  static constexpr std::string_view phoneInfoJavaClass = "com/palvo/util/PhoneInfoUtil";
-  static constexpr std::string_view iosCurPhoneInfoClass = "CurPhoneInfo";
-  static constexpr std::string_view ocClassName = "AppController";
+  // Android classes: the application's public utility and the
+  // device-information class; iOS classes (native/HostApi.h).
+  static constexpr std::string_view javaClassName = host::android::PalvoPublicUtil;
+  static constexpr std::string_view phoneInfoJavaClass = host::android::PhoneInfoUtil;
+  static constexpr std::string_view iosCurPhoneInfoClass = host::ios::CurPhoneInfo;
+  static constexpr std::string_view ocClassName = host::ios::AppController;
 
   // officialChannel: the numeric official channel that counts as a channel
   // without store SDK.

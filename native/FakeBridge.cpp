@@ -23,6 +23,36 @@ bool FakeBridge::called(std::string_view className, std::string_view method) con
                      [&](const Call& c) { return c.className == className && c.method == method; });
 }
 
+const FakeBridge::Call* FakeBridge::lastCall(std::string_view className, std::string_view method) const {
+  for (auto it = calls_.rbegin(); it != calls_.rend(); ++it)
+    if (it->className == className && it->method == method) return &*it;
+  return nullptr;
+}
+
+std::optional<int> FakeBridge::callbackOf(const Call& call) const {
+  auto pending = [this](const engine::Value& v) -> std::optional<int> {
+    if (v.isInt() && hasCallback(static_cast<int>(v.asInt()))) return static_cast<int>(v.asInt());
+    return std::nullopt;
+  };
+  if (call.args.isRecord()) {
+    if (const engine::Value* cb = call.args.find("callback"))
+      if (auto h = pending(*cb)) return h;
+    for (const auto& f : call.args.asRecord())
+      if (auto h = pending(f.value)) return h;
+  } else if (call.args.isList()) {
+    for (const auto& v : call.args.asList())
+      if (auto h = pending(v)) return h;
+  }
+  return std::nullopt;
+}
+
+bool FakeBridge::answerCallback(std::string_view className, std::string_view method, const engine::Value& text) {
+  const Call* call = lastCall(className, method);
+  if (!call) return false;
+  std::optional<int> handle = callbackOf(*call);
+  return handle && invokeCallback(*handle, text);
+}
+
 BridgeResult FakeBridge::scripted(std::string_view className, std::string_view method) const {
   std::string k = key(className, method);
   for (const auto& [name, result] : answers_)

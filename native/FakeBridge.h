@@ -1,6 +1,7 @@
 #pragma once
 // A phone for tests: plays the answers scripted per class and method and
 // records every call. Unscripted calls fail with METHOD NOT FOUND.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,14 @@ class FakeBridge final : public NativeBridge {
 
   const std::vector<Call>& calls() const { return calls_; }
   bool called(std::string_view className, std::string_view method) const;
+  // The newest recorded call of class.method, or null.
+  const Call* lastCall(std::string_view className, std::string_view method) const;
+  // The callback handle a recorded call carries: the iOS field "callback",
+  // else its first argument that is a pending handle.
+  std::optional<int> callbackOf(const Call& call) const;
+  // Plays the host answering the newest call of class.method through its
+  // callback; false when there is no such call or callback.
+  bool answerCallback(std::string_view className, std::string_view method, const engine::Value& text);
 
  protected:
   BridgeResult doCallAndroid(std::string_view className, std::string_view method, const engine::Value::List& args,

@@ -1,6 +1,8 @@
 #include "native/NativeBridge.h"
 
+#include "engine/base/ErrorGuard.h"
 #include "engine/base/Log.h"
+#include "native/HostApi.h"
 #include "native/Text.h"
 
 namespace native {
@@ -64,6 +66,22 @@ bool NativeBridge::invokeCallback(int handle, const engine::Value& result) {
   Callback cb = std::move(it->second);
   callbacks_.erase(it);
   cb(result);
+  return true;
+}
+
+bool NativeBridge::callEntry(std::string_view name) {
+  std::function<void()>* fn = nullptr;
+  if (name == host::entry::g_ENTER_GAME) fn = &entries_.g_ENTER_GAME;
+  else if (name == host::entry::g_ThirdSwitchAccount) fn = &entries_.g_ThirdSwitchAccount;
+  else if (name == host::entry::g_GetUserId) fn = &entries_.g_GetUserId;
+  else if (name == host::entry::g_exitGame) fn = &entries_.g_exitGame;
+  if (!fn || !*fn) {
+    engine::log::warn("native entry not set:", name);
+    return false;
+  }
+  // The host calls from its own code: a throwing entry must not unwind into it.
+  std::function<void()> run = *fn;
+  engine::guarded(name, run);
   return true;
 }
 

@@ -57,6 +57,22 @@ class NativeBridge {
   // side answers through invokeCallback, once.
   int addCallback(Callback cb);
   bool invokeCallback(int handle, const engine::Value& result);
+  bool hasCallback(int handle) const { return callbacks_.count(handle) != 0; }
+  // Forgets a callback the host will never answer (its call failed).
+  void dropCallback(int handle) { callbacks_.erase(handle); }
+
+  // The global functions the host calls into the client. Later parts of the
+  // client set them; one left unset does nothing when called.
+  struct Entries {
+    std::function<void()> g_ENTER_GAME;          // the channel SDK finished its login
+    std::function<void()> g_ThirdSwitchAccount;  // the channel SDK switched accounts
+    std::function<void()> g_GetUserId;           // the host asks for the account id
+    std::function<void()> g_exitGame;            // the host ends the application
+  };
+  Entries& entries() { return entries_; }
+  // The host's call of a global by name (native::host::entry). False for an
+  // unknown or unset name, with a log line.
+  bool callEntry(std::string_view name);
 
  protected:
   virtual BridgeResult doCallAndroid(std::string_view className, std::string_view method,
@@ -66,6 +82,7 @@ class NativeBridge {
  private:
   std::map<int, Callback> callbacks_;
   int nextHandle_ = 1;
+  Entries entries_;
 };
 
 // The Linux desktop: no application classes behind the bridge, so every

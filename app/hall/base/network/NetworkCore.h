@@ -37,6 +37,8 @@ class NetworkCore {
   ConnectManager& connections() { return connections_; }
   TotalController& dispatcher() { return dispatcher_; }
   engine::HttpClient& http() { return http_; }
+  // What the sockets share; the application fills in the device's answers.
+  NetworkEnv& env() { return env_; }
 
  private:
   engine::SystemResolver resolver_;

@@ -27,8 +27,9 @@ struct NetworkEnv {
   std::function<int()> random = defaultRandom();
   // Handled-exception report to the crash reporter (title, text).
   std::function<void(std::string_view title, std::string_view text)> reportException = logReport;
-  // The device's public IP address, "" while unknown.
-  std::function<std::string()> publicIp = [] { return std::string(); };
+  // The device's public IP address, "" while unknown: getPhoneIP of the
+  // device information, once the application has one.
+  std::function<std::string()> getPhoneIP = [] { return std::string(); };
   // The configured login host, and the addresses used when it cannot be
   // looked up.
   std::string loginHost;

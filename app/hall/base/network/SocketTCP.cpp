@@ -102,7 +102,7 @@ void SocketTCP::resolve() {
   }
   if (!answer.ok()) {
     env_.reportException("DNS failed",
-                         "err:" + answer.error + "\nip:" + env_.publicIp() + "\nSocketTCP:connect " + host_);
+                         "err:" + answer.error + "\nip:" + env_.getPhoneIP() + "\nSocketTCP:connect " + host_);
     if (host_ == env_.loginHost)
       for (const auto& ip : env_.loginFallbackAddresses) answer.addresses.push_back(addressOf(ip));
   }

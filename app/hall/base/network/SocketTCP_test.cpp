@@ -173,7 +173,7 @@ TEST_F(SocketTCPTest, LoginHostThatNeverResolvesFallsBackAfterOneCrashReport) {
   net.resolver.answerError("no such host");
   net.env.loginHost = "login.test";
   net.env.loginFallbackAddresses = {"127.0.0.9", "127.0.0.1"};
-  net.env.publicIp = [] { return std::string("203.0.113.7"); };
+  net.env.getPhoneIP = [] { return std::string("203.0.113.7"); };
   net.pick = 7;  // 7 mod 2 = 1: the second address
   auto s = make(server.port(), "login.test");
   TcpPeer peer = connectTo(*s, server);

@@ -7,6 +7,7 @@
 #include "app/hall/base/util/ToolKitServices.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Preferences.h"
+#include "native/HostApi.h"
 #include "native/NativeBridge.h"
 
 namespace hall {
@@ -14,8 +15,8 @@ namespace {
 
 namespace TP = native::TargetPlatform;
 
-constexpr std::string_view kActivity = "AppActivity";
-constexpr std::string_view kPublicUtil = "PalvoPublicUtil";
+constexpr std::string_view kActivity = native::host::android::AppActivity;
+constexpr std::string_view kPublicUtil = native::host::android::PalvoPublicUtil;
 constexpr std::string_view kTextResult = "()Ljava/lang/String;";
 constexpr std::string_view kNoResult = "()V";
 

@@ -12,6 +12,7 @@
 #include "engine/testsupport/EngineHarness.h"
 #include "engine/testsupport/TempDir.h"
 #include "native/FakeBridge.h"
+#include "native/HostApi.h"
 
 namespace hall {
 namespace {
@@ -115,10 +116,10 @@ TEST(ToolKitChannel, LoginTypeLastsUntilTheNextStart) {
 
 TEST(ToolKitChannel, StoreSdkCallsOnAndroid) {
   native::FakeBridge phone(TP::Android);
-  phone.answerValue("AppActivity", "getThirdpartyUserID", "uid-42");
-  phone.answerValue("AppActivity", "getThirdpartyAccesstoken", "tok");
-  phone.answerValue("AppActivity", "getThirdLoginExt", "{\"a\":1}");
-  phone.answerValue("AppActivity", "getThirdExitType", 2);
+  phone.answerValue(native::host::android::AppActivity, "getThirdpartyUserID", "uid-42");
+  phone.answerValue(native::host::android::AppActivity, "getThirdpartyAccesstoken", "tok");
+  phone.answerValue(native::host::android::AppActivity, "getThirdLoginExt", "{\"a\":1}");
+  phone.answerValue(native::host::android::AppActivity, "getThirdExitType", 2);
   EXPECT_EQ(ToolKit::getThirdpartyUserID(phone), "uid-42");
   EXPECT_EQ(ToolKit::getThirdpartyAccesstoken(phone), "tok");
   EXPECT_EQ(ToolKit::getThirdLoginExt(phone), "{\"a\":1}");
@@ -144,7 +145,7 @@ TEST(ToolKitChannel, FallbacksWhenTheBridgeFailsOrIsAbsent) {
   EXPECT_EQ(ToolKit::getThirdExitType(phone), GlobalDefine::ThirdExitType::zxr);
 
   native::FakeBridge ios(TP::IPhone);
-  ios.answerValue("AppActivity", "getThirdExitType", 2);
+  ios.answerValue(native::host::android::AppActivity, "getThirdExitType", 2);
   EXPECT_EQ(ToolKit::getThirdLoginExt(ios), "\"\"");
   EXPECT_EQ(ToolKit::getThirdExitType(ios), GlobalDefine::ThirdExitType::zxr);
   EXPECT_EQ(ToolKit::getThirdpartyAccesstoken(ios), std::nullopt);
@@ -164,7 +165,7 @@ TEST(ToolKitChannel, OpeningWechat) {
 
   native::FakeBridge phone(TP::Android);
   EXPECT_FALSE(ToolKit::openWX(phone, toast, open));  // the query failed
-  phone.answerValue("PalvoPublicUtil", "isAppInstalled", true);
+  phone.answerValue(native::host::android::PalvoPublicUtil, "isAppInstalled", true);
   EXPECT_TRUE(ToolKit::openWX(phone, toast, open));
   EXPECT_EQ(phone.calls().back().args, Value::list({"com.tencent.mm"}));
   EXPECT_EQ(urls, std::vector<std::string>{"weixin://"});
@@ -200,9 +201,9 @@ TEST(ToolKitChannel, WechatBinding) {
 TEST(ToolKitChannel, AccountFromTheOlderPlatform) {
   native::FakeBridge phone(TP::Android);
   EXPECT_FALSE(ToolKit::checkFromOldPlatform(phone));
-  phone.answerValue("PalvoPublicUtil", "getUserLoginInfor", "{}");
+  phone.answerValue(native::host::android::PalvoPublicUtil, "getUserLoginInfor", "{}");
   EXPECT_TRUE(ToolKit::checkFromOldPlatform(phone));
-  phone.answerValue("PalvoPublicUtil", "getUserLoginInfor", "x");
+  phone.answerValue(native::host::android::PalvoPublicUtil, "getUserLoginInfor", "x");
   EXPECT_FALSE(ToolKit::checkFromOldPlatform(phone));
   native::DesktopBridge desktop;
   EXPECT_FALSE(ToolKit::checkFromOldPlatform(desktop));
