@@ -20,13 +20,17 @@
 #include "app/assetmgr/util/UpdateFunctions.h"
 #include "app/hall/base/log/LogUtil.h"
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/third/OutsideIPUtil.h"
+#include "app/hall/base/util/GameMusicUtil.h"
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/Platform.h"
 #include "app/hall/base/util/ZxrPhoneInfoUtil.h"
 #include "app/hall/config/code/ConsoleMirror.h"
+#include "engine/audio/Audio.h"
 #include "engine/base/Value.h"
 #include "engine/nodes/UiContext.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Preferences.h"
 #include "native/BuglyUtil.h"
 #include "native/NativeBridge.h"
 
@@ -38,7 +42,6 @@ namespace hall {
 
 class MyApp;
 class LoginController;
-class GameMusicUtil;
 class GameController;
 class ZxrDialog;
 class ViewBase;
@@ -111,9 +114,17 @@ struct AppContext {
   // Registry, connections, dispatcher and web client; created when the
   // hall core loads (MyApp), gone before the bus it broadcasts on.
   std::unique_ptr<NetworkCore> network;
+  // The public-IP lookup, started by the entry; kept until it ends.
+  std::unique_ptr<OutsideIPUtil> outsideIp;
+
+  // The key-value store and the sound (MixerAudio); made by toolKitInit
+  // when absent.
+  std::unique_ptr<engine::Preferences> userDefault;
+  std::unique_ptr<engine::Audio> audio;
 
   // Services created at fixed points of start-up and login.
-  std::shared_ptr<GameMusicUtil> gameMusicUtil;      // by ToolKit init
+  std::unique_ptr<GameMusicUtil> gameMusicUtil;      // by toolKitInit
+  std::unique_ptr<GameSwitchUtil> gameSwitchUtil;    // by toolKitInit
   std::shared_ptr<LoginController> loginController;  // by the login scene
   // The sub-game controller being entered or played; owned by its module.
   GameController* gameController = nullptr;

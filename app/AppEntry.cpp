@@ -3,12 +3,15 @@
 #include "app/AppContext.h"
 #include "app/MyAppConfig.h"
 #include "app/hall/base/third/OutsideIPUtil.h"
+#include "app/hall/base/util/ToolKitInit.h"
 #include "engine/base/ErrorGuard.h"
 #include "engine/base/Log.h"
 
 namespace hall {
 
-AppEntry::AppEntry(AppContext& ctx) : ctx_(ctx), errorHandler_(ctx) {}
+AppEntry::AppEntry(AppContext& ctx) : ctx_(ctx), errorHandler_(ctx) {
+  if (!ctx_.toolKitInit) ctx_.toolKitInit = [&c = ctx_] { toolKitInit(c); };
+}
 
 bool AppEntry::start() {
   ctx_.files.addSearchPath("res/");

@@ -13,6 +13,7 @@
 #include "app/assetmgr/UpdateScene.h"
 #include "app/hall/login/LoginScene.h"
 #include "app/testsupport/StartupPackage.h"
+#include "engine/audio/SilentAudio.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -74,6 +75,28 @@ TEST_F(AppEntryTest, TotalUpdateOffRunsTheApplicationAtOnce) {
   EXPECT_FALSE(log.contains("UpdateScene"));
   EXPECT_TRUE(ctx->busLoaded);
   EXPECT_EQ(director.getDesignSize(), (engine::Size{1280, 720}));
+}
+
+TEST_F(AppEntryTest, StartUpCreatesTheDeviceServicesAndLooksUpThePublicIp) {
+  package.write("res/app/MyAppConfig.json", R"({"TOTAL_UPDATE": false})");
+  package.write("res/app/config/HttpEndpoints.json", R"({"publicIp": "http://127.0.0.1:9", "connectTimeoutSeconds": 1})");
+  ctx = package.context(native::TargetPlatform::Linux, false);
+  ctx->director = &director;
+  ctx->audio = std::make_unique<engine::SilentAudio>();
+  entry = std::make_unique<AppEntry>(*ctx);
+  ASSERT_TRUE(entry->start());
+  EXPECT_TRUE(ctx->platform);
+  ASSERT_TRUE(ctx->outsideIp);
+  EXPECT_TRUE(ctx->outsideIp->running());
+  // The utility init made the store and the switch singletons over the sound.
+  ASSERT_TRUE(ctx->userDefault);
+  ASSERT_TRUE(ctx->gameMusicUtil);
+  ASSERT_TRUE(ctx->gameSwitchUtil);
+  EXPECT_TRUE(ctx->gameMusicUtil->getMusicStatus());
+  // The sockets ask the device table for the address.
+  ASSERT_TRUE(ctx->network);
+  EXPECT_EQ(ctx->network->env().getPhoneIP(), "");
+  EXPECT_TRUE(ctx->g_aready_login_ip);
 }
 
 TEST_F(AppEntryTest, MissingBuildConfigurationStopsStartUpBeforeTheCrashReporter) {

@@ -63,6 +63,12 @@ void HttpDevServer::setMaintenance(std::int64_t gameId, int status, std::string 
   maintenance_[gameId] = {status, std::move(start), std::move(end)};
 }
 
+void HttpDevServer::setPublicIp(std::string cip, std::string cname) {
+  std::lock_guard lock(mutex_);
+  publicIp_ = std::move(cip);
+  publicIpPlace_ = std::move(cname);
+}
+
 void HttpDevServer::answer(std::string method, std::string path, int status, std::string body,
                            std::string contentType) {
   std::lock_guard lock(mutex_);
@@ -130,6 +136,12 @@ std::string HttpDevServer::maintenanceAnswer(const httplib::Request& req) const 
 
 void HttpDevServer::installDefaultWorld() {
   httplib::Server& s = *server_;
+  s.Get("/cityjson", [this](const httplib::Request& req, httplib::Response& res) {
+    if (begin(req, res)) return;
+    std::lock_guard lock(mutex_);
+    Value fields = Value::record({{"cip", publicIp_}, {"cid", "00"}, {"cname", publicIpPlace_}});
+    res.set_content("var returnCitySN = " + fields.dump() + ";", "application/javascript");
+  });
   s.Get("/api/NoticeMaintenance/GetMaintainingStateByGameId", [this](const httplib::Request& req, httplib::Response& res) {
     if (begin(req, res)) return;
     res.set_content(maintenanceAnswer(req), kJson);

@@ -1,5 +1,5 @@
 #pragma once
-// The operator's web services played on 127.0.0.1: the maintenance state,
+// The operator's web services played on 127.0.0.1: the public-IP lookup, the maintenance state,
 // the WeChat OAuth pair, the pay server's order hand-over and page, the
 // suggestion box, the diamond-mall lists and the ranking page, at the
 // paths the client's endpoint table uses. The default world answers all of
@@ -66,6 +66,9 @@ class HttpDevServer {
   // The maintenance state of a game id (0 the hall): -1 not configured,
   // 0 normal, 1 maintenance. Every id is normal until set.
   void setMaintenance(std::int64_t gameId, int status, std::string start = "0", std::string end = "0");
+  // The address (and place name) the public-IP lookup "/cityjson" answers
+  // with, as var returnCitySN = {"cip": ..., "cid": "00", "cname": ...};
+  void setPublicIp(std::string cip, std::string cname = "本地");
   // Replaces the default answer of one method and path.
   void answer(std::string method, std::string path, int status, std::string body,
               std::string contentType = "application/json");
@@ -106,6 +109,7 @@ class HttpDevServer {
   std::uint64_t orders_ = 0;
   std::map<std::pair<std::string, std::string>, Canned> overrides_;
   std::map<std::int64_t, Maintenance> maintenance_;
+  std::string publicIp_ = "127.0.0.1", publicIpPlace_ = "本地";
   std::vector<HttpReceived> received_;
 };
 
