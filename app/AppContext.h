@@ -25,6 +25,7 @@
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/Platform.h"
 #include "app/hall/base/util/ZxrPhoneInfoUtil.h"
+#include "app/hall/clipboardText/ClipboardTextController.h"
 #include "app/hall/config/code/ConsoleMirror.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Value.h"
@@ -32,7 +33,9 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Preferences.h"
 #include "native/BuglyUtil.h"
+#include "native/Clipboard.h"
 #include "native/NativeBridge.h"
+#include "native/UrlOpener.h"
 
 namespace engine {
 class Director;
@@ -75,6 +78,9 @@ struct AppContext {
   // Camera, photos, installed apps, storage and package calls; made by the
   // entry once the director is known.
   std::unique_ptr<Platform> platform;
+  // The desktop clipboard and the system browser; tests put fakes in.
+  std::unique_ptr<native::Clipboard> clipboard = std::make_unique<native::SdlClipboard>();
+  std::unique_ptr<native::UrlOpener> urlOpener = std::make_unique<native::XdgUrlOpener>();
 
   // The build and server configuration (MyAppConfig, then HallConfig).
   GlobalConf conf;
@@ -125,6 +131,8 @@ struct AppContext {
   // Services created at fixed points of start-up and login.
   std::unique_ptr<GameMusicUtil> gameMusicUtil;      // by toolKitInit
   std::unique_ptr<GameSwitchUtil> gameSwitchUtil;    // by toolKitInit
+  // g_ClipboardTextController: made on first use.
+  std::unique_ptr<ClipboardTextController> clipboardText;
   std::shared_ptr<LoginController> loginController;  // by the login scene
   // The sub-game controller being entered or played; owned by its module.
   GameController* gameController = nullptr;

@@ -6,11 +6,16 @@
 #include "app/hall/base/util/ToolKitInit.h"
 #include "engine/base/ErrorGuard.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Director.h"
 
 namespace hall {
 
 AppEntry::AppEntry(AppContext& ctx) : ctx_(ctx), errorHandler_(ctx) {
   if (!ctx_.toolKitInit) ctx_.toolKitInit = [&c = ctx_] { toolKitInit(c); };
+}
+
+AppEntry::~AppEntry() {
+  if (urlOpenerPoll_ && ctx_.director) ctx_.director->scheduler().unschedule(urlOpenerPoll_);
 }
 
 bool AppEntry::start() {
@@ -21,6 +26,8 @@ bool AppEntry::start() {
     return false;
   }
   if (!ctx_.platform && ctx_.director) ctx_.platform = std::make_unique<Platform>(*ctx_.bridge, *ctx_.director);
+  if (ctx_.director && !urlOpenerPoll_)
+    urlOpenerPoll_ = ctx_.director->scheduler().schedule([&c = ctx_](float) { if (c.urlOpener) c.urlOpener->poll(); }, 1.0);
   OutsideIPUtil::load(ctx_);
   ctx_.updateFunctions.load();
 

@@ -4,13 +4,14 @@
 //   2-3. the search paths "res/" then "src/";
 //   4. the build configuration, which runs the hall configuration;
 //   5. (no file-error dialogs exist here);
-//   6. the public-IP lookup;
+//   6. the platform calls and the public-IP lookup;
 //   7. the start-up library, which appends the writable path;
 //   8. the start function: the update scene or the application;
 //   9. the crash reporter with its id and the channel.
 // A failed step ends start-up there: the later steps, the crash reporter
 // included, do not run.
 #include "app/GlobalErrorHandler.h"
+#include "engine/base/Scheduler.h"
 
 namespace hall {
 
@@ -20,6 +21,9 @@ class AppEntry {
  public:
   // ctx.director must be set.
   explicit AppEntry(AppContext& ctx);
+  ~AppEntry();
+  AppEntry(const AppEntry&) = delete;
+  AppEntry& operator=(const AppEntry&) = delete;
 
   // False when a step failed; the reason is on the console.
   bool start();
@@ -27,6 +31,8 @@ class AppEntry {
  private:
   AppContext& ctx_;
   GlobalErrorHandler errorHandler_;
+  // Collects ended browser starts now and then.
+  engine::TimerHandle urlOpenerPoll_;
 };
 
 }  // namespace hall
