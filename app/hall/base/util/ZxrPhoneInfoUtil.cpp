@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/hall/base/util/HostAnswer.h"
 #include "engine/base/Log.h"
 #include "native/HostApi.h"
 #include "native/Text.h"
@@ -14,12 +15,6 @@ namespace {
 
 namespace host = native::host;
 namespace TP = native::TargetPlatform;
-
-std::string textOf(const engine::Value& v) {
-  if (v.isString()) return v.asString();
-  if (v.isNull()) return {};
-  return v.dump();
-}
 
 bool emptyText(const std::optional<engine::Value>& v) { return !v || (v->isString() && v->asString().empty()); }
 
@@ -53,7 +48,7 @@ std::string ZxrPhoneInfoUtil::androidText(std::string_view cls, std::string_view
     engine::log::warn("ZxrPhoneInfoUtil: host call failed", method);
     return {};
   }
-  return textOf(r.value);
+  return hostText(r.value);
 }
 
 std::string ZxrPhoneInfoUtil::iosText(std::string_view cls, std::string_view method) {
@@ -62,7 +57,7 @@ std::string ZxrPhoneInfoUtil::iosText(std::string_view cls, std::string_view met
     engine::log::warn("ZxrPhoneInfoUtil: host call failed", method);
     return {};
   }
-  return textOf(r.value);
+  return hostText(r.value);
 }
 
 std::string ZxrPhoneInfoUtil::getPhoneType() {
@@ -184,7 +179,7 @@ void ZxrPhoneInfoUtil::getParamsStr() {
   if (kind() == Kind::Android) {
     native::BridgeResult r =
         bridge_.callAndroidStatic(host::android::AppActivity, host::method::getParamsStr, {}, host::sig::Text);
-    if (r.ok) params = textOf(r.value);
+    if (r.ok) params = hostText(r.value);
   }
   std::vector<std::string> pieces = native::text::split(params, "_");
   if (pieces.size() > 0) spid_ = engine::Value(pieces[0]);
@@ -194,7 +189,7 @@ void ZxrPhoneInfoUtil::getParamsStr() {
 
 std::string ZxrPhoneInfoUtil::getSPID() {
   if (!spid_) getParamsStr();
-  return textOf(*spid_);
+  return hostText(*spid_);
 }
 
 engine::Value ZxrPhoneInfoUtil::getShareType() {
@@ -202,7 +197,7 @@ engine::Value ZxrPhoneInfoUtil::getShareType() {
   if (emptyText(shareType_) && kind() == Kind::Android) {
     native::BridgeResult r =
         bridge_.callAndroidStatic(host::android::AppActivity, host::method::getShareType, {}, host::sig::Text);
-    if (r.ok) shareType_ = engine::Value(textOf(r.value));
+    if (r.ok) shareType_ = engine::Value(hostText(r.value));
   }
   if (emptyText(shareType_)) shareType_ = engine::Value(99);
   return *shareType_;
@@ -224,7 +219,7 @@ std::optional<std::string> ZxrPhoneInfoUtil::getIOSChannelID() {
   if (kind() != Kind::Ios) return std::nullopt;
   native::BridgeResult r = bridge_.callIosStatic(host::ios::CurPhoneInfo, host::method::getParamsStr);
   if (!r.ok) return std::nullopt;
-  return textOf(r.value);
+  return hostText(r.value);
 }
 
 void ZxrPhoneInfoUtil::returnToOldPlatform() {
