@@ -15,7 +15,8 @@ AppEntry::AppEntry(AppContext& ctx) : ctx_(ctx), errorHandler_(ctx) {
 }
 
 AppEntry::~AppEntry() {
-  if (urlOpenerPoll_ && ctx_.director) ctx_.director->scheduler().unschedule(urlOpenerPoll_);
+  // The director outlives the entry; the context may already be gone.
+  if (pollScheduler_) pollScheduler_->unschedule(urlOpenerPoll_);
 }
 
 bool AppEntry::start() {
@@ -26,8 +27,10 @@ bool AppEntry::start() {
     return false;
   }
   if (!ctx_.platform && ctx_.director) ctx_.platform = std::make_unique<Platform>(*ctx_.bridge, *ctx_.director);
-  if (ctx_.director && !urlOpenerPoll_)
-    urlOpenerPoll_ = ctx_.director->scheduler().schedule([&c = ctx_](float) { if (c.urlOpener) c.urlOpener->poll(); }, 1.0);
+  if (ctx_.director && !urlOpenerPoll_) {
+    pollScheduler_ = &ctx_.director->scheduler();
+    urlOpenerPoll_ = pollScheduler_->schedule([&c = ctx_](float) { if (c.urlOpener) c.urlOpener->poll(); }, 1.0);
+  }
   OutsideIPUtil::load(ctx_);
   ctx_.updateFunctions.load();
 

@@ -33,6 +33,7 @@ class AppEntry {
   GlobalErrorHandler errorHandler_;
   // Collects ended browser starts now and then.
   engine::TimerHandle urlOpenerPoll_;
+  engine::Scheduler* pollScheduler_ = nullptr;
 };
 
 }  // namespace hall
