@@ -16,6 +16,8 @@ TEST(SdlClipboard, WithoutTheVideoSubsystemThereIsNone) {
   EXPECT_EQ(clipboard.getText(), std::nullopt);
 }
 
+// The one test that touches the display's clipboard: tests run in parallel
+// on one X server, and a second writer would race this one.
 TEST(SdlClipboard, CopyIsReadBackFromTheDesktopClipboard) {
   if (!engine::displayAvailable()) GTEST_SKIP() << "no display";
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();

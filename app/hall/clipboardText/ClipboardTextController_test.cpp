@@ -1,12 +1,10 @@
 #include "app/hall/clipboardText/ClipboardTextController.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "app/AppContext.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "engine/base/Log.h"
-#include "engine/render/WindowRenderer.h"
 #include "engine/testsupport/TempDir.h"
 #include "native/FakeBridge.h"
 #include "native/HostApi.h"
@@ -64,20 +62,6 @@ TEST(ClipboardTextController, DesktopClipboardIsTheRealOneAndARefusalKeepsTheRem
   EXPECT_EQ(c.copied(), "first");
   c.cleanupClipboardText();  // refused too: the remembered text stays
   EXPECT_EQ(c.copied(), "first");
-}
-
-TEST(ClipboardTextController, CopyIsReadBackThroughSdlUnderADisplay) {
-  if (!engine::displayAvailable()) GTEST_SKIP() << "no display";
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  {
-    native::DesktopBridge bridge;
-    native::SdlClipboard sdl;
-    ClipboardTextController c(bridge, sdl);
-    ASSERT_TRUE(c.setClipboardText("公告 notice"));
-    EXPECT_EQ(sdl.getText(), "公告 notice");
-    EXPECT_EQ(readNow(c), "公告 notice");
-  }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(ClipboardTextController, AndroidHostRefusalReturnsFalseAndKeepsTheRememberedText) {
