@@ -19,6 +19,11 @@
 #include "app/GlobalConf.h"
 #include "app/assetmgr/util/UpdateFunctions.h"
 #include "app/hall/base/log/LogUtil.h"
+#include "app/hall/base/network/HttpUrl.h"
+#include "app/hall/base/third/WxUserInfor.h"
+#include "app/hall/base/util/WechatAuthorizeGate.h"
+#include "app/hall/main/model/MsgBurialData.h"
+#include "app/newHall/message/GlobalControllers.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/third/OutsideIPUtil.h"
 #include "app/hall/base/util/GameMusicUtil.h"
@@ -113,6 +118,14 @@ struct AppContext {
   // Background and foreground go here (the network dispatcher).
   AppStateHandler* appState = nullptr;
 
+  // The web endpoints of this build; the hall configuration builds the
+  // table again each time it runs.
+  HttpUrl httpUrl;
+  // The key-value store ("UserDefault.sqlite"); opened by the first user.
+  std::unique_ptr<engine::Preferences> preferences;
+  // Shows a short notice; logged while no screen offers toasts.
+  std::function<void(std::string_view text)> toast;
+
   // Caches, fonts and the text-input focus every drawing node uses; made by
   // the entry for windowed runs (absent when nothing is drawn).
   std::unique_ptr<engine::UiContext> ui;
@@ -134,6 +147,12 @@ struct AppContext {
   // g_ClipboardTextController: made on first use.
   std::unique_ptr<ClipboardTextController> clipboardText;
   std::shared_ptr<LoginController> loginController;  // by the login scene
+  // Created with the first login controller, kept for the run.
+  std::unique_ptr<SmsCoolTimeList> smsCoolTimeList;
+  std::unique_ptr<WechatAuthorizeGate> wechatAuthorize;
+  GlobalControllers globals;
+  // The WeChat identity (g_wxUserInfor); absent until an authorisation.
+  std::optional<WxUserInfor> wxUserInfor;
   // The sub-game controller being entered or played; owned by its module.
   GameController* gameController = nullptr;
 

@@ -61,6 +61,11 @@ TEST_F(AppEntryTest, TotalUpdateGoesThroughTheUpdateSceneToTheLoginScene) {
   EXPECT_TRUE(ctx->app);
   EXPECT_TRUE(ctx->busLoaded);
   EXPECT_EQ(director.getSceneStackDepth(), 1u);
+  // The scene made the login controller, whose first entry connects the
+  // login server.
+  ASSERT_TRUE(ctx->loginController);
+  EXPECT_TRUE(ctx->network->connections().connection(ConnectionId("LOGIN_SERVER")));
+  EXPECT_EQ(ctx->globals.filled(), 9u);
 
   // The update scene started the application once; more frames change nothing.
   clock.advance(1.0);

@@ -27,6 +27,7 @@ class SRP6Util {
   }
   bool verifyM2(std::string_view m2Hex) { return client_.verifyM2(m2Hex); }
   bool inExchange() const { return client_.inExchange(); }
+  void abandon() { client_.abandon(); }
 
  private:
   Srp6Client client_;

@@ -66,6 +66,9 @@ class Srp6Client {
   // exchange either way.
   bool verifyM2(std::string_view m2Hex);
 
+  // Forgets the exchange (secret and keys cleared).
+  void abandon() { clear(); }
+
   // The shared secret S of the last proof, for the vector tests.
   std::optional<std::string> sharedSecret() const;
   bool inExchange() const;

@@ -7,7 +7,8 @@ build=${1:-build}
 shift || true
 server_bin="$build/tools/devserver/hall_devserver"
 # Its default login and web ports are the ones the shipped settings name.
-"$server_bin" &
+# The login accounts live in a state file, so the next run finds its guest.
+"$server_bin" --state "$build/devserver-login-state.json" &
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 sleep 0.5

@@ -20,13 +20,14 @@
 namespace devserver {
 
 struct Action {
-  enum class Kind { Frame, Scene, Pieces, Raw, Delay, Close, Silent } kind;
+  enum class Kind { Frame, Scene, Pieces, Raw, Delay, Close, Silent, Computed } kind;
   std::string name;
   Fields fields;
   std::string raw;
   int ms = 0;
   int result = 0;
   std::vector<std::size_t> cuts;
+  Answering answering;
 };
 
 struct Rule {
@@ -129,6 +130,14 @@ Responder& Responder::replyScene(std::string name, engine::Value fields, int res
 Responder& Responder::pieces(std::string name, engine::Value fields, std::vector<std::size_t> cuts, int gapMs) {
   std::lock_guard lock(server_.mutex_);
   rule_.actions.push_back({Action::Kind::Pieces, std::move(name), fixed(std::move(fields)), {}, gapMs, 0, std::move(cuts)});
+  return *this;
+}
+
+Responder& Responder::answer(Answering answering) {
+  std::lock_guard lock(server_.mutex_);
+  Action a{Action::Kind::Computed, {}, {}, {}, 0, 0, {}};
+  a.answering = std::move(answering);
+  rule_.actions.push_back(std::move(a));
   return *this;
 }
 
@@ -525,6 +534,14 @@ void DevServer::run(Connection& c, const Rule& rule, const Received& trigger) {
       case Action::Kind::Raw:
         queue(c, at, {a.raw, Output::Kind::Bytes});
         break;
+      case Action::Kind::Computed: {
+        Answer answer = a.answering(trigger);
+        std::string bytes;
+        for (const auto& [name, fields] : answer.frames) bytes += frame(name, fields);
+        if (!bytes.empty()) queue(c, at, {std::move(bytes), Output::Kind::Bytes});
+        if (answer.close) queue(c, at, {{}, Output::Kind::Close});
+        break;
+      }
       case Action::Kind::Close:
         queue(c, at, {{}, Output::Kind::Close});
         break;

@@ -52,6 +52,14 @@ struct Received {
 // Field values for an answer: fixed, or computed from the message answered.
 using Fields = std::function<engine::Value(const Received& request)>;
 
+// A computed answer: any number of frames, written in one write, then
+// optionally the connection closed. Runs on the server's thread.
+struct Answer {
+  std::vector<std::pair<std::string, engine::Value>> frames;
+  bool close = false;
+};
+using Answering = std::function<Answer(const Received& request)>;
+
 // Adds actions to one rule; every call returns the same builder.
 class Responder {
  public:
@@ -63,6 +71,7 @@ class Responder {
   // One frame written in pieces cut at the given byte offsets, gapMs apart.
   Responder& pieces(std::string name, engine::Value fields, std::vector<std::size_t> cuts, int gapMs);
   Responder& raw(std::string bytes);
+  Responder& answer(Answering answering);
   Responder& delay(int ms);
   Responder& close();
   // From then on the server answers nothing (it still reads and records).

@@ -18,6 +18,7 @@
 #include "engine/platform/FileUtils.h"
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/HttpDevServer.h"
+#include "tools/devserver/LoginWorld.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ sigset_t stopSignals() {
 }
 
 int usage() {
-  std::cerr << "usage: hall_devserver [--login-port N] [--hall-port N] [--game-port N] [--http-port N] [--res DIR]\n";
+  std::cerr << "usage: hall_devserver [--login-port N] [--hall-port N] [--game-port N] [--http-port N] [--res DIR] [--state FILE]\n";
   return 2;
 }
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   devserver::HttpDevServer::Options httpOptions;
   httpOptions.port = 9080;
   std::string res = std::string(HALL_PACKAGE_DIR) + "/res/";
+  devserver::LoginWorld::Options loginOptions;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (i + 1 >= argc) return usage();
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
     else if (arg == "--game-port") ok = parsePort(value, options.gamePort);
     else if (arg == "--http-port") ok = parsePort(value, httpOptions.port);
     else if (arg == "--res") res = std::string(value) + "/";
+    else if (arg == "--state") loginOptions.statePath = value;
     else ok = false;
     if (!ok) return usage();
   }
@@ -94,6 +97,7 @@ int main(int argc, char** argv) {
     std::cerr << server.error() << "\n";
     return 1;
   }
+  devserver::LoginWorld loginWorld(server, loginOptions);
   httpOptions.log = options.log;
   devserver::HttpDevServer http(httpOptions);
   if (!http.start()) {

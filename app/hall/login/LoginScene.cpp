@@ -11,8 +11,19 @@ LoginScene::LoginScene(AppContext& ctx) : ctx_(ctx) {
   if (!HallConfig::run(ctx_)) engine::log::error("[ERROR] LoginScene: the hall configuration did not load again");
 }
 
+std::shared_ptr<LoginScene> LoginScene::create(AppContext& ctx) {
+  auto scene = std::make_shared<LoginScene>(ctx);
+  if (ctx.network && ctx.director) {
+    ctx.loginController = std::make_shared<LoginController>(ctx, std::weak_ptr<LoginSceneHooks>(scene));
+  } else {
+    engine::log::warn("LoginScene: no network core, no login");
+  }
+  return scene;
+}
+
 void LoginScene::onEnter() {
-  if (!entered_ && ctx_.ui) {
+  bool first = !entered_;
+  if (first && ctx_.ui) {
     // Until the login screens exist, a title shows the client is running.
     auto title = engine::Label::create(*ctx_.ui, "大厅", {}, 48);
     title->setPosition({640, 360});
@@ -20,6 +31,15 @@ void LoginScene::onEnter() {
   }
   entered_ = true;
   engine::log::print("LoginScene:onEnter");
+  if (first && ctx_.loginController) ctx_.loginController->login();
 }
+
+void LoginScene::onLoginFail() {
+  if (loginFailShown_) return;
+  loginFailShown_ = true;
+  engine::log::error(kLoginFailText);
+}
+
+void LoginScene::loginSuccess() { engine::log::print("LoginScene: login success"); }
 
 }  // namespace hall

@@ -152,6 +152,7 @@ bool HallConfig::run(AppContext& ctx) {
   ctx.conf.INIT_FUNCTION = [&ctx] { initFunction(ctx); };
   auto settings = engine::loadDataFile(ctx.files, kEndpointSettings);
   chooseEndpoints(ctx.conf, settings.value_or(engine::Value()), ctx.updateFunctions.targetPlatform());
+  ctx.httpUrl = HttpUrl::build(HttpUrl::loadSettings(ctx.files), ctx.conf);
   return true;
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+// The WeChat identity of the player (g_wxUserInfor): what an authorisation
+// brought, or what the login filled in from the stored WeChat record.
+#include <optional>
+#include <string>
+
+namespace hall {
+
+struct WxUserInfor {
+  std::string openid;
+  std::string token;
+  std::string refresh_token;
+  std::optional<int> wx_loginType;  // wxLoginType: 1 new authorisation, 2 saved token
+};
+
+}  // namespace hall

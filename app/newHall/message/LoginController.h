@@ -1,0 +1,186 @@
+#pragma once
+// LoginController: the client's way in. It owns the login connection,
+// chooses how to log in (stored login type, channel), runs the login kinds
+// against the login server (SRP-6 account login, guest creation, the older
+// platform's import, external login), hands over to the hall connection and
+// tears both down to log in again.
+//
+// Requests and what each waits for:
+//   CS_C2L_LoginReq                  -> CS_L2C_SRP6_1_Ack, or a refusing CS_L2C_LoginAck
+//   CS_C2L_SRP6_2_Req                -> CS_L2C_SRP6_3_Ack (server proof M2)
+//   (M2 verified)                    -> CS_L2C_LoginAck
+//   CS_C2L_CreateVisitorAccountReq   -> CS_L2C_CreateVisitorAccountAck
+//   CS_C2L_RegisteOldPlatformAccountReq -> CS_L2C_RegisteOldPlatformAccountAck
+//   CS_C2L_ThirdPartyAccLogin_Req    -> CS_L2C_ThirdPartyAccLogin_Ack
+//   CS_C2H_LoginReq (hall)           -> CS_H2C_LoginAck
+//
+// One attempt at a time. A step unanswered for the settings' time, a server
+// proof that does not verify, a login answer 0 without a verified proof and
+// a malformed answer all end the attempt like a lost login connection: the
+// connection is closed, the loading dialog removed, serverConnectFailed set
+// and the scene's failure alert asked for; frames of that attempt still
+// arriving (in the same read too) are dropped.
+//
+// Nothing secret is logged: steps and message names only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/hall/base/network/NetMsgCallbacks.h"
+#include "app/hall/base/util/MsgEvent.h"
+#include "app/hall/login/LoginSettings.h"
+#include "app/hall/main/control/GameDataController.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/Value.h"
+#include "native/SRP6Util.h"
+
+namespace hall {
+
+struct AppContext;
+class HttpUtil;
+
+// What the controller expects of the login scene.
+class LoginSceneHooks {
+ public:
+  virtual ~LoginSceneHooks() = default;
+  // Shows the login-failure alert (at most once per scene).
+  virtual void onLoginFail() = 0;
+  virtual void loginSuccess() = 0;
+};
+
+class LoginController {
+ public:
+  // Login modes and verification reasons of the login answer.
+  static constexpr int kLoginModePassword = 1, kLoginModeSms = 2;
+  static constexpr int kVerifyNone = 0, kVerifyFreeze = 1, kVerifyDevice = 2;
+  static constexpr std::string_view kLoadingText = "加载中，请稍等…";
+  static constexpr double kLoadingSeconds = 10;
+  static constexpr double kVisitorRetrySeconds = 10;
+  static constexpr double kTeardownCheckSeconds = 1;
+  static constexpr int kMaxCloseTimes = 5;
+
+  // Runs myInit; the scene may be empty (tests, a third channel's relogin).
+  LoginController(AppContext& ctx, std::weak_ptr<LoginSceneHooks> scene);
+  ~LoginController();
+  LoginController(const LoginController&) = delete;
+  LoginController& operator=(const LoginController&) = delete;
+
+  // ---- 5.101 ----
+  void login();
+  void start();
+  void checkLocalLoginInfor();
+  void onSocketEventMsgRecived(const engine::Value& tag, std::string_view event);
+  void onCallbackReConnect();
+  void ThirdChangeAccount();
+  void loginByWx(std::function<void(int result)> callback);
+  void checkServerStatus(std::int64_t gameId);
+  void clearRollNotice();
+  void showCreateVisitorAccountDlg();
+  void onDestory();
+
+  // ---- 5.102 ----
+  void loginAccount(const std::string& accountName);
+  void registVisitorAccount();
+  void registOldPlatformAccount();
+  void loginByThirdParty(const std::string& thirdAccount, std::int64_t accountType, std::int64_t loginMode,
+                         const std::string& token, const std::string& extension);
+  void loginNetMsgHandler(const std::string& name, const engine::Value& msg);
+  static std::string addZero(std::string m1);
+
+  // ---- 5.103, as far as the hand-over needs it ----
+  void loginLobby(std::int64_t accountId, std::int64_t loginKey, bool reconnecting);
+  const engine::Value& getDeviceInfo();
+
+  // State read from outside.
+  GameDataController& gameDataCtl() { return *gameDataCtl_; }
+  bool isReconnect() const;
+  bool isChangeAccount() const;
+  void setChangeAccount(bool changing);
+  bool attemptRunning() const { return attempt_.has_value(); }
+  std::weak_ptr<LoginSceneHooks>& scene() { return scene_; }
+
+  // The fields of the login under way.
+  std::string account, password, nick, phone;
+  std::int64_t accountID = 0, loginKey = 0;
+  std::string domainName;
+  std::optional<std::uint16_t> port;
+  std::string token, headiconURL;
+  std::function<void()> accountCallBack;
+  int regularType = 1;
+  bool iscreatAccount = false;
+  bool loginVisitor = false;
+  bool changeWxAcc = false;
+  std::function<void(int)> wxLoginCallback;
+  int closeTimes = 0;
+  std::optional<bool> webConnectFailed;
+  bool serverConnectFailed = false;
+  // The older platform's account text (JSON); the Android host answers it,
+  // the desktop has none.
+  std::function<std::optional<std::string>()> userLoginInfor;
+
+ private:
+  enum class Step { Srp1, Srp3, LoginAnswer, Visitor, OldPlatform, ThirdParty };
+  struct Attempt {
+    Step step;
+    bool proofVerified = false;
+  };
+
+  void myInit();
+  void registerHandlers();
+  void lobbyStandIn(const std::string& name);
+  void kickMsgHandler(const std::string& name, const engine::Value& msg);
+
+  bool officialChannel() const;
+  int storedLoginType() const;
+  void setStoredLoginType(int type);
+  void loginNewestRecord();
+  void loginWithWechat();
+  void thirdChannelStart();
+  std::optional<std::int64_t> thirdLoginType() const;
+  void teardown();
+
+  // Sends on the login connection and waits for the step; a send that
+  // cannot go out ends the attempt.
+  void sendStep(std::string_view name, const engine::Value::List& values, Step step);
+  void armStepTimer();
+  void abandonAttempt(std::string_view why);
+  bool takes(std::initializer_list<Step> steps, const std::string& name);
+  void reportLoginConnectionFailed();
+  // Hall host and port of an accepted answer; false when unusable.
+  // keep runs once the address is known to be usable, before connecting.
+  bool handOver(const engine::Value& msg, const std::function<void()>& keep);
+
+  void onSrp1(const engine::Value& msg);
+  void onSrp3(const engine::Value& msg);
+  void onLoginAck(const engine::Value& msg);
+  void onVisitorAck(const engine::Value& msg);
+  void onOldPlatformAck(const engine::Value& msg);
+  void onThirdPartyAck(const engine::Value& msg);
+
+  void toast(std::string_view text);
+  engine::TimerHandle later(double seconds, std::function<void()> fn);
+
+  AppContext& ctx_;
+  std::weak_ptr<LoginSceneHooks> scene_;
+  LoginSettings settings_;
+  std::unique_ptr<GameDataController> gameDataCtl_;
+  std::unique_ptr<native::SRP6Util> srp_;
+  std::optional<Attempt> attempt_;
+  engine::TimerHandle stepTimer_;
+  std::optional<engine::Value> deviceInfo_;
+  std::unique_ptr<HttpUtil> statusCheck_;
+  engine::Scheduler& scheduler_;
+  // Last: their registrations go first.
+  MsgOwner busOwner_;
+  NetMsgOwner netOwner_;
+};
+
+// The host's entry points: the channel SDK finished its login, or switched
+// accounts.
+void g_ENTER_GAME(AppContext& ctx);
+void g_ThirdSwitchAccount(AppContext& ctx);
+
+}  // namespace hall

@@ -1,0 +1,345 @@
+// The login controller against the local login and hall servers: guest
+// creation and the SRP-6 login end at the hall connection, every fault of a
+// login step ends like a lost connection and the next login succeeds, and
+// nothing secret reaches the log.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app/hall/base/define/Macro.h"
+#include "app/hall/base/util/ToolKit.h"
+#include "app/hall/login/OldPlateLoginInfor.h"
+#include "app/hall/base/cache/XxteaJsonListener.h"
+#include "engine/platform/Preferences.h"
+#include "tools/devserver/testsupport/LoginFixture.h"
+
+namespace hall {
+namespace {
+
+using engine::Value;
+using testing::LoginFixture;
+
+std::uint16_t closedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), len);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+class LoginLoopback : public LoginFixture {
+ protected:
+  // The hall login request of the last login, once the hall is reached.
+  std::optional<devserver::Received> reachHall(std::size_t nth = 0) {
+    if (!pumpUntil([&] { return hallUp(); })) return std::nullopt;
+    return server.hall().waitFor("CS_C2H_LoginReq", 3000, nth);
+  }
+  // A failed attempt leaves nothing behind and the scene was told once.
+  void expectCleanFailure(const std::string& what) {
+    EXPECT_TRUE(ctl().serverConnectFailed) << what;
+    EXPECT_EQ(scene->fails, 1) << what;
+    EXPECT_FALSE(ctl().attemptRunning()) << what;
+    EXPECT_FALSE(loginUp()) << what;
+    EXPECT_GE(count(MSG_ROMOVE_LOADING), count(MSG_ADD_LOADING)) << what;
+  }
+};
+
+TEST_F(LoginLoopback, FirstStartCreatesAGuestAndTheNextStartLogsItInAgain) {
+  openClient();
+  ctl().login();
+  auto hallLogin = reachHall();
+  ASSERT_TRUE(hallLogin);
+  auto stored = ctl().gameDataCtl().getAllAccounts();
+  ASSERT_EQ(stored.size(), 1u);
+  const AccountRecord guest = *stored[0];
+  EXPECT_EQ(guest.isVisitor, true);
+  EXPECT_EQ(guest.password.size(), 32u) << "only the login digest is stored";
+  EXPECT_EQ(ToolKit::getLoginType(*ctx->preferences), GlobalDefine::LoginType::zxr);
+  auto account = world->account(guest.account);
+  ASSERT_TRUE(account);
+  EXPECT_EQ(hallLogin->msgs["m_nAccountID"], Value(account->id));
+  EXPECT_EQ(hallLogin->msgs["m_nLoginKey"], Value(*world->issuedKey(account->id)));
+  EXPECT_EQ(ctl().domainName, "127.0.0.1");
+  EXPECT_EQ(ctl().port, server.hall().port());
+  EXPECT_TRUE(loginUp()) << "the login connection stays open";
+  EXPECT_EQ(ctl().gameDataCtl().getLastAccountData()->accountID, account->id);
+
+  // The next run: stored type 1 logs the newest record in, no new guest.
+  std::size_t accounts = world->accountCount();
+  openClient();
+  ctl().login();
+  auto again = reachHall(1);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->msgs["m_nAccountID"], Value(account->id));
+  EXPECT_EQ(world->accountCount(), accounts);
+  EXPECT_EQ(server.login().received().front().name, "CS_C2L_CreateVisitorAccountReq");
+}
+
+TEST_F(LoginLoopback, TheOlderPlatformsStateIsImportedOnAFirstStart) {
+  world->addAccount("old01", "oldpass1");
+  engine::FileUtils::createDirectories(dir / "writable/");
+  engine::StateFileStore old(dir / "writable/");
+  old.init("gameState", xxteaJsonListener("qrzt"), "zxrgamest");
+  ASSERT_TRUE(old.save(Value::record({{"lastAccount", "old01"}, {"lastPassWord", "oldpass1"}})));
+  openClient();
+  ctl().login();
+  ASSERT_TRUE(reachHall());
+  EXPECT_EQ(ctl().gameDataCtl().getLastAccountData()->account, "old01");
+  EXPECT_EQ(ToolKit::getLoginType(*ctx->preferences), GlobalDefine::LoginType::zxr);
+  for (const auto& r : server.login().received()) EXPECT_NE(r.name, "CS_C2L_CreateVisitorAccountReq");
+}
+
+TEST_F(LoginLoopback, ARefusedGuestKeyIsAskedForAgainWithANewPasswordEveryTenSeconds) {
+  openClient();
+  server.login().on("CS_C2L_CreateVisitorAccountReq").once().reply("CS_L2C_CreateVisitorAccountAck",
+                                                                    Value::record({{"m_nResult", -1}}));
+  ctl().login();
+  ASSERT_TRUE(server.login().waitFor("CS_C2L_CreateVisitorAccountReq"));
+  ASSERT_TRUE(pumpUntil([&] { return count(MSG_SHOW_ERROR_TIPS) == 1; }));
+  pumpFor(9.5);
+  EXPECT_FALSE(server.login().waitFor("CS_C2L_CreateVisitorAccountReq", 50, 1));
+  ASSERT_TRUE(reachHall());
+  auto first = server.login().waitFor("CS_C2L_CreateVisitorAccountReq");
+  auto second = server.login().waitFor("CS_C2L_CreateVisitorAccountReq", 100, 1);
+  ASSERT_TRUE(second);
+  EXPECT_NE(first->msgs["m_strKEY"], second->msgs["m_strKEY"]);
+}
+
+// Every fault of a login step ends in a failure report, and the next
+// login succeeds.
+TEST_F(LoginLoopback, EachFaultEndsLikeALostConnectionAndALaterLoginSucceeds) {
+  world->addAccount("acc01", "secret01");
+  struct Fault {
+    std::string what;
+    std::function<void()> plant;
+    std::function<void()> lift;
+  };
+  std::string realPort;
+  std::vector<Fault> faults = {
+      {"refused port",
+       [&] {
+         realPort = ctx->conf.LOGIN_SERVER_PORT.value();
+         ctx->conf.LOGIN_SERVER_PORT = std::to_string(closedPort());
+       },
+       [&] { ctx->conf.LOGIN_SERVER_PORT = realPort; }},
+      {"silence after the login request", [&] { server.login().on("CS_C2L_LoginReq").once(); }, [] {}},
+      {"wrong M2 with a login answer 0 in the same write", [&] { world->setWrongM2(true); },
+       [&] { world->setWrongM2(false); }},
+      {"B of N", [&] { world->setBadB(true); }, [&] { world->setBadB(false); }},
+      {"B not hex",
+       [&] {
+         server.login().on("CS_C2L_LoginReq").once().reply(
+             "CS_L2C_SRP6_1_Ack", Value::record({{"m_strSalt", "0011"}, {"m_strSRPB", "xyz!"}}));
+       },
+       [] {}},
+      {"empty salt",
+       [&] {
+         server.login().on("CS_C2L_LoginReq").once().reply(
+             "CS_L2C_SRP6_1_Ack", Value::record({{"m_strSalt", ""}, {"m_strSRPB", "0A"}}));
+       },
+       [] {}},
+      {"bad hall port",
+       [&] {
+         server.login().on("CS_C2L_SRP6_2_Req").once().reply("CS_L2C_LoginAck", Value::record({{"m_nResult", 0}}));
+       },
+       [] {}},
+  };
+  // A close inside CS_L2C_SRP6_1_Ack, at cut offsets across the frame.
+  std::string frame = server.frame("CS_L2C_SRP6_1_Ack", Value::record({{"m_strSalt", std::string(32, 'A')},
+                                                                         {"m_strSRPB", std::string(256, 'B')}}));
+  for (std::size_t cut = 1; cut < frame.size(); cut += cut < 12 ? 1 : 41)
+    faults.push_back({"close at byte " + std::to_string(cut),
+                      [&, cut] { server.login().on("CS_C2L_LoginReq").once().raw(frame.substr(0, cut)).close(); },
+                      [] {}});
+
+  std::size_t hallLogins = 0;
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.what);
+    openClient();
+    f.plant();
+    loginAccountOnConnect("acc01", "secret01");
+    ASSERT_TRUE(pumpUntil([&] { return scene->fails > 0; }, 200)) << f.what;
+    pumpFor(0.3);
+    expectCleanFailure(f.what);
+    EXPECT_FALSE(hallUp());
+    f.lift();
+    loginAccountOnConnect("acc01", "secret01");
+    ASSERT_TRUE(reachHall(hallLogins++)) << f.what << ": the next login";
+  }
+}
+
+// Rows of the login answer's table, each on its own login.
+TEST_F(LoginLoopback, LoginAnswerRowsBroadcastWhatTheirRowSays) {
+  struct Row {
+    std::string what;
+    Value answer;
+    std::string channel;
+    bool flagSet = false;
+    bool switching = false;
+    std::vector<std::string> expected;
+  };
+  auto ack = [](int result, int reason = 0) {
+    return Value::record({{"m_nResult", result}, {"m_nVerifyReason", reason}});
+  };
+  std::vector<Row> rows = {
+      {"frozen", ack(-305), kOfficial, false, false, {"MSG_ACCOUNT_FROZEN"}},
+      {"verify 1, flag clear", ack(-100, 1), kOfficial, false, false, {"MSG_ACCOUNT_UNNORMAL"}},
+      {"verify 2, flag clear", ack(-100, 2), kOfficial, false, false, {"MSG_ACCOUNT_UNNORMAL"}},
+      {"verify 1, flag set", ack(-100, 1), kOfficial, true, false, {}},
+      {"verify 2, flag set", ack(-100, 2), kOfficial, true, false, {}},
+      {"time-out", ack(-2), kOfficial, false, false, {"MSG_TIME_OUT_NOTICE"}},
+      {"other", ack(-17), kOfficial, false, false, {"MSG_SHOW_ERROR_TIPS"}},
+      {"-300 official", ack(-300), kOfficial, false, false, {"MSG_SHOW_ERROR_TIPS", "MSG_RE_CREATE_VISITOR"}},
+      {"-300 third channel", ack(-300), kThird, false, false, {"MSG_SHOW_ERROR_TIPS"}},
+      {"-301 official", ack(-301), kOfficial, false, false, {"MSG_SHOW_ERROR_TIPS", "MSG_RE_CREATE_VISITOR"}},
+      {"-301 in a switch", ack(-301), kOfficial, false, true, {"MSG_SHOW_ERROR_TIPS"}},
+  };
+  const std::vector<std::string> watched = {"MSG_ACCOUNT_FROZEN",  "MSG_ACCOUNT_UNNORMAL", "MSG_TIME_OUT_NOTICE",
+                                            "MSG_SHOW_ERROR_TIPS", "MSG_RE_CREATE_VISITOR"};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    openClient(row.channel);
+    AccountPtr newest = ctl().gameDataCtl().getNewAccount();
+    newest->account = "stored01";
+    newest->password = "storedpw1";
+    ctl().gameDataCtl().addAccData();
+    ctx->globals.GlobalVerifyController->updateOpenView(row.flagSet);
+    ctl().setChangeAccount(row.switching);
+    server.login().on("CS_C2L_LoginReq").once().reply("CS_L2C_LoginAck", row.answer);
+    loginAccountOnConnect("other01", "typedpw1");
+    ASSERT_TRUE(pumpUntil([&] { return count(MSG_ROMOVE_LOADING) > 0; }));
+    std::vector<std::string> got;
+    for (const auto& [name, arg] : heard)
+      if (std::find(watched.begin(), watched.end(), name) != watched.end()) got.push_back(name);
+    EXPECT_EQ(got, row.expected);
+    if (row.switching) {
+      EXPECT_EQ(ctl().account, "stored01");
+      EXPECT_EQ(ctl().password, GameDataController::loginDigest("storedpw1"));
+    }
+    if (row.what == "time-out") {
+      EXPECT_TRUE(ctx->globals.GlobalVerifyController->getOpenViewFlag());
+    }
+    EXPECT_FALSE(hallUp());
+    ctl().setChangeAccount(false);
+  }
+}
+
+TEST_F(LoginLoopback, ExternalLoginAnswers) {
+  struct Row {
+    int result;
+    std::string channel;
+    std::string broadcast;  // "" none
+    std::string toast;      // "" none
+  };
+  std::vector<Row> rows = {
+      {-324, kThird, "MSG_LOGIN_ERROR_CLOSE_GAME", ""},
+      {-324, kOfficial, "", "微信授权失败，请退出游戏然后登录微信，微信登录成功后重新登录游戏！"},
+      {-327, kOfficial, "", "您已登录，不要重复登录"},
+      {-328, kOfficial, "MSG_RE_BIND_WX", ""},
+      {-328, kThird, "MSG_SHOW_ERROR_TIPS", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.result) + " " + row.channel);
+    openClient(row.channel);
+    world->setExternalResult(row.result);
+    ctl().accountCallBack = [this] { ctl().loginByThirdParty("openid-1", 1, 1, "wx-code-token", "{}"); };
+    ctl().login();
+    ASSERT_TRUE(server.login().waitFor("CS_C2L_ThirdPartyAccLogin_Req", 3000, 0));
+    ASSERT_TRUE(pumpUntil([&] { return !ctl().attemptRunning(); }));
+    pumpFor(1.0);
+    if (!row.broadcast.empty()) {
+      EXPECT_EQ(count(row.broadcast), 1u);
+    }
+    EXPECT_EQ(count("MSG_RE_BIND_WX") + count("MSG_LOGIN_ERROR_CLOSE_GAME") + count("MSG_SHOW_ERROR_TIPS"),
+              row.broadcast.empty() ? 0u : 1u);
+    EXPECT_EQ(toasts, row.toast.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.toast});
+    EXPECT_TRUE(loginUp()) << "the connections are left as they are";
+    server.login().clearRules();
+    world = std::make_unique<devserver::LoginWorld>(server, devserver::LoginWorld::Options{dir / "login-state.json"});
+  }
+  // A saved token the server no longer knows, then a fresh login by openid.
+  openClient();
+  world->addExternal("openid-2", "server-token-1");
+  ctl().accountCallBack = [this] { ctl().loginByThirdParty("openid-2", 1, 2, "server-token-1", "{}"); };
+  ctl().login();
+  ASSERT_TRUE(reachHall());
+  EXPECT_EQ(ctl().account, "wx_openid-2");
+  EXPECT_EQ(ctl().token.size(), 32u);
+}
+
+TEST_F(LoginLoopback, AnImportedKeyIsCutTo32AndRegisteredBeforeItsLogin) {
+  openClient();
+  const std::string key = std::string(32, 'a') + "Z";
+  ctl().userLoginInfor = [key] {
+    return std::optional<std::string>(
+        Value::record({{"zxruserid", "imp01"}, {"zxruserkey", key}, {"zxruserNickName", "n"}}).dump());
+  };
+  ctl().accountCallBack = [this] { ctl().registOldPlatformAccount(); };
+  ctl().login();
+  ASSERT_TRUE(reachHall());
+  auto reg = server.login().waitFor("CS_C2L_RegisteOldPlatformAccountReq");
+  ASSERT_TRUE(reg);
+  EXPECT_EQ(reg->msgs["m_strKey"].asString(), std::string(32, 'a'));
+  EXPECT_EQ(ctl().gameDataCtl().getLastAccountData()->password, std::string(32, 'a'));
+  // Without the host's text: the toast, nothing sent.
+  ctl().userLoginInfor = [] { return std::optional<std::string>(); };
+  std::size_t before = server.login().received().size();
+  ctl().registOldPlatformAccount();
+  EXPECT_EQ(toasts, std::vector<std::string>{"获取旧平台账号信息失败，请联系客服"});
+  pumpFor(0.3);
+  EXPECT_EQ(server.login().received().size(), before);
+}
+
+TEST_F(LoginLoopback, TheCapturedLogHoldsNoSecretOfTheRun) {
+  world->addAccount("acc02", "secret02");
+  openClient();
+  ctl().login();  // a guest
+  ASSERT_TRUE(reachHall());
+  std::string guestKey = server.login().waitFor("CS_C2L_CreateVisitorAccountReq")->msgs.getString("m_strKEY");
+  openClient();
+  world->setWrongM2(true);
+  loginAccountOnConnect("acc02", "secret02");
+  ASSERT_TRUE(pumpUntil([&] { return scene->fails > 0; }));
+  world->setWrongM2(false);
+  loginAccountOnConnect("acc02", "secret02");
+  ASSERT_TRUE(reachHall(1));
+
+  std::vector<std::string> secrets = {"secret02", GameDataController::loginDigest("secret02"), guestKey,
+                                      GameDataController::loginDigest(guestKey)};
+  for (const auto& r : server.login().received()) {
+    for (const char* f : {"m_strSRPA", "m_strCltSessionKey", "m_strKEY"})
+      if (r.msgs.contains(f) && !r.msgs[f].asString().empty()) secrets.push_back(r.msgs[f].asString());
+  }
+  for (const auto& r : server.hall().received())
+    if (r.name == "CS_C2H_LoginReq") secrets.push_back(std::to_string(r.msgs.getInt("m_nLoginKey")));
+  ASSERT_GE(secrets.size(), 8u);
+  for (const std::string& line : log.lines())
+    for (const std::string& s : secrets) ASSERT_EQ(line.find(s), std::string::npos) << line;
+}
+
+TEST(LoginControllerTables, AddZeroAndTheDigestRule) {
+  EXPECT_EQ(LoginController::addZero(std::string(38, 'f')), "00" + std::string(38, 'f'));
+  EXPECT_EQ(LoginController::addZero(std::string(40, 'f')), std::string(40, 'f'));
+  EXPECT_EQ(LoginController::addZero(std::string(41, 'f')), std::string(41, 'f'));
+  EXPECT_EQ(GameDataController::loginDigest(std::string(18, 'x')).size(), 32u);
+  EXPECT_EQ(GameDataController::loginDigest(std::string(19, 'x')), std::string(19, 'x'));
+}
+
+TEST(FreezeVerifyController, OneArgumentPutsTheOtherDefaultsBack) {
+  FreezeVerifyController c;
+  c.setFreezeVerifyPath("a", "b", "c");
+  c.setFreezeVerifyPath("x");
+  EXPECT_EQ(c.getFreePath(), "x");
+  EXPECT_EQ(c.getPhonePath(), FreezeVerifyController::kPhoneVerifyPath);
+  EXPECT_EQ(c.getQuestionPath(), FreezeVerifyController::kQuestionVerifyPath);
+  EXPECT_FALSE(c.getOpenViewFlag());
+}
+
+}  // namespace
+}  // namespace hall

@@ -1,0 +1,240 @@
+#include "tools/devserver/LoginWorld.h"
+
+#include <openssl/rand.h>
+
+#include <stdexcept>
+
+#include "app/hall/main/control/GameDataController.h"
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+
+namespace devserver {
+namespace {
+
+using engine::Value;
+
+bool acceptableGuestKey(const std::string& key) {
+  return key.size() >= 8 && key.size() <= 18 && key.find_first_of("0123456789") != std::string::npos &&
+         key.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos &&
+         key.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz") == std::string::npos;
+}
+
+}  // namespace
+
+struct LoginWorld::Exchange {
+  std::string account, a;
+  std::unique_ptr<native::Srp6Server> server;
+};
+
+LoginWorld::LoginWorld(DevServer& server, Options options)
+    : server_(server),
+      options_(std::move(options)),
+      group_(native::Srp6Group::create(options_.srpGroup, options_.srpHash).value()) {
+  load();
+  if (accounts_.empty() && !options_.seedAccount.empty()) addAccount(options_.seedAccount, options_.seedPassword);
+  install();
+}
+
+std::string LoginWorld::randomHex(std::size_t bytes) const {
+  std::string raw(bytes, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes)) != 1)
+    throw std::runtime_error("no random source");
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : raw) {
+    out.push_back(kDigits[c >> 4]);
+    out.push_back(kDigits[c & 15]);
+  }
+  return out;
+}
+
+void LoginWorld::addAccount(const std::string& name, const std::string& password) {
+  Account a;
+  a.name = name;
+  a.salt = randomHex(16);
+  a.verifier = group_.verifier(a.salt, "", hall::GameDataController::loginDigest(password)).value();
+  std::lock_guard lock(mutex_);
+  auto it = accounts_.find(name);
+  a.id = it != accounts_.end() ? it->second.id : nextId_++;
+  store(a);
+}
+
+void LoginWorld::store(const Account& a) {
+  accounts_[a.name] = a;
+  save();
+}
+
+void LoginWorld::freeze(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  if (auto it = accounts_.find(name); it != accounts_.end()) {
+    it->second.frozen = true;
+    save();
+  }
+}
+
+std::optional<LoginWorld::Account> LoginWorld::account(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  auto it = accounts_.find(name);
+  if (it == accounts_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::size_t LoginWorld::accountCount() const {
+  std::lock_guard lock(mutex_);
+  return accounts_.size();
+}
+
+void LoginWorld::addExternal(const std::string& openid, const std::string& savedToken) {
+  std::lock_guard lock(mutex_);
+  externals_[openid] = External{savedToken, "wx_" + openid.substr(0, 8), nextId_++};
+}
+
+void LoginWorld::setWrongM2(bool on) {
+  std::lock_guard lock(mutex_);
+  wrongM2_ = on;
+}
+
+void LoginWorld::setBadB(bool on) {
+  std::lock_guard lock(mutex_);
+  badB_ = on;
+}
+
+void LoginWorld::setExternalResult(std::optional<int> result) {
+  std::lock_guard lock(mutex_);
+  externalResult_ = result;
+}
+
+std::optional<std::int64_t> LoginWorld::issuedKey(std::int64_t accountId) const {
+  std::lock_guard lock(mutex_);
+  auto it = keys_.find(accountId);
+  if (it == keys_.end()) return std::nullopt;
+  return it->second;
+}
+
+void LoginWorld::install() {
+  Endpoint& login = server_.login();
+  login.on("CS_C2L_LoginReq").answer([this](const Received& r) { return onLoginReq(r); });
+  login.on("CS_C2L_SRP6_2_Req").answer([this](const Received& r) { return onProof(r); });
+  login.on("CS_C2L_CreateVisitorAccountReq").answer([this](const Received& r) { return onVisitor(r); });
+  login.on("CS_C2L_RegisteOldPlatformAccountReq").answer([this](const Received& r) { return onOldPlatform(r); });
+  login.on("CS_C2L_ThirdPartyAccLogin_Req").answer([this](const Received& r) { return onExternal(r); });
+  server_.hall().on("CS_C2H_LoginReq").answer([this](const Received& r) { return onHallLogin(r); });
+}
+
+Value LoginWorld::loginAnswer(std::int64_t result, std::int64_t id) const {
+  Value v = Value::record({{"m_nResult", result}});
+  if (result != 0) return v;
+  v["m_nAccountID"] = id;
+  v["m_strDomainName"] = "127.0.0.1";
+  v["m_nPort"] = static_cast<std::int64_t>(server_.hall().port());
+  v["m_nLoginKey"] = keys_.at(id);
+  return v;
+}
+
+Answer LoginWorld::onLoginReq(const Received& r) {
+  std::lock_guard lock(mutex_);
+  exchanges_.erase(r.connection);
+  auto it = accounts_.find(r.msgs.getString("m_strAccountName"));
+  if (it == accounts_.end()) return {{{"CS_L2C_LoginAck", loginAnswer(-300, 0)}}};
+  auto ex = std::make_shared<Exchange>();
+  ex->account = it->first;
+  ex->a = r.msgs.getString("m_strSRPA");
+  ex->server = std::make_unique<native::Srp6Server>(group_, "", it->second.salt, it->second.verifier);
+  std::string b = ex->server->generateB().value_or("");
+  if (badB_) b = group_.N();
+  exchanges_[r.connection] = ex;
+  return {{{"CS_L2C_SRP6_1_Ack", Value::record({{"m_strSalt", it->second.salt}, {"m_strSRPB", b}})}}};
+}
+
+Answer LoginWorld::onProof(const Received& r) {
+  std::lock_guard lock(mutex_);
+  auto it = exchanges_.find(r.connection);
+  if (it == exchanges_.end()) return {{{"CS_L2C_LoginAck", loginAnswer(-301, 0)}}};
+  std::shared_ptr<Exchange> ex = it->second;
+  exchanges_.erase(it);
+  std::optional<std::string> m2 = ex->server->verifyProof(ex->a, r.msgs.getString("m_strCltSessionKey"));
+  if (!m2) return {{{"CS_L2C_LoginAck", loginAnswer(-301, 0)}}};
+  if (wrongM2_) (*m2)[0] = (*m2)[0] == '0' ? '1' : '0';
+  const Account& a = accounts_.at(ex->account);
+  Answer answer{{{"CS_L2C_SRP6_3_Ack", Value::record({{"m_strSessionKey", *m2}})}}};
+  if (a.frozen) {
+    answer.frames.push_back({"CS_L2C_LoginAck", loginAnswer(-305, 0)});
+    return answer;
+  }
+  keys_[a.id] = std::stoll(randomHex(3), nullptr, 16) + 1;
+  answer.frames.push_back({"CS_L2C_LoginAck", loginAnswer(0, a.id)});
+  return answer;
+}
+
+Answer LoginWorld::onVisitor(const Received& r) {
+  std::string key = r.msgs.getString("m_strKEY");
+  if (!acceptableGuestKey(key)) return {{{"CS_L2C_CreateVisitorAccountAck", Value::record({{"m_nResult", -1}})}}};
+  std::string name;
+  {
+    std::lock_guard lock(mutex_);
+    name = "guest" + std::to_string(nextId_);
+  }
+  addAccount(name, key);
+  return {{{"CS_L2C_CreateVisitorAccountAck", Value::record({{"m_nResult", 0}, {"m_strAccountName", name}})}}};
+}
+
+Answer LoginWorld::onOldPlatform(const Received& r) {
+  std::string name = r.msgs.getString("m_strAccount"), key = r.msgs.getString("m_strKey");
+  if (name.empty() || key.size() != 32)
+    return {{{"CS_L2C_RegisteOldPlatformAccountAck", Value::record({{"m_nResult", -1}})}}};
+  addAccount(name, key);
+  return {{{"CS_L2C_RegisteOldPlatformAccountAck", Value::record({{"m_nResult", 0}})}}};
+}
+
+Answer LoginWorld::onExternal(const Received& r) {
+  std::lock_guard lock(mutex_);
+  auto fail = [](int code) { return Answer{{{"CS_L2C_ThirdPartyAccLogin_Ack", Value::record({{"m_nResult", code}})}}}; };
+  if (externalResult_) return fail(*externalResult_);
+  std::string openid = r.msgs.getString("m_strThirdAccount"), tokenText = r.msgs.getString("m_strToken");
+  if (openid.empty() || tokenText.empty()) return fail(-1);
+  auto it = externals_.find(openid);
+  if (r.msgs.getInt("m_nLoginMode") == 2 && (it == externals_.end() || it->second.token != tokenText)) return fail(-324);
+  if (it == externals_.end()) it = externals_.emplace(openid, External{{}, "wx_" + openid.substr(0, 8), nextId_++}).first;
+  it->second.token = randomHex(16);
+  keys_[it->second.id] = std::stoll(randomHex(3), nullptr, 16) + 1;
+  Value v = loginAnswer(0, it->second.id);
+  v["m_strAccount"] = it->second.name;
+  v["m_strToken"] = it->second.token;
+  v["m_strAvatarURL"] = "";
+  return {{{"CS_L2C_ThirdPartyAccLogin_Ack", v}}};
+}
+
+Answer LoginWorld::onHallLogin(const Received& r) {
+  std::lock_guard lock(mutex_);
+  auto it = keys_.find(r.msgs.getInt("m_nAccountID"));
+  bool ok = it != keys_.end() && it->second == r.msgs.getInt("m_nLoginKey");
+  return {{{"CS_H2C_LoginAck", Value::record({{"m_nResult", ok ? 0 : -1}, {"m_nOtherBeforeTermType", 0}})}}};
+}
+
+void LoginWorld::save() const {
+  if (options_.statePath.empty()) return;
+  Value list = Value::list();
+  for (const auto& [name, a] : accounts_)
+    list.push_back(Value::record(
+        {{"name", a.name}, {"salt", a.salt}, {"verifier", a.verifier}, {"id", a.id}, {"frozen", a.frozen}}));
+  Value state = Value::record({{"accounts", list}, {"nextId", nextId_}});
+  if (!engine::FileUtils::writeFileAtomic(options_.statePath, state.dump(1), 0600))
+    engine::log::warn("LoginWorld: state not written to", options_.statePath);
+}
+
+void LoginWorld::load() {
+  if (options_.statePath.empty() || !engine::FileUtils::isFile(options_.statePath)) return;
+  auto text = engine::FileUtils::readFile(options_.statePath);
+  auto state = text ? Value::parseJson(*text) : std::nullopt;
+  if (!state || !state->isRecord() || !(*state)["accounts"].isList()) {
+    engine::log::warn("LoginWorld: unreadable state", options_.statePath, "; starting empty");
+    return;
+  }
+  for (const Value& v : (*state)["accounts"].asList()) {
+    Account a{v.getString("name"), v.getString("salt"), v.getString("verifier"), v.getInt("id"), v.getBool("frozen")};
+    if (!a.name.empty()) accounts_[a.name] = a;
+  }
+  nextId_ = std::max<std::int64_t>(state->getInt("nextId", nextId_), nextId_);
+}
+
+}  // namespace devserver

@@ -1,0 +1,91 @@
+#pragma once
+// The login server's side of the way in, on a DevServer: accounts with salt
+// and SRP-6 verifier (never a password) kept in a state file, so a second
+// run finds the guest of the first; guest creation, the SRP-6a login, the
+// older platform's registration, the external login by openid and token,
+// and the hall login with the issued key.
+//
+// Answers: unknown account -300 (right after CS_C2L_LoginReq), wrong proof
+// -301 (no CS_L2C_SRP6_3_Ack), frozen -305, guest key refused -1, external
+// login with a stale saved token -324. Hooks let tests send a wrong M2 or
+// a B of N, and force an external result (-327, -328, ...).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "native/Srp6Client.h"
+#include "tools/devserver/DevServer.h"
+
+namespace devserver {
+
+class LoginWorld {
+ public:
+  struct Options {
+    std::string statePath;  // "" keeps the accounts in memory only
+    std::string srpGroup = "1024", srpHash = "sha1";
+    // The account every fresh state starts with ("" for none).
+    std::string seedAccount = "dev01", seedPassword = "dev12345";
+  };
+  struct Account {
+    std::string name, salt, verifier;
+    std::int64_t id = 0;
+    bool frozen = false;
+  };
+
+  // Reads the state file when there is one; installs its rules on the
+  // server's login and hall endpoints.
+  LoginWorld(DevServer& server, Options options);
+  LoginWorld(const LoginWorld&) = delete;
+  LoginWorld& operator=(const LoginWorld&) = delete;
+
+  // password: as the player types it (at most 18 bytes) or a login digest.
+  void addAccount(const std::string& name, const std::string& password);
+  void freeze(const std::string& name);
+  std::optional<Account> account(const std::string& name) const;
+  std::size_t accountCount() const;
+  // An external account: openid with the token the server issued last.
+  void addExternal(const std::string& openid, const std::string& savedToken);
+
+  void setWrongM2(bool on);
+  void setBadB(bool on);
+  void setExternalResult(std::optional<int> result);
+  // The login keys issued, by account id.
+  std::optional<std::int64_t> issuedKey(std::int64_t accountId) const;
+
+ private:
+  struct Exchange;
+  struct External {
+    std::string token, name;
+    std::int64_t id = 0;
+  };
+
+  void install();
+  Answer onLoginReq(const Received& r);
+  Answer onProof(const Received& r);
+  Answer onVisitor(const Received& r);
+  Answer onOldPlatform(const Received& r);
+  Answer onExternal(const Received& r);
+  Answer onHallLogin(const Received& r);
+  engine::Value loginAnswer(std::int64_t result, std::int64_t id) const;
+  void store(const Account& a);
+  void save() const;
+  void load();
+  std::string randomHex(std::size_t bytes) const;
+
+  DevServer& server_;
+  Options options_;
+  native::Srp6Group group_;
+  mutable std::mutex mutex_;
+  std::map<std::string, Account> accounts_;
+  std::map<std::string, External> externals_;
+  std::map<int, std::shared_ptr<Exchange>> exchanges_;  // by connection
+  std::map<std::int64_t, std::int64_t> keys_;
+  std::int64_t nextId_ = 10001;
+  bool wrongM2_ = false, badB_ = false;
+  std::optional<int> externalResult_;
+};
+
+}  // namespace devserver
