@@ -13,6 +13,7 @@
 #include "app/hall/login/OldPlateLoginInfor.h"
 #include "app/hall/base/cache/XxteaJsonListener.h"
 #include "engine/platform/Preferences.h"
+#include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/testsupport/LoginFixture.h"
 
 namespace hall {
@@ -339,6 +340,102 @@ TEST(FreezeVerifyController, OneArgumentPutsTheOtherDefaultsBack) {
   EXPECT_EQ(c.getPhonePath(), FreezeVerifyController::kPhoneVerifyPath);
   EXPECT_EQ(c.getQuestionPath(), FreezeVerifyController::kQuestionVerifyPath);
   EXPECT_FALSE(c.getOpenViewFlag());
+}
+
+}  // namespace
+}  // namespace hall
+
+namespace hall {
+namespace {
+
+class LoginLifecycle : public testing::LoginFixture {};
+
+TEST_F(LoginLifecycle, NineteenRegistrationsAndATornDownControllerAnswersNothing) {
+  openClient();
+  const NetMsgCallbacks& table = ctx->network->dispatcher().getMsgCallbacks();
+  std::size_t total = 0;
+  for (const char* name : {"CS_L2C_CreateAccountAck", "CS_L2C_SRP6_1_Ack", "CS_L2C_SRP6_3_Ack", "CS_L2C_LoginAck",
+                           "CS_L2C_CreateVisitorAccountAck", "CS_L2C_CreatePhoneNumAccountAck", "CS_GetNoticeSMSAck",
+                           "CS_L2C_RegisteOldPlatformAccountAck", "CS_L2C_ThirdPartyAccLogin_Ack",
+                           "CS_S2C_MaintanenceInfo_Nty", "CS_H2C_KickNotice_Nty"})
+    total += table.count(ConnectionId("LOGIN_SERVER"), name);
+  for (const char* name : {"CS_GetNoticeSMSAck", "CS_H2C_LoginAck", "CS_H2C_BecomeRegularAccountAck",
+                           "CS_H2C_FuncSwitchNty", "CS_S2C_MaintanenceInfo_Nty", "CS_H2C_KickNotice_Nty",
+                           "CS_H2C_KickNty", "CS_H2C_MailBrief_Nty"})
+    total += table.count(ConnectionId("LOBBY_SERVER"), name);
+  EXPECT_EQ(total, 19u);
+
+  auto first = ctx->globals.GlobalVerifyController;
+  ctl().onDestory();
+  EXPECT_EQ(table.count(ConnectionId("LOGIN_SERVER"), "CS_L2C_LoginAck"), 0u);
+  auto old = ctx->loginController;
+  ctx->loginController = std::make_shared<LoginController>(*ctx, scene);
+  EXPECT_EQ(ctx->globals.GlobalVerifyController, first) << "the global controllers are made once";
+  EXPECT_EQ(table.count(ConnectionId("LOGIN_SERVER"), "CS_L2C_LoginAck"), 1u);
+  ctx->network->dispatcher().onLogonSvrData(ConnectionId("LOGIN_SERVER"), "CS_S2C_MaintanenceInfo_Nty",
+                                            Value::record({{"m_nStart", 1}, {"m_nFinish", 2}}));
+  EXPECT_EQ(count(MSG_MAINTANENCE_INFO), 1u) << "only the new controller answers";
+}
+
+TEST_F(LoginLifecycle, ThirdChangeAccountLogsOutClosesAndLogsInAgainASecondLater) {
+  world->addAccount("acc03", "secret03");
+  openClient();
+  ctl().password = "secret03";
+  ctl().accountCallBack = [this] { ctl().loginAccount("acc03"); };
+  ctl().login();
+  ASSERT_TRUE(pumpUntil([&] { return hallUp(); }));
+  ASSERT_TRUE(server.hall().waitFor("CS_C2H_LoginReq"));
+  std::size_t logins = 0;
+  for (const auto& r : server.login().received()) logins += r.name == "CS_C2L_LoginReq";
+  ctl().setChangeAccount(true);  // a switch takes the pending account
+  ctl().ThirdChangeAccount();
+  EXPECT_FALSE(hallUp());
+  EXPECT_FALSE(loginUp());
+  ASSERT_TRUE(server.hall().waitFor("CS_C2H_LogoutRep"));
+  EXPECT_FALSE(server.login().waitFor("CS_C2L_LoginReq", 100, logins)) << "nothing before the check";
+  ASSERT_TRUE(pumpUntil([&] { return hallUp(); }));
+  EXPECT_TRUE(server.login().waitFor("CS_C2L_LoginReq", 3000, logins));
+  EXPECT_EQ(ctl().closeTimes, 0);
+}
+
+TEST_F(LoginLifecycle, MaintenanceCheckBroadcastsTheStateOrNothing) {
+  devserver::HttpDevServer web;
+  ASSERT_TRUE(web.start()) << web.error();
+  web.setMaintenance(0, 1, "1700000000", "1700003600");
+  openClient();
+  Value settings = Value::parseJson(R"({"groups": [{"products": [102], "production": {"customerService": ")" +
+                                    web.url("") + R"("}}]})")
+                       .value();
+  ctx->httpUrl = HttpUrl::build(settings, 102, HttpUrl::kProduction);
+  ctl().checkServerStatus(0);
+  ASSERT_TRUE(pumpUntil([&] { return count(MSG_CHECK_SERVER_STATUS) == 1; }));
+  const Value& state = heard.back().second;
+  ASSERT_TRUE(state.isRecord());
+  EXPECT_EQ(state.getInt("CurrentStatus"), 1);
+  EXPECT_EQ(count(MSG_ROMOVE_LOADING), 1u);
+  web.answer("GET", "/api/NoticeMaintenance/GetMaintainingStateByGameId", 500, "{}");
+  ctl().checkServerStatus(0);
+  ASSERT_TRUE(pumpUntil([&] { return count(MSG_CHECK_SERVER_STATUS) == 2; }));
+  EXPECT_TRUE(heard.back().second.isNull());
+  ctx->httpUrl = HttpUrl();
+  ctl().checkServerStatus(0);
+  ASSERT_TRUE(pumpUntil([&] { return count(MSG_CHECK_SERVER_STATUS) == 3; }));
+  EXPECT_TRUE(heard.back().second.isNull());
+}
+
+TEST_F(LoginLifecycle, AConnectFailureBeforeTheMaintenanceAnswerIsOnlyRecorded) {
+  openClient();
+  ctl().webConnectFailed.reset();
+  ctx->conf.LOGIN_SERVER_PORT = "0";
+  ctl().login();
+  EXPECT_TRUE(ctl().serverConnectFailed);
+  EXPECT_EQ(scene->fails, 0);
+  ctl().webConnectFailed = true;
+  ctl().login();
+  EXPECT_EQ(scene->fails, 0);
+  ctl().webConnectFailed = false;
+  ctl().login();
+  EXPECT_EQ(scene->fails, 1);
 }
 
 }  // namespace
