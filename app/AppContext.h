@@ -121,8 +121,6 @@ struct AppContext {
   // The web endpoints of this build; the hall configuration builds the
   // table again each time it runs.
   HttpUrl httpUrl;
-  // The key-value store ("UserDefault.sqlite"); opened by the first user.
-  std::unique_ptr<engine::Preferences> preferences;
   // Shows a short notice; logged while no screen offers toasts.
   std::function<void(std::string_view text)> toast;
 

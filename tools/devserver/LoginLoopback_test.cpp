@@ -61,7 +61,7 @@ TEST_F(LoginLoopback, FirstStartCreatesAGuestAndTheNextStartLogsItInAgain) {
   const AccountRecord guest = *stored[0];
   EXPECT_EQ(guest.isVisitor, true);
   EXPECT_EQ(guest.password.size(), 32u) << "only the login digest is stored";
-  EXPECT_EQ(ToolKit::getLoginType(*ctx->preferences), GlobalDefine::LoginType::zxr);
+  EXPECT_EQ(ToolKit::getLoginType(*ctx->userDefault), GlobalDefine::LoginType::zxr);
   auto account = world->account(guest.account);
   ASSERT_TRUE(account);
   EXPECT_EQ(hallLogin->msgs["m_nAccountID"], Value(account->id));
@@ -92,7 +92,7 @@ TEST_F(LoginLoopback, TheOlderPlatformsStateIsImportedOnAFirstStart) {
   ctl().login();
   ASSERT_TRUE(reachHall());
   EXPECT_EQ(ctl().gameDataCtl().getLastAccountData()->account, "old01");
-  EXPECT_EQ(ToolKit::getLoginType(*ctx->preferences), GlobalDefine::LoginType::zxr);
+  EXPECT_EQ(ToolKit::getLoginType(*ctx->userDefault), GlobalDefine::LoginType::zxr);
   for (const auto& r : server.login().received()) EXPECT_NE(r.name, "CS_C2L_CreateVisitorAccountReq");
 }
 
@@ -436,6 +436,24 @@ TEST_F(LoginLifecycle, AConnectFailureBeforeTheMaintenanceAnswerIsOnlyRecorded) 
   ctl().webConnectFailed = false;
   ctl().login();
   EXPECT_EQ(scene->fails, 1);
+}
+
+}  // namespace
+}  // namespace hall
+
+namespace hall {
+namespace {
+
+TEST_F(LoginLifecycle, TheHostsEntryPointsLogIn) {
+  world->addAccount("acc04", "secret04");
+  openClient();
+  EXPECT_TRUE(ctx->bridge->callEntry("g_ENTER_GAME"));
+  EXPECT_EQ(count(MSG_ADD_LOADING), 1u);
+  ASSERT_TRUE(pumpUntil([&] { return hallUp(); })) << "a guest logs in";
+  EXPECT_TRUE(ctx->bridge->callEntry("g_ThirdSwitchAccount"));
+  EXPECT_FALSE(hallUp());
+  ASSERT_TRUE(pumpUntil([&] { return hallUp(); })) << "and again after the switch";
+  EXPECT_EQ(world->accountCount(), 3u) << "the stored guest, not a new one";
 }
 
 }  // namespace

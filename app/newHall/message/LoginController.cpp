@@ -8,6 +8,7 @@
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/login/OldPlateLoginInfor.h"
+#include "app/hall/base/util/Platform.h"
 #include "app/hall/main/model/MsgBurialData.h"
 #include "app/newHall/message/LoginDeviceInfo.h"
 #include "engine/base/Log.h"
@@ -27,8 +28,8 @@ LoginController::LoginController(AppContext& ctx, std::weak_ptr<LoginSceneHooks>
       scheduler_(ctx.director->scheduler()) {
   // What loading this module brings into existence for the whole run.
   if (!ctx_.smsCoolTimeList) ctx_.smsCoolTimeList = std::make_unique<SmsCoolTimeList>(scheduler_);
-  if (!ctx_.preferences)
-    ctx_.preferences = std::make_unique<engine::Preferences>(engine::Preferences::defaultPath(ctx.files.writablePath()));
+  if (!ctx_.userDefault)
+    ctx_.userDefault = std::make_unique<engine::Preferences>(engine::Preferences::defaultPath(ctx.files.writablePath()));
   if (!ctx_.wechatAuthorize)
     ctx_.wechatAuthorize = std::make_unique<WechatAuthorizeGate>(scheduler_, noWechatAuthorize(scheduler_));
   srp_ = native::SRP6Util::create(settings_.srpGroup, settings_.srpHash);
@@ -36,6 +37,13 @@ LoginController::LoginController(AppContext& ctx, std::weak_ptr<LoginSceneHooks>
     engine::log::error("[ERROR] LoginController: unknown SRP-6 group or hash in the settings; the defaults are used");
     srp_ = native::SRP6Util::create("1024", "sha1");
   }
+  // The host's two entry points reach whichever controller is current.
+  native::NativeBridge::Entries& entries = ctx_.bridge->entries();
+  entries.g_ENTER_GAME = [&ctx] { g_ENTER_GAME(ctx); };
+  entries.g_ThirdSwitchAccount = [&ctx] { g_ThirdSwitchAccount(ctx); };
+  userLoginInfor = [&ctx]() -> std::optional<std::string> {
+    return ctx.platform ? ctx.platform->getUserLoginInfor() : std::nullopt;
+  };
   myInit();
 }
 
@@ -102,8 +110,8 @@ void LoginController::setChangeAccount(bool changing) { ctx_.network->connection
 bool LoginController::officialChannel() const {
   return ToolKit::getChannelType(ctx_.conf) == GlobalDefine::ChannelType::zxr;
 }
-int LoginController::storedLoginType() const { return ToolKit::getLoginType(*ctx_.preferences); }
-void LoginController::setStoredLoginType(int type) { ToolKit::setLoginType(*ctx_.preferences, type); }
+int LoginController::storedLoginType() const { return ToolKit::getLoginType(*ctx_.userDefault); }
+void LoginController::setStoredLoginType(int type) { ToolKit::setLoginType(*ctx_.userDefault, type); }
 
 void LoginController::toast(std::string_view text) {
   if (ctx_.toast) {

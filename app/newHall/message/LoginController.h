@@ -117,8 +117,8 @@ class LoginController {
   int closeTimes = 0;
   std::optional<bool> webConnectFailed;
   bool serverConnectFailed = false;
-  // The older platform's account text (JSON); the Android host answers it,
-  // the desktop has none.
+  // The older platform's account text (JSON): the platform calls' answer
+  // (Android only; the desktop has none).
   std::function<std::optional<std::string>()> userLoginInfor;
 
  private:

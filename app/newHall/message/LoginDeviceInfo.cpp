@@ -22,16 +22,10 @@ int netTypeOf(const std::string& net) {
 }  // namespace
 
 engine::Value buildDeviceInfo(AppContext& ctx) {
-  native::DeviceInfo& device = ctx.updateFunctions.device();
-  int platform = ctx.updateFunctions.targetPlatform();
-  bool phone = platform == native::TargetPlatform::Android || native::isIos(platform);
-  std::string id = device.getDeviceId();
-  std::string ip = ctx.network ? ctx.network->publicIp() : std::string();
-  std::string os = phone ? std::string() : std::string("0.0");
-  std::string net = device.getNetType().value_or("");
-  std::string model = device.getPhoneType().value_or("");
-  return engine::Value::list({2, id, ip, systemOf(platform), os, netTypeOf(net), 0, "", model, ctx.conf.CHANNEL_ID,
-                              "1", 0, 0, 0});
+  ZxrPhoneInfoUtil& phone = ctx.phoneInfo;
+  return engine::Value::list({2, phone.getIMEI(), phone.getPhoneIP(), systemOf(ctx.bridge->targetPlatform()),
+                              phone.getSystemVersion(), netTypeOf(phone.getNetType()), 0, phone.getWifiName(),
+                              phone.getPhoneType(), ctx.conf.CHANNEL_ID, "1", 0, 0, 0});
 }
 
 }  // namespace hall

@@ -39,8 +39,6 @@ class NetworkCore {
   engine::HttpClient& http() { return http_; }
   // What the sockets share; the application fills in the device's answers.
   NetworkEnv& env() { return env_; }
-  // The device's public address as the lookup found it; "" while unknown.
-  std::string publicIp() const { return env_.publicIp ? env_.publicIp() : std::string(); }
 
  private:
   engine::SystemResolver resolver_;
