@@ -145,11 +145,18 @@ TEST_F(LoginLoopback, EachFaultEndsLikeALostConnectionAndALaterLoginSucceeds) {
              "CS_L2C_SRP6_1_Ack", Value::record({{"m_strSalt", ""}, {"m_strSRPB", "0A"}}));
        },
        [] {}},
-      {"bad hall port",
+      {"a login answer 0 without the server proof",
        [&] {
-         server.login().on("CS_C2L_SRP6_2_Req").once().reply("CS_L2C_LoginAck", Value::record({{"m_nResult", 0}}));
+         server.login().on("CS_C2L_SRP6_2_Req").once().reply(
+             "CS_L2C_LoginAck", Value::record({{"m_nResult", 0}, {"m_nAccountID", 1}, {"m_nLoginKey", 5},
+                                               {"m_strDomainName", "127.0.0.1"},
+                                               {"m_nPort", static_cast<std::int64_t>(server.hall().port())}}));
        },
        [] {}},
+      {"bad hall port", [&] { world->setHallAddress(std::make_pair(std::string("127.0.0.1"), 70000)); },
+       [&] { world->setHallAddress(std::nullopt); }},
+      {"empty hall host", [&] { world->setHallAddress(std::make_pair(std::string(), 17002)); },
+       [&] { world->setHallAddress(std::nullopt); }},
   };
   // A close inside CS_L2C_SRP6_1_Ack, at cut offsets across the frame.
   std::string frame = server.frame("CS_L2C_SRP6_1_Ack", Value::record({{"m_strSalt", std::string(32, 'A')},
@@ -261,8 +268,7 @@ TEST_F(LoginLoopback, ExternalLoginAnswers) {
               row.broadcast.empty() ? 0u : 1u);
     EXPECT_EQ(toasts, row.toast.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.toast});
     EXPECT_TRUE(loginUp()) << "the connections are left as they are";
-    server.login().clearRules();
-    world = std::make_unique<devserver::LoginWorld>(server, devserver::LoginWorld::Options{dir / "login-state.json"});
+    world->setExternalResult(std::nullopt);
   }
   // A saved token the server no longer knows, then a fresh login by openid.
   openClient();
@@ -454,6 +460,41 @@ TEST_F(LoginLifecycle, TheHostsEntryPointsLogIn) {
   EXPECT_FALSE(hallUp());
   ASSERT_TRUE(pumpUntil([&] { return hallUp(); })) << "and again after the switch";
   EXPECT_EQ(world->accountCount(), 3u) << "the stored guest, not a new one";
+}
+
+}  // namespace
+}  // namespace hall
+
+namespace hall {
+namespace {
+
+TEST_F(LoginLifecycle, StoredWechatTypeWithoutAnIdentityUsesTheStoredRecordsToken) {
+  world->addExternal("openid-3", "server-token-3");
+  openClient();
+  AccountPtr wx = ctl().gameDataCtl().getNewAccount();
+  wx->account = "openid-3";
+  wx->password = "server-token-3";
+  wx->loginType = AccountRecord::kWx;
+  ctl().gameDataCtl().addAccData();
+  ToolKit::setLoginType(*ctx->userDefault, GlobalDefine::LoginType::wx);
+  ctl().login();
+  auto req = server.login().waitFor("CS_C2L_ThirdPartyAccLogin_Req", 3000);
+  ASSERT_TRUE(pumpUntil([&] { return hallUp(); }));
+  ASSERT_TRUE(req);
+  EXPECT_EQ(req->msgs["m_strThirdAccount"].asString(), "openid-3");
+  EXPECT_EQ(req->msgs["m_nLoginMode"].asInt(), GlobalDefine::wxLoginType::localToken);
+  EXPECT_EQ(req->msgs["m_strExtend"].asString(), R"({"refresh_token":""})");
+}
+
+TEST_F(LoginLifecycle, AThirdChannelWithoutItsSdkSendsNothingEvenDuringASwitch) {
+  openClient(kThird);
+  ctl().setChangeAccount(true);
+  ctl().login();
+  ASSERT_TRUE(pumpUntil([&] { return !toasts.empty(); }));
+  EXPECT_EQ(toasts, std::vector<std::string>{"获取第三方uid失败，请联系客服"});
+  pumpFor(0.3);
+  EXPECT_TRUE(server.login().received().empty());
+  ctl().setChangeAccount(false);
 }
 
 }  // namespace

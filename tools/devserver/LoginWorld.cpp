@@ -104,6 +104,11 @@ void LoginWorld::setExternalResult(std::optional<int> result) {
   externalResult_ = result;
 }
 
+void LoginWorld::setHallAddress(std::optional<std::pair<std::string, std::int64_t>> address) {
+  std::lock_guard lock(mutex_);
+  hallAddress_ = std::move(address);
+}
+
 std::optional<std::int64_t> LoginWorld::issuedKey(std::int64_t accountId) const {
   std::lock_guard lock(mutex_);
   auto it = keys_.find(accountId);
@@ -125,8 +130,8 @@ Value LoginWorld::loginAnswer(std::int64_t result, std::int64_t id) const {
   Value v = Value::record({{"m_nResult", result}});
   if (result != 0) return v;
   v["m_nAccountID"] = id;
-  v["m_strDomainName"] = "127.0.0.1";
-  v["m_nPort"] = static_cast<std::int64_t>(server_.hall().port());
+  v["m_strDomainName"] = hallAddress_ ? hallAddress_->first : std::string("127.0.0.1");
+  v["m_nPort"] = hallAddress_ ? hallAddress_->second : static_cast<std::int64_t>(server_.hall().port());
   v["m_nLoginKey"] = keys_.at(id);
   return v;
 }

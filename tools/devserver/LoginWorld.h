@@ -52,6 +52,8 @@ class LoginWorld {
   void setWrongM2(bool on);
   void setBadB(bool on);
   void setExternalResult(std::optional<int> result);
+  // The hall address a login answer names (unset: 127.0.0.1 and the hall).
+  void setHallAddress(std::optional<std::pair<std::string, std::int64_t>> address);
   // The login keys issued, by account id.
   std::optional<std::int64_t> issuedKey(std::int64_t accountId) const;
 
@@ -86,6 +88,7 @@ class LoginWorld {
   std::int64_t nextId_ = 10001;
   bool wrongM2_ = false, badB_ = false;
   std::optional<int> externalResult_;
+  std::optional<std::pair<std::string, std::int64_t>> hallAddress_;
 };
 
 }  // namespace devserver

@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "app/hall/base/network/NetMsgCallbacks.h"
+#include "app/hall/base/util/ToolKitServices.h"
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/login/LoginSettings.h"
 #include "app/hall/main/control/GameDataController.h"
@@ -51,7 +52,7 @@ class LoginSceneHooks {
   virtual void loginSuccess() = 0;
 };
 
-class LoginController {
+class LoginController final : public ServerStatusCheck {
  public:
   // Login modes and verification reasons of the login answer.
   static constexpr int kLoginModePassword = 1, kLoginModeSms = 2;
@@ -64,7 +65,7 @@ class LoginController {
 
   // Runs myInit; the scene may be empty (tests, a third channel's relogin).
   LoginController(AppContext& ctx, std::weak_ptr<LoginSceneHooks> scene);
-  ~LoginController();
+  ~LoginController() override;
   LoginController(const LoginController&) = delete;
   LoginController& operator=(const LoginController&) = delete;
 
@@ -76,7 +77,7 @@ class LoginController {
   void onCallbackReConnect();
   void ThirdChangeAccount();
   void loginByWx(std::function<void(int result)> callback);
-  void checkServerStatus(std::int64_t gameId);
+  void checkServerStatus(std::int64_t gameId) override;
   void clearRollNotice();
   void showCreateVisitorAccountDlg();
   void onDestory();
