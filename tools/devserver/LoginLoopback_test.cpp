@@ -499,3 +499,22 @@ TEST_F(LoginLifecycle, AThirdChannelWithoutItsSdkSendsNothingEvenDuringASwitch) 
 
 }  // namespace
 }  // namespace hall
+
+namespace hall {
+namespace {
+
+TEST_F(LoginLifecycle, AWechatAnswerAfterTheControllerIsGoneIsDropped) {
+  openClient();
+  world->setExternalResult(-324);
+  ctl().accountCallBack = [this] { ctl().loginByThirdParty("openid-9", 1, 1, "wx-code-token", "{}"); };
+  ctl().login();
+  ASSERT_TRUE(server.login().waitFor("CS_C2L_ThirdPartyAccLogin_Req", 3000));
+  ASSERT_TRUE(pumpUntil([&] { return !ctl().attemptRunning(); }));
+  ctl().onDestory();
+  ctx->loginController.reset();
+  pumpFor(1.0);  // the authorisation's answer comes now: nothing may run
+  EXPECT_TRUE(toasts.empty());
+}
+
+}  // namespace
+}  // namespace hall

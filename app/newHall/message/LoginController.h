@@ -174,6 +174,8 @@ class LoginController final : public ServerStatusCheck {
   std::optional<engine::Value> deviceInfo_;
   std::unique_ptr<HttpUtil> statusCheck_;
   engine::Scheduler& scheduler_;
+  // Callbacks of services that outlive the controller check it first.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   // Last: their registrations go first.
   MsgOwner busOwner_;
   NetMsgOwner netOwner_;

@@ -285,7 +285,8 @@ void LoginController::onThirdPartyAck(const engine::Value& msg) {
         ctx_.bus.sendMsg(MSG_LOGIN_ERROR_CLOSE_GAME);
         break;
       }
-      ctx_.wechatAuthorize->getWechatAuthorizeCode([this](bool ok) {
+      ctx_.wechatAuthorize->getWechatAuthorizeCode([this, alive = std::weak_ptr<bool>(alive_)](bool ok) {
+        if (alive.expired()) return;
         if (ok) {
           if (ctx_.loginController) ctx_.loginController->login();
           return;
