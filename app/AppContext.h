@@ -17,6 +17,7 @@
 
 #include "app/AppStateHandler.h"
 #include "app/GlobalConf.h"
+#include "app/assetmgr/UpdateFolder.h"
 #include "app/assetmgr/util/UpdateFunctions.h"
 #include "app/hall/base/log/LogUtil.h"
 #include "app/hall/base/network/HttpUrl.h"
@@ -60,6 +61,7 @@ struct AppContext {
       : files(std::move(fileUtils)),
         bridge(std::move(nativeBridge)),
         updateFunctions(files, *bridge),
+        updateFolder(files),
         bugly(files.writablePath()),
         phoneInfo(*bridge, files.writablePath(), g_PhoneIP, g_aready_login_ip) {}
   AppContext(const AppContext&) = delete;
@@ -70,6 +72,9 @@ struct AppContext {
   // The start-up library; its load() adds the writable path to the search
   // paths, so call it after "res/" and "src/" are set.
   UpdateFunctions updateFunctions;
+  // The update folder "upd/" under the writable path; the entry finishes an
+  // interrupted commit there before the first data file is read.
+  UpdateFolder updateFolder;
   // The crash reporter (a local stand-in on desktop); started by the entry.
   native::BuglyUtil bugly;
 
@@ -101,6 +106,12 @@ struct AppContext {
   // Set when the hall core loads; until then run-time errors are only
   // printed, not broadcast.
   bool busLoaded = false;
+
+  // An installer finished downloading behind the application and no one
+  // took the broadcast; the hall scene offers it and clears the flag.
+  bool showInstallDlg = false;
+  // A lobby run committed files in this process.
+  bool hasDoneUpdate = false;
 
   // Set to true at a logout from the user screen, never reset: the login
   // scene then offers the login choices instead of logging in by itself.

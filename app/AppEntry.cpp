@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/MyAppConfig.h"
+#include "app/assetmgr/UpdateJournal.h"
 #include "app/hall/base/third/OutsideIPUtil.h"
 #include "app/hall/base/util/ToolKitInit.h"
 #include "engine/base/ErrorGuard.h"
@@ -20,8 +21,12 @@ AppEntry::~AppEntry() {
 }
 
 bool AppEntry::start() {
-  ctx_.files.addSearchPath("res/");
-  ctx_.files.addSearchPath("src/");
+  // Before the first data file is read: an interrupted commit is finished
+  // (or an unfinished run's stage dropped), so the search paths see one
+  // whole version of every package.
+  UpdateJournal(ctx_.updateFolder).recover();
+  // Committed updates ahead of the packaged files.
+  for (const auto& path : ctx_.updateFolder.searchPaths()) ctx_.files.addSearchPath(path);
   if (!MyAppConfig::load(ctx_)) {
     engine::log::error("[ERROR] start-up stopped: no usable build configuration");
     return false;

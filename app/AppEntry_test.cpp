@@ -113,17 +113,43 @@ TEST_F(AppEntryTest, MissingBuildConfigurationStopsStartUpBeforeTheCrashReporter
   EXPECT_TRUE(log.contains("app/MyAppConfig"));
 }
 
-TEST_F(AppEntryTest, SearchPathsAreResThenSrcThenTheWritablePath) {
+TEST_F(AppEntryTest, SearchPathsAreUpdatesThenResThenSrcThenTheWritablePath) {
   // A source-tree copy under src/ only counts when res/ has none.
   package.write("src/app/MyAppID.json", R"("2480001001")");
   engine::log::Capture quiet;
   ASSERT_TRUE(start());
   EXPECT_EQ(ctx->conf.CHANNEL_ID, "1020001001");
   const auto& paths = ctx->files.searchPaths();
-  ASSERT_EQ(paths.size(), 3u);
-  EXPECT_NE(paths[0].find("res/"), std::string::npos);
-  EXPECT_NE(paths[1].find("src/"), std::string::npos);
-  EXPECT_EQ(paths[2], package.writablePath());
+  const std::string w = package.writablePath();
+  ASSERT_EQ(paths.size(), 5u);
+  EXPECT_EQ(paths[0], w + "upd/res/");
+  EXPECT_EQ(paths[1], w + "upd/src/");
+  EXPECT_NE(paths[2].find("res/"), std::string::npos);
+  EXPECT_NE(paths[3].find("src/"), std::string::npos);
+  EXPECT_EQ(paths[4], w);
+}
+
+TEST_F(AppEntryTest, ACommittedUpdateWinsOverThePackagedFile) {
+  package.write("w/upd/res/app/MyAppID.json", R"("2480001001")");
+  engine::log::Capture quiet;
+  ASSERT_TRUE(start());
+  EXPECT_EQ(ctx->conf.CHANNEL_ID, "2480001001");
+}
+
+TEST_F(AppEntryTest, AnInterruptedCommitIsFinishedBeforeTheFirstDataFileIsRead) {
+  // A commit killed right after its intent record: the staged channel file
+  // has not moved yet.
+  package.write("w/upd/.stage/r1/res/app/MyAppID.json.upd", R"("2480001001")");
+  package.write("w/upd/.journal",
+                R"({"stage": "r1", "moves": [{"kind": "file", "from": ".stage/r1/res/app/MyAppID.json.upd",)"
+                R"( "to": "res/app/MyAppID.json"}]})");
+  package.write("w/upd/.stage/r2/res/app/x.json.upd", "{}");  // an unfinished run
+  engine::log::Capture quiet;
+  ASSERT_TRUE(start());
+  EXPECT_EQ(ctx->conf.CHANNEL_ID, "2480001001");
+  EXPECT_FALSE(engine::FileUtils::isFile(package.writablePath() + "upd/.journal"));
+  EXPECT_FALSE(engine::FileUtils::isDirectory(package.writablePath() + "upd/.stage/r1"));
+  EXPECT_FALSE(engine::FileUtils::isDirectory(package.writablePath() + "upd/.stage/r2"));
 }
 
 TEST_F(AppEntryTest, IpadMirrorsConsoleLinesPrintedAfterTheStartFunction) {

@@ -22,6 +22,7 @@ std::string GlobalConf::describe() const {
   line("UPDATE_IPA", text(UPDATE_IPA));
   line("SHOW_DEBUG_SERVER", text(SHOW_DEBUG_SERVER));
   line("DEBUG_MODE", text(DEBUG_MODE));
+  line("fixedUpdateInfoUrl", text(fixedUpdateInfoUrl));
   line("LOGIN_TYPE", text(LOGIN_TYPE));
   line("SDK_TYPE", text(SDK_TYPE));
   line("PRODUCT_ID", text(PRODUCT_ID));

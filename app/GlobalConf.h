@@ -24,6 +24,9 @@ struct GlobalConf {
   bool UPDATE_IPA = true;  // nothing reads it
   bool SHOW_DEBUG_SERVER = false;
   std::optional<bool> DEBUG_MODE;
+  // Address of the update description that takes the place of the one the
+  // update check answers; absent: the check's answer is used.
+  std::optional<std::string> fixedUpdateInfoUrl;
 
   // --- channel keys, from the channel id module -------------------------
   std::optional<int> LOGIN_TYPE;  // overrides the channel's external login type

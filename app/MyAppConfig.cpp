@@ -17,6 +17,15 @@ std::optional<bool> readBool(const engine::Value& module, std::string_view key) 
   return std::nullopt;
 }
 
+// The field when it is a non-empty text; logs a field of another type.
+std::optional<std::string> readText(const engine::Value& module, std::string_view key) {
+  const engine::Value* v = module.find(key);
+  if (!v || v->isNull()) return std::nullopt;
+  if (v->isString() && !v->asString().empty()) return v->asString();
+  engine::log::error("[ERROR] MyAppConfig:", key, "is not a text:", v->dump());
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<GlobalConf> MyAppConfig::fromModule(const engine::Value& module) {
@@ -35,6 +44,7 @@ std::optional<GlobalConf> MyAppConfig::fromModule(const engine::Value& module) {
   conf.UPDATELOBBY = conf.UPDATE_GAME = conf.UPDATE_APK = conf.UPDATE_IPA = conf.TOTAL_UPDATE;
   conf.SHOW_DEBUG_SERVER = readBool(module, "SHOW_DEBUG_SERVER").value_or(false);
   conf.DEBUG_MODE = readBool(module, "DEBUG_MODE");
+  conf.fixedUpdateInfoUrl = readText(module, "fixedUpdateInfoUrl");
   return conf;
 }
 

@@ -1,37 +1,18 @@
 #include "app/assetmgr/util/UpdateFunctions.h"
 
-#include <openssl/evp.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "app/assetmgr/util/Md5.h"
 #include "engine/base/Log.h"
 #include "engine/platform/DataFile.h"
 #include "native/Text.h"
 
 namespace hall {
 namespace {
-
-// Streams bytes into an MD5 digest.
-class Md5 {
- public:
-  Md5() : ctx_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
-    if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), EVP_md5(), nullptr) != 1) throw std::runtime_error("MD5 unavailable");
-  }
-  void update(const char* data, std::size_t n) { EVP_DigestUpdate(ctx_.get(), data, n); }
-  std::string raw() {
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_DigestFinal_ex(ctx_.get(), out, &len);
-    return std::string(reinterpret_cast<char*>(out), len);
-  }
-
- private:
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx_;
-};
 
 std::string hexWith(std::string_view bytes, const char* digits) {
   std::string out;
@@ -43,13 +24,9 @@ std::string hexWith(std::string_view bytes, const char* digits) {
   return out;
 }
 
-std::string lowerHex(std::string_view bytes) { return hexWith(bytes, "0123456789abcdef"); }
+std::string lowerHex(std::string_view bytes) { return Md5::lowerHex(bytes); }
 
-std::string md5Text(std::string_view data) {
-  Md5 md5;
-  md5.update(data.data(), data.size());
-  return lowerHex(md5.raw());
-}
+std::string md5Text(std::string_view data) { return Md5::of(data); }
 
 // The text form of a value, as the original print of a number or flag.
 std::string textForm(const engine::Value& v) {
@@ -163,14 +140,9 @@ std::string UpdateFunctions::hex(std::string_view bytes) { return hexWith(bytes,
 std::optional<std::string> UpdateFunctions::fileMd5(std::string_view path) const {
   std::string full = files_.fullPathForFilename(path);
   if (full.empty()) return std::nullopt;
-  std::ifstream in(full, std::ios::binary);
-  if (!in) return std::nullopt;
-  // Packages can be large: hash in chunks instead of reading them whole.
-  Md5 md5;
-  char buf[64 * 1024];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) md5.update(buf, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) return std::nullopt;
-  return lowerHex(md5.raw());
+  auto digest = md5OfFile(full);
+  if (!digest) return std::nullopt;
+  return digest->md5;
 }
 
 bool UpdateFunctions::checkFileWithMd5(std::string_view path, std::string_view md5) const {

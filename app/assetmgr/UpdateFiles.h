@@ -1,0 +1,26 @@
+#pragma once
+// File steps of the update folder that must survive a crash or refuse a
+// link: syncing files and folders, making parents without following links.
+#include <string>
+#include <string_view>
+
+namespace hall {
+class UpdateFolder;
+}
+
+namespace hall::updfiles {
+
+// fsync of a folder, so the names made or removed in it are on disk.
+bool syncDir(const std::string& dir);
+// The parent folder of a path ("a/b/c" -> "a/b/").
+std::string parentOf(const std::string& path);
+// Writes whole (temporary file, sync, rename) and syncs the folder.
+[[nodiscard]] bool writeSynced(const std::string& path, std::string_view bytes);
+// Creates the missing folders above full (a path below the update folder),
+// refusing any link on the way.
+[[nodiscard]] bool makeParents(const UpdateFolder& folder, const std::string& full);
+// Deletes a file or tree; links are removed, never followed.
+void removeTree(const std::string& path);
+bool exists(const std::string& path);  // lstat: links count as present
+
+}  // namespace hall::updfiles

@@ -1,0 +1,284 @@
+#include "app/assetmgr/UpdateJournal.h"
+
+#include <filesystem>
+#include <set>
+#include <unordered_map>
+
+#include "app/assetmgr/UpdateFiles.h"
+#include "app/assetmgr/util/Md5.h"
+#include "engine/base/Log.h"
+#include "engine/base/Value.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/SafePath.h"
+#include "native/QFileUtil.h"
+
+namespace hall {
+namespace {
+
+using engine::FileUtils;
+using engine::Value;
+using Ret = UpdateConfig::UpdateRetType;
+using Move = UpdateJournal::Move;
+
+CommitResult failure(Ret code, std::string why) {
+  engine::log::error("[ERROR] update commit:", why);
+  return CommitResult{false, code, std::move(why), {}};
+}
+
+bool matches(const FileDigest& d, const ManifestRow& row) {
+  return d.md5 == row.md5 && (!row.size || *row.size == d.size);
+}
+
+std::string recordText(const std::string& runId, const std::vector<Move>& moves) {
+  Value list = Value::list();
+  for (const auto& m : moves) {
+    Value item = Value::record({{"kind", m.kind == Move::Kind::File ? "file" : "folder"}, {"from", m.from}, {"to", m.to}});
+    if (m.kind == Move::Kind::Folder) item["aside"] = m.aside;
+    list.asList().push_back(std::move(item));
+  }
+  return Value::record({{"stage", runId}, {"moves", std::move(list)}}).dump();
+}
+
+bool safeBelow(std::string_view rel) {
+  std::string_view r = rel;
+  if (r.ends_with('/')) r.remove_suffix(1);
+  return engine::isSafeRelativePath(r);
+}
+
+std::optional<std::vector<Move>> parseRecord(const std::string& text, std::string& stage) {
+  auto v = Value::parseJson(text);
+  if (!v || !v->isRecord() || !(*v)["moves"].isList() || !(*v)["stage"].isString()) return std::nullopt;
+  stage = (*v)["stage"].asString();
+  std::vector<Move> moves;
+  for (const Value& item : (*v)["moves"].asList()) {
+    if (!item.isRecord() || !item["kind"].isString() || !item["from"].isString() || !item["to"].isString())
+      return std::nullopt;
+    Move m;
+    m.kind = item["kind"].asString() == "folder" ? Move::Kind::Folder : Move::Kind::File;
+    m.from = item["from"].asString();
+    m.to = item["to"].asString();
+    if (m.kind == Move::Kind::Folder) {
+      if (!item["aside"].isString()) return std::nullopt;
+      m.aside = item["aside"].asString();
+    }
+    if (!safeBelow(m.from) || !safeBelow(m.to) || (m.kind == Move::Kind::Folder && !safeBelow(m.aside)))
+      return std::nullopt;
+    moves.push_back(std::move(m));
+  }
+  return moves;
+}
+
+// Syncs every folder of a tree, so names made while unpacking are on disk.
+void syncFolders(const std::string& dir) {
+  updfiles::syncDir(dir);
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_directory(ec) && !it->is_symlink(ec)) updfiles::syncDir(it->path().string());
+}
+
+}  // namespace
+
+CommitResult UpdateJournal::commit(const UpdateStage& stage, const UpdateInfo& info, const std::vector<int>& chain) {
+  // The stage goes whatever the outcome, unless a record still needs it.
+  struct StageGone {
+    const UpdateStage& s;
+    bool keep = false;
+    ~StageGone() {
+      if (!keep) s.remove();
+    }
+  } gone{stage};
+  const std::string& root = folder_.root();
+  auto rel = [&](const std::string& full) { return full.substr(root.size()); };
+  std::vector<Move> swaps, files, manifests;
+  std::set<std::string> targets;
+  CommitResult result;
+
+  for (int id : chain) {
+    const PackageRec* p = info.package(id);
+    if (!p) return failure(Ret::OTHER_ERROR, "no package " + std::to_string(id) + " in the description");
+    const std::string pendingManifest = stage.pendingPath(p->flistPath);
+    const std::string zip = stage.path(p->zipFile());
+    if (!FileUtils::isFile(pendingManifest)) {
+      if (FileUtils::isFile(zip))
+        engine::log::warn("update commit: package", id, "has a zip but no manifest; it is not unpacked");
+      continue;
+    }
+    auto manifest = loadManifestFile(pendingManifest);
+    if (!manifest) return failure(Ret::OTHER_ERROR, manifest.error);
+    const std::string folderName = p->folder();
+    const bool hasZip = FileUtils::isFile(zip);
+    bool manifestInFolder = false;
+
+    if (hasZip) {
+      // Rows of the package folder, by their name inside it.
+      std::unordered_map<std::string, const ManifestRow*> rows;
+      for (const auto& r : manifest->fileInfoList)
+        if (r.name.starts_with(folderName)) rows.emplace(r.name.substr(folderName.size()), &r);
+      manifestInFolder = p->flistPath.starts_with(folderName);
+      const std::string ownManifest = manifestInFolder ? p->flistPath.substr(folderName.size()) : std::string();
+      const std::string unpacked = stage.root() + ".unpacked/" + std::to_string(id) + "/";
+      updfiles::removeTree(unpacked);
+      if (!updfiles::makeParents(folder_, unpacked + "x") || !FileUtils::createDirectories(unpacked))
+        return failure(Ret::UNZIP_ERROR, "cannot make " + unpacked);
+      auto accept = [&](const native::ZipEntry& e, std::string& why) {
+        if (e.directory || e.name == ownManifest) return true;
+        auto it = rows.find(e.name);
+        if (it == rows.end()) {
+          why = "not listed in the package's manifest";
+          return false;
+        }
+        if (it->second->size && static_cast<std::uint64_t>(*it->second->size) != e.size) {
+          why = "not the size its manifest gives";
+          return false;
+        }
+        return true;
+      };
+      auto unzip = native::QFileUtil::uncompress(zip, unpacked, accept);
+      if (!unzip.ok) return failure(Ret::UNZIP_ERROR, zip + ": " + unzip.error);
+      for (const auto& [inside, row] : rows) {
+        if (inside == ownManifest) continue;
+        auto d = md5OfFile(unpacked + inside);
+        if (!d) return failure(Ret::UNZIP_ERROR, "the zip of package " + std::to_string(id) + " lacks " + row->name);
+        if (!matches(*d, *row)) return failure(Ret::MD5_ERROR, "unpacked " + row->name + " has another MD5 or size");
+      }
+      if (manifestInFolder) {
+        // The verified manifest, not whatever copy the zip carried.
+        auto bytes = FileUtils::readFile(pendingManifest);
+        if (!bytes || !updfiles::makeParents(folder_, unpacked + ownManifest) ||
+            !updfiles::writeSynced(unpacked + ownManifest, *bytes))
+          return failure(Ret::OTHER_ERROR, "cannot place the manifest of package " + std::to_string(id));
+      }
+      syncFolders(unpacked);
+      if (!folder_.safePath(folderName)) return failure(Ret::OTHER_ERROR, folderName + " passes a link");
+      swaps.push_back({Move::Kind::Folder, rel(unpacked), folderName, rel(stage.root()) + ".aside/" + std::to_string(id) + "/"});
+    }
+
+    for (const auto& r : manifest->fileInfoList) {
+      if (hasZip && r.name.starts_with(folderName)) continue;
+      const std::string pending = stage.pendingPath(r.name);
+      if (!FileUtils::isFile(pending)) continue;  // unchanged, or not fetched
+      auto d = md5OfFile(pending, /*sync=*/true);
+      if (!d || !matches(*d, r)) return failure(Ret::MD5_ERROR, "pending " + r.name + " has another MD5 or size");
+      if (!folder_.safePath(r.name)) return failure(Ret::OTHER_ERROR, r.name + " passes a link");
+      if (targets.insert(r.name).second) files.push_back({Move::Kind::File, rel(pending), r.name, {}});
+    }
+    if (!manifestInFolder) {
+      if (!folder_.safePath(p->flistPath)) return failure(Ret::OTHER_ERROR, p->flistPath + " passes a link");
+      manifests.push_back({Move::Kind::File, rel(pendingManifest), p->flistPath, {}});
+    }
+    result.committed.push_back(id);
+  }
+  if (result.committed.empty()) return result;
+
+  std::vector<Move> moves = std::move(swaps);
+  moves.insert(moves.end(), files.begin(), files.end());
+  moves.insert(moves.end(), manifests.begin(), manifests.end());
+  if (!folder_.noLinkOnTheWay(folder_.journal()) ||
+      !updfiles::writeSynced(folder_.journal(), recordText(stage.runId(), moves)))
+    return failure(Ret::OTHER_ERROR, "cannot write the intent record");
+  // From here the record decides: the stage is no longer a pending commit.
+  stage.unmarkComplete();
+  at("record");
+  if (!apply(moves)) {
+    // The record and its stage stay: the next start finishes the moves.
+    gone.keep = true;
+    return failure(Ret::OTHER_ERROR, "a move of the commit failed; it is finished at the next start");
+  }
+  return result;
+}
+
+bool UpdateJournal::applyOne(const Move& m) {
+  const std::string& root = folder_.root();
+  auto to = folder_.safePath(m.to);
+  if (!to) return false;
+  const std::string from = root + m.from;
+  if (m.kind == Move::Kind::File) {
+    if (updfiles::exists(from)) return updfiles::makeParents(folder_, *to) && FileUtils::rename(from, *to);
+    return FileUtils::isFile(*to);  // done before
+  }
+  auto aside = folder_.safePath(m.aside);
+  if (!aside) return false;
+  auto bare = [](std::string p) {
+    if (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+  };
+  const std::string f = bare(from), t = bare(*to), a = bare(*aside);
+  if (updfiles::exists(f) && updfiles::exists(t) && !updfiles::exists(a)) {
+    if (!updfiles::makeParents(folder_, a) || !FileUtils::rename(t, a)) return false;
+    at("swap");
+  }
+  if (updfiles::exists(f) && !updfiles::exists(t)) {
+    if (!updfiles::makeParents(folder_, t) || !FileUtils::rename(f, t)) return false;
+    updfiles::syncDir(updfiles::parentOf(t));
+    at("swap");
+  }
+  if (updfiles::exists(a)) updfiles::removeTree(a);
+  return updfiles::exists(t) && !updfiles::exists(f);
+}
+
+bool UpdateJournal::apply(const std::vector<Move>& moves) {
+  bool ok = true;
+  std::set<std::string> parents;
+  for (const auto& m : moves) {
+    if (!applyOne(m)) {
+      engine::log::error("[ERROR] update commit: cannot move", m.from, "to", m.to);
+      ok = false;
+    }
+    parents.insert(updfiles::parentOf(folder_.root() + m.to));
+    at("move");
+  }
+  for (const auto& p : parents) updfiles::syncDir(p);
+  if (!ok) return false;
+  if (FileUtils::removeFile(folder_.journal())) updfiles::syncDir(folder_.root());
+  return true;
+}
+
+void UpdateJournal::recover() {
+  if (updfiles::exists(folder_.removing())) updfiles::removeTree(folder_.removing());
+  const std::string& root = folder_.root();
+  if (!updfiles::exists(root.substr(0, root.size() - 1))) return;
+  FileUtils::removeFile(folder_.journal() + ".tmp");
+  std::string stageId;
+  if (FileUtils::isFile(folder_.journal())) {
+    auto text = FileUtils::readFile(folder_.journal());
+    auto moves = text ? parseRecord(*text, stageId) : std::nullopt;
+    if (!moves) {
+      engine::log::error("[ERROR] update recovery: the intent record does not load; it is dropped");
+      FileUtils::removeFile(folder_.journal());
+    } else {
+      engine::log::print("update recovery: finishing the commit of run", stageId);
+      if (apply(*moves))
+        updfiles::removeTree(folder_.stage(stageId));
+      else
+        engine::log::error("[ERROR] update recovery: the commit could not be finished");
+    }
+  }
+  for (const auto& id : FileUtils::listDirectory(folder_.stagesRoot())) {
+    auto stage = UpdateStage::open(folder_, id);
+    const bool recorded = id == stageId && FileUtils::isFile(folder_.journal());
+    if (stage && (stage->isComplete() || recorded)) continue;
+    updfiles::removeTree(folder_.stagesRoot() + id);
+  }
+}
+
+void UpdateJournal::removeCache() {
+  const std::string& root = folder_.root();
+  const std::string bare = root.substr(0, root.size() - 1);
+  if (!updfiles::exists(bare)) return;
+  if (!folder_.noLinkOnTheWay(root)) {
+    FileUtils::removeFile(bare);  // the link itself, never what it points at
+    return;
+  }
+  const std::string aside = folder_.removing();
+  updfiles::removeTree(aside);
+  if (!FileUtils::rename(bare, aside.substr(0, aside.size() - 1))) {
+    engine::log::error("[ERROR] removeCache: cannot move the update folder aside");
+    return;
+  }
+  updfiles::syncDir(folder_.writablePath());
+  at("removeCache");
+  updfiles::removeTree(aside);
+}
+
+}  // namespace hall
