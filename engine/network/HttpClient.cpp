@@ -39,6 +39,8 @@ struct HttpClient::Transfer {
   char errorBuffer[CURL_ERROR_SIZE] = {};
   curl_off_t downloaded = 0, total = 0;
   curl_off_t reportedDownloaded = -1, reportedTotal = -1;
+  std::int64_t bodyBytes = 0;
+  bool overCap = false;
 
   ~Transfer() {
     discardFile();
@@ -60,6 +62,13 @@ struct HttpClient::Transfer {
   static size_t onWrite(char* data, size_t size, size_t count, void* self) {
     auto* t = static_cast<Transfer*>(self);
     const size_t n = size * count;
+    t->bodyBytes += static_cast<std::int64_t>(n);
+    if (t->request.maxBodyBytes > 0 && t->bodyBytes > t->request.maxBodyBytes) {
+      t->overCap = true;
+      return 0;  // curl ends the transfer with a write error
+    }
+    if (t->callbacks.onBytes && isSuccess(t->status()))
+      guarded("http bytes", [&] { t->callbacks.onBytes(std::string_view(data, n)); });
     if (t->file && isSuccess(t->status())) return std::fwrite(data, 1, n, t->file);
     if (t->file && t->response.body.size() + n > kMaxErrorBody) return n;
     t->response.body.append(data, n);
@@ -150,6 +159,12 @@ HttpClient::RequestId HttpClient::start(HttpRequest request, HttpCallbacks callb
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.request.connectTimeout.count()));
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(t.request.totalTimeout.count()));
+  if (t.request.stallTimeout.count() > 0) {
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>((t.request.stallTimeout.count() + 999) / 1000));
+  }
+  if (t.request.maxBodyBytes > 0)
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.request.maxBodyBytes));
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!t.request.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, t.request.caFile.c_str());
@@ -192,6 +207,12 @@ void HttpClient::finish(Transfer& t, int code) {
   HttpResponse& r = t.response;
   r.curlCode = code;
   r.status = t.status();
+  if (t.overCap) {
+    code = CURLE_FILESIZE_EXCEEDED;
+    r.curlCode = code;
+    std::snprintf(t.errorBuffer, sizeof t.errorBuffer, "the body grows past %lld bytes",
+                  static_cast<long long>(t.request.maxBodyBytes));
+  }
   if (code != CURLE_OK) {
     r.status = 0;
     r.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(static_cast<CURLcode>(code));

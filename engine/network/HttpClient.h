@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,12 @@ struct HttpRequest {
   std::string body;  // sent by Post
   std::chrono::milliseconds connectTimeout{10'000};
   std::chrono::milliseconds totalTimeout{60'000};  // zero: no limit
+  // Fails a transfer that receives nothing for this long (whole seconds;
+  // zero: no limit). Large downloads use this in place of a total limit.
+  std::chrono::milliseconds stallTimeout{0};
+  // Fails a request whose body grows past this many bytes (zero: no cap),
+  // with CURLE_FILESIZE_EXCEEDED.
+  std::int64_t maxBodyBytes = 0;
   // When set, a 2xx body is written to "<downloadPath>.tmp" and renamed to
   // downloadPath once complete; on any other outcome the file is untouched
   // and the partial copy removed. Other answers' bodies stay in memory.
@@ -50,6 +57,9 @@ struct HttpCallbacks {
   std::function<void(const HttpResponse&)> onComplete;
   // Bytes received so far and the announced size (0 while unknown).
   std::function<void(std::int64_t downloaded, std::int64_t total)> onProgress;
+  // The bytes of a 2xx body as they arrive, before they are stored; called
+  // inside poll() while curl works, so it may not start or cancel requests.
+  std::function<void(std::string_view bytes)> onBytes;
 };
 
 class HttpClient {

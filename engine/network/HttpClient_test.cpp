@@ -364,3 +364,63 @@ TEST(HttpClient, HttpsVerifiesTheServerCertificate) {
   ASSERT_TRUE(r.completed()) << r.error;
   EXPECT_EQ(r.body, "secure");
 }
+
+TEST(HttpClient, AStalledTransferFailsWithoutATotalLimit) {
+  LocalHttpServer* self = nullptr;
+  LocalHttpServer http([&](httplib::Server& s) {
+    s.Get("/stalls", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(100000, "application/zip", [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        if (offset == 0) return sink.write(std::string(1000, 'p').data(), 1000);
+        self->holdUntilStopping();
+        return false;
+      });
+    });
+  });
+  self = &http;
+  HttpClient client;
+  Outcome out;
+  const auto started = std::chrono::steady_clock::now();
+  HttpResponse r = run(client, {.url = http.url("/stalls"), .totalTimeout = 0ms, .stallTimeout = 1s}, out);
+  EXPECT_EQ(r.curlCode, CURLE_OPERATION_TIMEDOUT) << r.error;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+}
+
+TEST(HttpClient, ABodyPastItsCapFailsAndBytesArriveInOrderBeforeCompletion) {
+  LocalHttpServer http([&](httplib::Server& s) {
+    s.Get("/sized", [](const httplib::Request&, httplib::Response& res) { res.set_content(std::string(5000, 'a'), "text/plain"); });
+    s.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [](std::size_t offset, httplib::DataSink& sink) {
+        if (offset >= 5000) {
+          sink.done();
+          return true;
+        }
+        return sink.write(std::string(1000, 'c').data(), 1000);
+      });
+    });
+  });
+  TempDir dir;
+  for (const char* path : {"/sized", "/chunked"}) {
+    SCOPED_TRACE(path);
+    HttpClient client;
+    Outcome out;
+    HttpResponse r = run(client, {.url = http.url(path), .maxBodyBytes = 4999, .downloadPath = dir / "f"}, out);
+    EXPECT_EQ(r.curlCode, CURLE_FILESIZE_EXCEEDED) << r.error;
+    EXPECT_FALSE(FileUtils::isFile(dir / "f"));
+  }
+  HttpClient client;
+  std::string seen;
+  bool completed = false;
+  HttpCallbacks cb{[&](const HttpResponse& r) {
+                     EXPECT_TRUE(r.completed());
+                     completed = true;
+                   },
+                   {},
+                   [&](std::string_view bytes) {
+                     EXPECT_FALSE(completed);
+                     seen.append(bytes);
+                   }};
+  client.start({.url = http.url("/chunked"), .maxBodyBytes = 5000, .downloadPath = dir / "f"}, cb);
+  ASSERT_TRUE(engine::testing::pollUntil(client, [&] { return completed; }));
+  EXPECT_EQ(seen, std::string(5000, 'c'));
+  EXPECT_EQ(FileUtils::readFile(dir / "f"), seen);
+}

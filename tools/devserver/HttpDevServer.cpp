@@ -21,6 +21,7 @@ std::optional<Value> jsonBody(const httplib::Request& req) { return Value::parse
 HttpDevServer::HttpDevServer(Options options)
     : options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
   installDefaultWorld();
+  installUpdateWorld();
 }
 
 HttpDevServer::~HttpDevServer() { stop(); }

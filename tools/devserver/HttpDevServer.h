@@ -76,6 +76,24 @@ class HttpDevServer {
   // the server stops, or silence ends).
   void setSilent(bool silent);
 
+  // --- the update world ---------------------------------------------------
+  // Serves a folder as `flistgen publish` writes it: "mobile/" at "/mobile/"
+  // (the description; "{{server}}" in it becomes url()), "files/" (manifests,
+  // single files and package zips) under both bases, main and backup.
+  static constexpr std::string_view kMainBase = "/main/", kBackupBase = "/backup/";
+  static constexpr std::string_view kDescriptionPath = "/mobile/UpdateInfo.json";
+  struct UpdateFault {
+    enum class Kind { NotFound, ServerError, Truncated, Altered, Slow, Stall, Reset };
+    Kind kind = Kind::NotFound;
+    std::size_t afterBytes = 0;  // Stall and Reset: the bytes sent first
+    bool mainOnly = false;       // the backup base answers normally
+    bool once = false;           // the first matching request only
+  };
+  void serveUpdateWorld(std::string folder);
+  // name: below the bases ("res/flist.json"), or "mobile/UpdateInfo.json".
+  void setUpdateFault(std::string name, UpdateFault fault);
+  void clearUpdateFaults();
+
   std::vector<HttpReceived> received() const;
   // The nth (from 0) request to path, waiting up to timeoutMs for it.
   std::optional<HttpReceived> waitFor(std::string_view path, int timeoutMs = 2000, std::size_t nth = 0) const;
@@ -91,6 +109,8 @@ class HttpDevServer {
   };
 
   void installDefaultWorld();
+  void installUpdateWorld();
+  void serveUpdateFile(const httplib::Request& req, httplib::Response& res, bool main, const std::string& name);
   // Records the request, waits out silence, and answers with the override
   // when there is one; false when the default handler should answer.
   bool begin(const httplib::Request& req, httplib::Response& res);
@@ -111,6 +131,8 @@ class HttpDevServer {
   std::map<std::int64_t, Maintenance> maintenance_;
   std::string publicIp_ = "127.0.0.1", publicIpPlace_ = "本地";
   std::vector<HttpReceived> received_;
+  std::string updateFolder_;
+  std::map<std::string, UpdateFault> faults_;
 };
 
 }  // namespace devserver

@@ -1,0 +1,103 @@
+// The update world of HttpDevServer: a published folder served as the
+// update server, with faults per path for the downloader's tests.
+#include <httplib.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/SafePath.h"
+#include "tools/devserver/HttpDevServer.h"
+
+namespace devserver {
+
+void HttpDevServer::serveUpdateWorld(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+  std::lock_guard lock(mutex_);
+  updateFolder_ = std::move(folder);
+}
+
+void HttpDevServer::setUpdateFault(std::string name, UpdateFault fault) {
+  std::lock_guard lock(mutex_);
+  faults_[std::move(name)] = fault;
+}
+
+void HttpDevServer::clearUpdateFaults() {
+  std::lock_guard lock(mutex_);
+  faults_.clear();
+}
+
+void HttpDevServer::installUpdateWorld() {
+  httplib::Server& s = *server_;
+  s.Get(R"(/mobile/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+    if (begin(req, res)) return;
+    serveUpdateFile(req, res, true, "mobile/" + req.matches[1].str());
+  });
+  s.Get(R"(/(main|backup)/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+    if (begin(req, res)) return;
+    serveUpdateFile(req, res, req.matches[1].str() == "main", req.matches[2].str());
+  });
+}
+
+void HttpDevServer::serveUpdateFile(const httplib::Request&, httplib::Response& res, bool main,
+                                    const std::string& name) {
+  using Kind = UpdateFault::Kind;
+  std::optional<UpdateFault> fault;
+  std::string folder;
+  {
+    std::lock_guard lock(mutex_);
+    folder = updateFolder_;
+    if (auto it = faults_.find(name); it != faults_.end() && (main || !it->second.mainOnly)) {
+      fault = it->second;
+      if (it->second.once) faults_.erase(it);
+    }
+  }
+  const bool description = name.starts_with("mobile/");
+  std::optional<std::string> bytes;
+  if (!folder.empty() && engine::isSafeRelativePath(name))
+    bytes = engine::FileUtils::readFile(folder + (description ? name : "files/" + name));
+  if (!bytes || (fault && fault->kind == Kind::NotFound)) {
+    res.status = 404;
+    res.set_content("not found", "text/plain");
+    return;
+  }
+  if (fault && fault->kind == Kind::ServerError) {
+    res.status = 500;
+    res.set_content("server error", "text/plain");
+    return;
+  }
+  if (description)
+    for (auto pos = bytes->find("{{server}}"); pos != std::string::npos; pos = bytes->find("{{server}}", pos))
+      bytes->replace(pos, 10, url());
+  auto body = std::make_shared<std::string>(std::move(*bytes));
+  if (!fault) {
+    res.set_content(*body, "application/octet-stream");
+    return;
+  }
+  if (fault->kind == Kind::Altered) {
+    if (!body->empty()) (*body)[body->size() / 2] ^= 0x20;
+    res.set_content(*body, "application/octet-stream");
+    return;
+  }
+  // The rest announce the whole length and then misbehave on the way.
+  const Kind kind = fault->kind;
+  const std::size_t cut = kind == Kind::Truncated ? body->size() / 2 : std::min(fault->afterBytes, body->size());
+  res.set_content_provider(
+      body->size(), "application/octet-stream",
+      [this, body, kind, cut](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        if (kind == Kind::Slow) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          const std::size_t n = std::min<std::size_t>(512, body->size() - offset);
+          return sink.write(body->data() + offset, n);
+        }
+        if (offset < cut) return sink.write(body->data() + offset, cut - offset);
+        if (kind == Kind::Stall) {
+          std::unique_lock lock(mutex_);
+          changed_.wait(lock, [this] { return stopping_; });
+        }
+        return false;  // the connection closes short of the announced length
+      });
+}
+
+}  // namespace devserver
