@@ -9,6 +9,7 @@
 #include <set>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/SafePath.h"
 
 namespace native {
@@ -161,10 +162,7 @@ UnzipResult QFileUtil::uncompress(const std::string& zipPath, const std::string&
     if (std::string err = extractOne(z.get(), i, r.entries[i], folder); !err.empty()) return failed(err);
   }
   // The new names must survive a crash as well as the bytes.
-  if (int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  engine::FileUtils::syncDirectory(folder);
   return r;
 }
 

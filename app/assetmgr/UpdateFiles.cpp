@@ -12,23 +12,13 @@
 
 namespace hall::updfiles {
 
-bool syncDir(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
+bool syncDir(const std::string& dir) { return engine::FileUtils::syncDirectory(dir); }
 
 std::string parentOf(const std::string& path) {
   std::string p = path;
   while (!p.empty() && p.back() == '/') p.pop_back();
   auto slash = p.rfind('/');
   return slash == std::string::npos ? std::string("./") : p.substr(0, slash + 1);
-}
-
-bool writeSynced(const std::string& path, std::string_view bytes) {
-  return engine::FileUtils::writeFileAtomic(path, bytes) && syncDir(parentOf(path));
 }
 
 bool makeParents(const UpdateFolder& folder, const std::string& full) {

@@ -14,8 +14,6 @@ namespace hall::updfiles {
 bool syncDir(const std::string& dir);
 // The parent folder of a path ("a/b/c" -> "a/b/").
 std::string parentOf(const std::string& path);
-// Writes whole (temporary file, sync, rename) and syncs the folder.
-[[nodiscard]] bool writeSynced(const std::string& path, std::string_view bytes);
 // Creates the missing folders above full (a path below the update folder),
 // refusing any link on the way.
 [[nodiscard]] bool makeParents(const UpdateFolder& folder, const std::string& full);

@@ -146,7 +146,7 @@ CommitResult UpdateJournal::commit(const UpdateStage& stage, const UpdateInfo& i
         // The verified manifest, not whatever copy the zip carried.
         auto bytes = FileUtils::readFile(pendingManifest);
         if (!bytes || !updfiles::makeParents(folder_, unpacked + ownManifest) ||
-            !updfiles::writeSynced(unpacked + ownManifest, *bytes))
+            !engine::FileUtils::writeFileAtomic(unpacked + ownManifest, *bytes))
           return failure(Ret::OTHER_ERROR, "cannot place the manifest of package " + std::to_string(id));
       }
       syncFolders(unpacked);
@@ -175,7 +175,7 @@ CommitResult UpdateJournal::commit(const UpdateStage& stage, const UpdateInfo& i
   moves.insert(moves.end(), files.begin(), files.end());
   moves.insert(moves.end(), manifests.begin(), manifests.end());
   if (!folder_.noLinkOnTheWay(folder_.journal()) ||
-      !updfiles::writeSynced(folder_.journal(), recordText(stage.runId(), moves)))
+      !engine::FileUtils::writeFileAtomic(folder_.journal(), recordText(stage.runId(), moves)))
     return failure(Ret::OTHER_ERROR, "cannot write the intent record");
   // From here the record decides: the stage is no longer a pending commit.
   stage.unmarkComplete();

@@ -67,7 +67,7 @@ std::optional<std::string> UpdateStage::zipFile(const PackageRec& p) const {
 }
 
 bool UpdateStage::markComplete() const {
-  return folder_->noLinkOnTheWay(root_) && updfiles::writeSynced(root_ + std::string(kCompleteMark), runId_);
+  return folder_->noLinkOnTheWay(root_) && engine::FileUtils::writeFileAtomic(root_ + std::string(kCompleteMark), runId_);
 }
 
 bool UpdateStage::isComplete() const { return engine::FileUtils::isFile(root_ + std::string(kCompleteMark)); }

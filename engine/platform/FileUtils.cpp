@@ -137,10 +137,13 @@ bool FileUtils::writeFileAtomic(const std::string& path, std::string_view bytes,
   }
   // The rename itself lives in the folder: sync it too.
   std::string::size_type slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return syncDirectory(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
+}
+
+bool FileUtils::syncDirectory(const std::string& path) {
+  int dfd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return false;
-  ok = ::fsync(dfd) == 0;
+  bool ok = ::fsync(dfd) == 0;
   ::close(dfd);
   return ok;
 }

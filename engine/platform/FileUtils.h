@@ -46,6 +46,8 @@ class FileUtils {
   // folder, so readers and a power cut see the old file or the new one,
   // never half. The file gets the mode whatever the umask.
   static bool writeFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644);
+  // fsync of a folder: the names made, renamed or removed in it are on disk.
+  static bool syncDirectory(const std::string& path);
   static bool removeFile(const std::string& path);
   static bool removeDirectory(const std::string& path);  // recursive
   static bool rename(const std::string& from, const std::string& to);
