@@ -1,12 +1,14 @@
 # Thin wrapper: bootstrap, configure, build, test, run.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
-# Window tests need a display; without one, give them a virtual one.
-XVFB := $(if $(DISPLAY),,$(shell command -v xvfb-run >/dev/null 2>&1 && echo "xvfb-run -a"))
+# Window tests need a display; without one, the script gives them a virtual
+# one. It decides when the tests run, after bootstrap has installed xvfb.
+WITH_DISPLAY := ./scripts/with-display.sh
 
-.PHONY: all bootstrap build run test test-asan bench fuzz clean
+.PHONY: all bootstrap build run test test-asan test-tsan bench fuzz clean
 
 all: build
 
@@ -24,12 +26,19 @@ run: build
 	./scripts/run-local.sh $(BUILD)
 
 test: build
-	$(XVFB) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(WITH_DISPLAY) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan: bootstrap
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DHALL_WERROR=ON -DHALL_SANITIZE=ON -DHALL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 $(XVFB) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 $(WITH_DISPLAY) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The whole suite under ThreadSanitizer: test servers run on their own
+# threads beside the client's; any race they share fails the run.
+test-tsan: bootstrap
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DHALL_WERROR=ON -DHALL_TSAN=ON -DHALL_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" $(WITH_DISPLAY) ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
 	$(BUILD)/bench/hall_bench
@@ -42,4 +51,4 @@ fuzz: bootstrap
 	./scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-fuzz

@@ -17,6 +17,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
+#include "engine/testsupport/NeedsDisplay.h"
 
 namespace hall {
 namespace {
@@ -214,7 +215,7 @@ TEST(HallBinary, WithoutADisplayTheWindowedRunSaysHowToGetOne) {
 }
 
 TEST(HallBinary, OpensItsWindowWhereADisplayExists) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  HALL_NEEDS_DISPLAY();
   engine::testing::TempDir writable;
   std::string output;
   // The display drivers SDL loads (and unloads) keep allocations that the

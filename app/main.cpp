@@ -58,6 +58,8 @@ int runHeadless(engine::Director& director, std::uint64_t frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each line shows when it is written, also into a pipe or a file.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Arguments args;
   if (!parse(argc, argv, args)) {
     std::fprintf(stderr, "usage: %s [--headless] [--frames N]\n", argv[0]);

@@ -180,7 +180,7 @@ TEST(DeviceInfo, FailedIosCallPrintsItsDiagnosticWithMaskedArguments) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, BridgeError::MethodNotFound);
   ASSERT_EQ(log.lines().size(), 1u);
-  const std::string& line = log.lines()[0];
+  const std::string line = log.lines()[0];
   EXPECT_NE(line.find("AppController"), std::string::npos);
   EXPECT_NE(line.find("callPhoneNumber"), std::string::npos);
   EXPECT_NE(line.find("[-3] METHOD NOT FOUND"), std::string::npos);

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the run need.
-# Quiet and quick when everything is already there.
+# Quiet and quick when everything is already there. Needs root or sudo
+# rights when something is missing; a fresh Debian with git is enough
+# (./hallw runs this before make exists).
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git clang
+  build-essential make cmake ninja-build pkg-config git
+  clang libclang-rt-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libsqlite3-dev libzip-dev
   libfontconfig-dev fontconfig fonts-wqy-microhei
@@ -21,7 +24,13 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "bootstrap: missing ${missing[*]}; run as root or install sudo and give this user sudo rights" >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
 echo "bootstrap: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq

@@ -6,13 +6,29 @@ set -euo pipefail
 build=${1:-build}
 shift || true
 server_bin="$build/tools/devserver/hall_devserver"
-# Its default login and web ports are the ones the shipped settings name.
+# The devserver's default login and web ports, the ones the shipped settings name.
+ports=(9000 9080)
+wait_seconds=${RUN_LOCAL_WAIT:-10}
+
 # The login accounts live in a state file, so the next run finds its guest.
 "$server_bin" --state "$build/devserver-login-state.json" &
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
-sleep 0.5
-if ! kill -0 $server 2>/dev/null; then
-  echo "run-local: the local servers did not start ($server_bin)" >&2
-fi
+
+accepts() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+deadline=$((SECONDS + wait_seconds))
+for port in "${ports[@]}"; do
+  until accepts "$port"; do
+    if ! kill -0 $server 2>/dev/null; then
+      echo "run-local: the local servers exited before accepting connections ($server_bin)" >&2
+      exit 1
+    fi
+    if [ $SECONDS -ge $deadline ]; then
+      echo "run-local: the local servers do not accept connections on 127.0.0.1:$port after ${wait_seconds}s" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+done
 "$build/app/hall" "$@"

@@ -11,6 +11,7 @@
 #include "engine/testsupport/UiFixtures.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextField.h"
+#include "engine/testsupport/NeedsDisplay.h"
 
 namespace engine {
 namespace {
@@ -95,7 +96,7 @@ TEST(WindowRunner, WithoutDisplayFailsWithAClearMessage) {
 class WindowTest : public testing::UiTest {};
 
 TEST_F(WindowTest, WindowShowsTheSceneAndTakesMouseAndKeys) {
-  if (!displayAvailable()) GTEST_SKIP() << "no display";
+  HALL_NEEDS_DISPLAY();
   // The software renderer: the GL drivers keep allocations the leak checker
   // would report, and the test needs no speed.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");

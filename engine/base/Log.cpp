@@ -12,6 +12,8 @@ struct Registry {
     int id;
     Sink sink;
   };
+  // Re-entrant: a sink that logs, or adds or removes a sink, runs inside write().
+  std::recursive_mutex mutex;
   std::vector<Entry> sinks;
   int nextId = 1;
   bool console = std::getenv("HALL_QUIET") == nullptr;
@@ -25,22 +27,31 @@ Registry& registry() {
 
 int addSink(Sink sink) {
   auto& r = registry();
+  std::lock_guard lock(r.mutex);
   r.sinks.push_back({r.nextId, std::move(sink)});
   return r.nextId++;
 }
 
 void removeSink(int id) {
-  auto& s = registry().sinks;
-  std::erase_if(s, [id](const Registry::Entry& e) { return e.id == id; });
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  std::erase_if(r.sinks, [id](const Registry::Entry& e) { return e.id == id; });
 }
 
-void setConsoleEnabled(bool enabled) { registry().console = enabled; }
+void setConsoleEnabled(bool enabled) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.console = enabled;
+}
 
 void write(Level level, std::string_view line) {
   // A secret value noted by the codec never leaves the process in a line.
   std::string masked;
   if (maskSecrets(line, &masked)) line = masked;
   auto& r = registry();
+  // Sinks run under the lock, so removeSink() on another thread waits until
+  // no line is still inside the sink it removes.
+  std::lock_guard lock(r.mutex);
   if (r.console) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
@@ -51,14 +62,28 @@ void write(Level level, std::string_view line) {
 }
 
 Capture::Capture() {
-  id_ = addSink([this](Level, std::string_view line) { lines_.emplace_back(line); });
+  id_ = addSink([this](Level, std::string_view line) {
+    std::lock_guard lock(mutex_);
+    lines_.emplace_back(line);
+  });
 }
 
 Capture::~Capture() { removeSink(id_); }
 
+std::vector<std::string> Capture::lines() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
+}
+
+void Capture::clear() {
+  std::lock_guard lock(mutex_);
+  lines_.clear();
+}
+
 bool Capture::contains(std::string_view fragment) const { return count(fragment) > 0; }
 
 std::size_t Capture::count(std::string_view fragment) const {
+  std::lock_guard lock(mutex_);
   std::size_t n = 0;
   for (const auto& l : lines_)
     if (l.find(fragment) != std::string::npos) ++n;

@@ -2,7 +2,11 @@
 // Console output through pluggable sinks. Every line goes to every sink in
 // the order they were added; the console sink is installed by default.
 // print() joins its items with a tab, as separate log items.
+// Safe from any thread: a line and its sinks run under one lock (test
+// servers log from their own threads while the client logs from its own).
+// A sink may log or add and remove sinks; the lock is re-entrant.
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -47,20 +51,22 @@ void warn(const Items&... items) { write(Level::Warning, join(items...)); }
 template <typename... Items>
 void error(const Items&... items) { write(Level::Error, join(items...)); }
 
-// Collects every line written while it lives; for tests.
+// Collects every line written while it lives, from any thread; for tests.
 class Capture {
  public:
   Capture();
   ~Capture();
   Capture(const Capture&) = delete;
   Capture& operator=(const Capture&) = delete;
-  const std::vector<std::string>& lines() const { return lines_; }
+  // A copy: another thread may be adding lines.
+  std::vector<std::string> lines() const;
   bool contains(std::string_view fragment) const;
   std::size_t count(std::string_view fragment) const;
-  void clear() { lines_.clear(); }
+  void clear();
 
  private:
   int id_;
+  mutable std::mutex mutex_;
   std::vector<std::string> lines_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/testsupport/NeedsDisplay.h"
 #include "engine/testsupport/ScopedUnset.h"
 
 #include <cstdio>
@@ -50,6 +51,6 @@ int drawInWindow() {
 // The display drivers SDL loads keep one-time allocations that leak checkers
 // report, so the window lives in a child process that leaves with _Exit.
 TEST(WindowRenderer, DrawsWhereADisplayExists) {
-  if (!engine::displayAvailable()) GTEST_SKIP() << "no display";
+  HALL_NEEDS_DISPLAY();
   EXPECT_EXIT(std::_Exit(drawInWindow()), ::testing::ExitedWithCode(0), "");
 }
