@@ -1,0 +1,22 @@
+#include "app/hall/base/ui/UiServices.h"
+
+#include <string>
+
+#include "engine/audio/Audio.h"
+
+namespace hall {
+
+void AudioUiSound::playSound(std::string_view file) {
+  if (!file.empty()) audio_.playEffect(std::string(file), false);
+}
+
+void AudioUiSound::playBGMusic(std::string_view file, bool /*loop*/) {
+  // Background music always loops.
+  if (!file.empty()) audio_.playMusic(std::string(file), true);
+}
+
+void AudioUiSound::stopBGMusic() { audio_.stopMusic(true); }
+
+void AudioUiSound::setMusicVolume(float volume) { audio_.setMusicVolume(volume); }
+
+}  // namespace hall
