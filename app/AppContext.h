@@ -123,8 +123,7 @@ struct AppContext {
   engine::Value systemAvatarData;
 
   // Run by MyApp::run before the login scene: the utility class's init
-  // (music and switch singletons, search paths); the hall-core load sets it
-  // to ToolKitStartup::init unless something set it before.
+  // (toolKitInit, set by the entry unless something set it before).
   std::function<void()> toolKitInit;
   // Background and foreground go here (the network dispatcher).
   AppStateHandler* appState = nullptr;

@@ -3,7 +3,6 @@
 #include "app/AppContext.h"
 #include "app/FrameworkConfig.h"
 #include "app/hall/base/ui/ViewNavigator.h"
-#include "app/hall/base/util/ToolKitStartup.h"
 #include "app/hall/login/LoginScene.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -29,10 +28,7 @@ void MyApp::loadModule(AppContext& ctx) {
   ctx.uiFramework->setConnection(&ctx.network->connectionState());
   // Each folder's views, by module path.
   registerLoginViews(ctx.uiFramework->registry(), ctx);
-  if (!ctx.toolKitInit) {
-    AppContext* c = &ctx;
-    ctx.toolKitInit = [c] { ToolKitStartup::init(*c); };
-  }
+
 }
 
 MyApp::MyApp(AppContext& ctx) : ctx_(ctx) {

@@ -21,7 +21,10 @@ UiFramework::~UiFramework() = default;
 
 engine::Size UiFramework::winSize() const { return director_.getWinSize(); }
 
-void UiFramework::setSound(UiSound* sound) { sound_ = sound ? sound : &standInSound_; }
+void UiFramework::setSound(std::unique_ptr<UiSound> sound) {
+  ownSound_ = std::move(sound);
+  sound_ = ownSound_ ? ownSound_.get() : &standInSound_;
+}
 
 void UiFramework::setVerify(VerifyDialogs* verify) { verify_ = verify ? verify : &standInVerify_; }
 

@@ -72,7 +72,7 @@ class UiFramework {
   // --- services -------------------------------------------------------
   UiSound& sound() const { return *sound_; }
   // Null restores the stand-in (engine audio without switches).
-  void setSound(UiSound* sound);
+  void setSound(std::unique_ptr<UiSound> sound);
   // The stand-in sound plays here (records, plays nothing).
   engine::SilentAudio& standInAudio() { return silentAudio_; }
   VerifyDialogs& verify() const { return *verify_; }
@@ -146,6 +146,7 @@ class UiFramework {
   engine::UiContext* ui_;
   engine::SilentAudio silentAudio_;
   AudioUiSound standInSound_{silentAudio_};
+  std::unique_ptr<UiSound> ownSound_;
   UiSound* sound_ = &standInSound_;
   StandInVerifyDialogs standInVerify_;
   VerifyDialogs* verify_ = &standInVerify_;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/hall/base/util/GameMusicUtil.h"
 #include "engine/audio/Audio.h"
 
 namespace hall {
@@ -18,5 +19,11 @@ void AudioUiSound::playBGMusic(std::string_view file, bool /*loop*/) {
 void AudioUiSound::stopBGMusic() { audio_.stopMusic(true); }
 
 void AudioUiSound::setMusicVolume(float volume) { audio_.setMusicVolume(volume); }
+
+void MusicUtilSound::playSound(std::string_view file) { (void)music_.playSound(file, false); }
+void MusicUtilSound::playBGMusic(std::string_view file, bool loop) { music_.playBGMusic(file, loop); }
+void MusicUtilSound::stopBGMusic() { music_.stopBGMusic(); }
+void MusicUtilSound::setMusicVolume(float volume) { music_.setMusicVolume(volume); }
+bool MusicUtilSound::getMusicStatus() const { return music_.getMusicStatus(); }
 
 }  // namespace hall

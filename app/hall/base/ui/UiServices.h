@@ -24,7 +24,8 @@ class UiSound {
   virtual bool getMusicStatus() const = 0;
 };
 
-// Plays straight through the engine's audio with both switches on.
+// Plays straight through the engine's audio with both switches on: the
+// framework's own until the music controller exists.
 class AudioUiSound final : public UiSound {
  public:
   explicit AudioUiSound(engine::Audio& audio) : audio_(audio) {}
@@ -36,6 +37,22 @@ class AudioUiSound final : public UiSound {
 
  private:
   engine::Audio& audio_;
+};
+
+class GameMusicUtil;
+
+// The music controller, with its switches.
+class MusicUtilSound final : public UiSound {
+ public:
+  explicit MusicUtilSound(GameMusicUtil& music) : music_(music) {}
+  void playSound(std::string_view file) override;
+  void playBGMusic(std::string_view file, bool loop) override;
+  void stopBGMusic() override;
+  void setMusicVolume(float volume) override;
+  bool getMusicStatus() const override;
+
+ private:
+  GameMusicUtil& music_;
 };
 
 class VerifyDialogs {

@@ -14,8 +14,6 @@ namespace {
 constexpr std::string_view kUpdateDirName = "upd/";
 }  // namespace
 
-void ToolKitStartup::init(AppContext& ctx) { addSearchPath(ctx, kConfigCodePath); }
-
 void ToolKitStartup::addSearchPath(AppContext& ctx, std::string_view path) {
   ctx.files.addSearchPath(ctx.files.writablePath() + std::string(kUpdateDirName) + std::string(path));
   ctx.files.addSearchPath(std::string(path));

@@ -1,6 +1,6 @@
 #pragma once
-// ToolKit's start-up family: the hall-core init, the search paths for
-// updated files, the clean-up hook of nodes, module checks, data files and
+// ToolKit's start-up family (its init is toolKitInit, ToolKitInit.h): the
+// search paths for updated files, the clean-up hook of nodes, module checks, data files and
 // the clocks. The screen operations of the family that keep state (the
 // blocker, the loading-dialog slot, delayed calls, the running scene and
 // its page stack, the frame rate) live on UiFramework.
@@ -22,13 +22,9 @@ namespace hall {
 
 class ToolKitStartup {
  public:
-  // The search path init adds for updated hall settings.
+  // The search path toolKitInit adds for updated hall settings.
   static constexpr std::string_view kConfigCodePath = "src/app/hall/config/code";
 
-  // Run by MyApp::run before the login scene (AppContext::toolKitInit).
-  // Adds the hall-settings search paths each time it runs; seeds nothing
-  // (the program keeps no shared random generator).
-  static void init(AppContext& ctx);
   // Appends "<writable>upd/<path>" and then "<path>" to the search paths,
   // so an updated file wins over the packaged one.
   static void addSearchPath(AppContext& ctx, std::string_view path);
