@@ -28,6 +28,7 @@
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/third/OutsideIPUtil.h"
 #include "app/hall/base/util/GameMusicUtil.h"
+#include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/Platform.h"
 #include "app/hall/base/util/ZxrPhoneInfoUtil.h"
@@ -52,8 +53,6 @@ namespace hall {
 class MyApp;
 class LoginController;
 class GameController;
-class ZxrDialog;
-class ViewBase;
 
 struct AppContext {
   explicit AppContext(engine::FileUtils fileUtils,
@@ -124,7 +123,7 @@ struct AppContext {
   engine::Value systemAvatarData;
 
   // Run by MyApp::run before the login scene: the utility class's init
-  // (random seed, music and switch singletons, search paths).
+  // (toolKitInit, set by the entry unless something set it before).
   std::function<void()> toolKitInit;
   // Background and foreground go here (the network dispatcher).
   AppStateHandler* appState = nullptr;
@@ -138,6 +137,12 @@ struct AppContext {
   // Caches, fonts and the text-input focus every drawing node uses; made by
   // the entry for windowed runs (absent when nothing is drawn).
   std::unique_ptr<engine::UiContext> ui;
+
+  // The screen framework: view stack, counters, blocker and loading slots,
+  // layout adapter with the scene stack, view registry and navigator.
+  // Created when the hall core loads (MyApp); every view refers to it, so
+  // it goes after the scenes (the entry ends the Director first).
+  std::unique_ptr<UiFramework> uiFramework;
 
   // Registry, connections, dispatcher and web client; created when the
   // hall core loads (MyApp), gone before the bus it broadcasts on.
@@ -164,11 +169,6 @@ struct AppContext {
   std::optional<WxUserInfor> wxUserInfor;
   // The sub-game controller being entered or played; owned by its module.
   GameController* gameController = nullptr;
-
-  // Views are owned by the scene graph; these only point at them and each
-  // view takes itself out when it closes.
-  ZxrDialog* transParentDlg = nullptr;       // the single input blocker
-  std::vector<ViewBase*> viewBaseStack;      // open views and dialogs, oldest first
 
   // The application object, created once by the start function or by the
   // update scene when it is done; lives until the context goes.

@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/FrameworkConfig.h"
+#include "app/hall/base/ui/ViewNavigator.h"
 #include "app/hall/login/LoginScene.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -12,12 +13,22 @@ void MyApp::loadModule(AppContext& ctx) {
   if (ctx.busLoaded) return;
   FrameworkConfig::apply(*ctx.director);
   ctx.busLoaded = true;
+  // The screen framework first: the network's navigation broadcasts reach
+  // the screens through its navigator.
+  ctx.uiFramework = std::make_unique<UiFramework>(*ctx.director, ctx.ui.get());
   DispatcherServices services;
   engine::Director* director = ctx.director;
   services.endMainLoop = [director] { director->end(); };
+  services.navigator = &ctx.uiFramework->navigator();
+  UiFramework* fw = ctx.uiFramework.get();
+  services.toast = [fw](std::string_view text) { fw->showToast(text); };
   ctx.network = std::make_unique<NetworkCore>(*ctx.director, ctx.files, ctx.conf, ctx.bus, std::move(services));
   ctx.network->env().getPhoneIP = [&ctx] { return ctx.phoneInfo.getPhoneIP(); };
   if (!ctx.appState) ctx.appState = &ctx.network->dispatcher();
+  ctx.uiFramework->setConnection(&ctx.network->connectionState());
+  // Each folder's views, by module path.
+  registerLoginViews(ctx.uiFramework->registry(), ctx);
+
 }
 
 MyApp::MyApp(AppContext& ctx) : ctx_(ctx) {

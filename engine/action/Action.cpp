@@ -12,7 +12,9 @@ void FiniteTimeAction::start(Node& target) {
 
 void FiniteTimeAction::step(double dt) {
   elapsed_ += std::max(dt, 0.0);
-  bool end = elapsed_ >= duration_;
+  // Frame times are whole microseconds; summing their differences in
+  // doubles may fall a hair short of the duration, which is still the end.
+  bool end = elapsed_ >= duration_ - 1e-9;
   update(end ? 1.0 : elapsed_ / duration_);
   done_ = end;
 }

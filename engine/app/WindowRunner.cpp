@@ -63,6 +63,12 @@ bool SdlInputMapper::handle(const SDL_Event& e) {
   return true;
 }
 
+std::uint64_t frameBudgetMs(double intervalSeconds) {
+  double ms = intervalSeconds * 1000.0 + 0.5;
+  if (!(ms >= 1)) return 1;
+  return ms > 1000.0 ? 1000 : static_cast<std::uint64_t>(ms);
+}
+
 bool runWindowed(Director& director, UiContext& ui, const RunOptions& options, std::string& error) {
   auto window = WindowRenderer::open(options.window, error);
   if (!window) return false;
@@ -93,9 +99,10 @@ bool runWindowed(Director& director, UiContext& ui, const RunOptions& options, s
     Uint64 started = SDL_GetTicks64();
     director.frame();
     if (options.maxFrames && ++frames >= options.maxFrames) break;
-    // Without vsync, hold about 60 frames a second.
+    // Without vsync, hold the director's frame interval.
     Uint64 spent = SDL_GetTicks64() - started;
-    if (!options.window.vsync && spent < 16) SDL_Delay(Uint32(16 - spent));
+    Uint64 budget = frameBudgetMs(director.getAnimationInterval());
+    if (!options.window.vsync && spent < budget) SDL_Delay(Uint32(budget - spent));
   }
   if (!open) director.end();
   director.setRenderHook({});

@@ -52,7 +52,12 @@ struct RunOptions {
   std::function<void(WindowRenderer&)> onOpen;
 };
 
+// Whole milliseconds a frame of that interval lasts when the loop paces
+// itself (no vsync): at least 1, rounded to the nearest millisecond.
+std::uint64_t frameBudgetMs(double intervalSeconds);
+
 // False with the reason in error when no window can be opened.
+// Paces itself by director.getAnimationInterval() unless vsync is on.
 bool runWindowed(Director& director, UiContext& ui, const RunOptions& options, std::string& error);
 
 // Draws root off-screen at the given pixel size and writes a PNG; false

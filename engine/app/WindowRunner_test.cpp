@@ -174,3 +174,15 @@ TEST(SdlInputMapper, QuitEndsAndMotionCountsOnlyWhilePressed) {
 
 }  // namespace
 }  // namespace engine
+
+TEST(WindowRunner, FrameBudgetFollowsTheDirectorsInterval) {
+  engine::Director director;
+  EXPECT_EQ(engine::frameBudgetMs(director.getAnimationInterval()), 17u);
+  director.setAnimationInterval(1.0 / 30);
+  EXPECT_EQ(engine::frameBudgetMs(director.getAnimationInterval()), 33u);
+  director.setAnimationInterval(0);   // refused
+  director.setAnimationInterval(-1);  // refused
+  EXPECT_DOUBLE_EQ(director.getAnimationInterval(), 1.0 / 30);
+  EXPECT_EQ(engine::frameBudgetMs(0.0001), 1u);
+  EXPECT_EQ(engine::frameBudgetMs(5), 1000u);
+}

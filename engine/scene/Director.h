@@ -75,6 +75,12 @@ class Director {
   // times to catch up).
   void frame();
   void setMaxFrameStep(double seconds) { maxFrameStep_ = seconds; }
+  // Seconds a frame should last; the window loop waits out the rest of each
+  // frame. Values of 0 or less, and non-numbers, are refused (1/60 stays).
+  void setAnimationInterval(double seconds) {
+    if (seconds > 0) interval_ = seconds;
+  }
+  double getAnimationInterval() const { return interval_; }
   void setRenderHook(RenderHook hook) { render_ = std::move(hook); }
   std::uint64_t getFrameCount() const { return frames_; }
 
@@ -118,6 +124,7 @@ class Director {
   std::uint64_t frames_ = 0;
   double lastFrameTime_ = 0;
   double maxFrameStep_ = 0.5;
+  double interval_ = 1.0 / 60;
   Size design_{1280, 720};
   Size frame_{1280, 720};
   Size visible_{1280, 720};

@@ -1,18 +1,19 @@
 #include "app/hall/login/LoginScene.h"
 
 #include "app/AppContext.h"
+#include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/config/code/HallConfig.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
 
 namespace hall {
 
-LoginScene::LoginScene(AppContext& ctx) : ctx_(ctx) {
+LoginScene::LoginScene(AppContext& ctx) : SceneBase(*ctx.uiFramework), ctx_(ctx) {
   if (!HallConfig::run(ctx_)) engine::log::error("[ERROR] LoginScene: the hall configuration did not load again");
 }
 
 std::shared_ptr<LoginScene> LoginScene::create(AppContext& ctx) {
-  auto scene = std::make_shared<LoginScene>(ctx);
+  auto scene = SceneBase::create<LoginScene>(ctx);
   if (ctx.network && ctx.director) {
     ctx.loginController = std::make_shared<LoginController>(ctx, std::weak_ptr<LoginSceneHooks>(scene));
   } else {
@@ -41,5 +42,10 @@ void LoginScene::onLoginFail() {
 }
 
 void LoginScene::loginSuccess() { engine::log::print("LoginScene: login success"); }
+
+void registerLoginViews(ViewRegistry& registry, AppContext& ctx) {
+  AppContext* c = &ctx;
+  registry.registerScene(LoginScene::kModule, [c](const engine::Value&) { return LoginScene::create(*c); });
+}
 
 }  // namespace hall

@@ -25,6 +25,7 @@ TEST(LoginScene, DrawsItsTitleWhenThereIsAScreen) {
   ctx->director = &director;
   ASSERT_TRUE(MyAppConfig::load(*ctx));
   ctx->ui = std::make_unique<engine::UiContext>(ctx->files);
+  ctx->uiFramework = std::make_unique<UiFramework>(director, ctx->ui.get());
 
   auto scene = LoginScene::create(*ctx);
   director.runWithScene(scene);
@@ -40,7 +41,9 @@ TEST(LoginScene, DrawsItsTitleWhenThereIsAScreen) {
       if (screen->readPixel(x, y).r > 128) ++lit;
   EXPECT_GT(lit, 10);
   EXPECT_EQ(screen->readPixel(100, 100).r, 0);
+  EXPECT_EQ(scene->getSceneName(), "LoginScene");
   director.end();
+  ctx->uiFramework.reset();
 }
 
 }  // namespace

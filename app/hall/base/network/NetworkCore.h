@@ -39,6 +39,8 @@ class NetworkCore {
   engine::HttpClient& http() { return http_; }
   // What the sockets share; the application fills in the device's answers.
   NetworkEnv& env() { return env_; }
+  // The device's network state; scene bases take its one callback.
+  ConnectionUtil& connectionState() { return connectionState_; }
 
  private:
   engine::SystemResolver resolver_;

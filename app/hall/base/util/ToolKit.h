@@ -2,7 +2,8 @@
 // ToolKit: the utility functions of the program, all static. Each family of
 // functions is a class of its own with its own .h/.cpp beside this file
 // (ToolKitText: text, numbers and time; ToolKitInput: input checks;
-// ToolKitChannel: channel, SDK and login type; ToolKitDevice: clipboard), and
+// ToolKitChannel: channel, SDK and login type; ToolKitDevice: clipboard;
+// ToolKitStartup: search paths, module checks, data files, clocks), and
 // ToolKit derives from every family, so callers write
 // ToolKit::getNumberFormat(...) whatever file a function lives in.
 // To add a family (screens, channel, device...): write ToolKitX.h/.cpp with
@@ -13,11 +14,16 @@
 #include "app/hall/base/util/ToolKitChannel.h"
 #include "app/hall/base/util/ToolKitDevice.h"
 #include "app/hall/base/util/ToolKitInput.h"
+#include "app/hall/base/util/ToolKitStartup.h"
 #include "app/hall/base/util/ToolKitText.h"
 
 namespace hall {
 
-class ToolKit : public ToolKitText, public ToolKitInput, public ToolKitChannel, public ToolKitDevice {
+class ToolKit : public ToolKitText,
+                public ToolKitInput,
+                public ToolKitChannel,
+                public ToolKitDevice,
+                public ToolKitStartup {
  public:
   ToolKit() = delete;
 };

@@ -1,6 +1,8 @@
 #include "app/hall/base/util/ToolKitInit.h"
 
 #include "app/AppContext.h"
+#include "app/hall/base/ui/SceneBase.h"
+#include "app/hall/base/util/ToolKitStartup.h"
 #include "engine/audio/MixerAudio.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/Director.h"
@@ -13,14 +15,18 @@ void toolKitInit(AppContext& ctx) {
   if (!ctx.audio) ctx.audio = std::make_unique<engine::MixerAudio>(ctx.files);
   if (!ctx.gameMusicUtil) {
     engine::Director* director = ctx.director;
-    // Every scene plays the hall music until scenes name their own.
+    // A scene base names its own music; other scenes play the hall's.
     ctx.gameMusicUtil = std::make_unique<GameMusicUtil>(
         *ctx.userDefault, *ctx.audio, [director]() -> std::optional<std::string> {
           if (!director || !director->getRunningScene()) return std::nullopt;
+          if (auto* scene = dynamic_cast<SceneBase*>(director->getRunningScene())) return scene->getMusicPath();
           return std::string(GameMusicUtil::kDefaultMusic);
         });
   }
   if (!ctx.gameSwitchUtil) ctx.gameSwitchUtil = std::make_unique<GameSwitchUtil>(*ctx.userDefault);
+  // Clicks, scene music and window sounds follow the player's switches.
+  if (ctx.uiFramework) ctx.uiFramework->setSound(std::make_unique<MusicUtilSound>(*ctx.gameMusicUtil));
+  ToolKitStartup::addSearchPath(ctx, ToolKitStartup::kConfigCodePath);
 }
 
 }  // namespace hall
