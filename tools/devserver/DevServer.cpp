@@ -421,6 +421,7 @@ void DevServer::acceptOn(Endpoint& endpoint) {
   c->endpoint = &endpoint;
   hall::PacketBuffer::Options quiet;
   quiet.traceIds = false;
+  quiet.quiet = true;
   c->codec = std::make_unique<hall::PacketBuffer>(protocol_, quiet);
   Connection& ref = *c;
   connections_[c->number] = std::move(c);

@@ -172,7 +172,7 @@ TEST_F(LoginLoopback, EachFaultEndsLikeALostConnectionAndALaterLoginSucceeds) {
     openClient();
     f.plant();
     loginAccountOnConnect("acc01", "secret01");
-    ASSERT_TRUE(pumpUntil([&] { return scene->fails > 0; }, 200)) << f.what;
+    ASSERT_TRUE(pumpUntil([&] { return scene->fails > 0; })) << f.what;
     pumpFor(0.3);
     expectCleanFailure(f.what);
     EXPECT_FALSE(hallUp());

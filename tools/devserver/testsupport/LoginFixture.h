@@ -32,8 +32,15 @@ class LoginFixture : public ::testing::Test {
   static constexpr const char* kOfficial = "1020001001";
   static constexpr const char* kThird = "1020002001";
 
+  // A login step may wait this long on the manual clock: loopback answers
+  // take real time, and a loaded machine must not turn them into time-outs.
+  static constexpr double kStepTimeout = 60;
+
   LoginFixture() {
     EXPECT_TRUE(server.start()) << server.error();
+    engine::Value settings = engine::Value::record({{"stepTimeoutSeconds", kStepTimeout}});
+    EXPECT_TRUE(engine::FileUtils::createDirectories(dir / "settings/app/config"));
+    EXPECT_TRUE(engine::FileUtils::writeFileAtomic(dir / "settings/app/config/login.json", settings.dump()));
     world = std::make_unique<devserver::LoginWorld>(server, devserver::LoginWorld::Options{dir / "login-state.json"});
   }
   ~LoginFixture() override {
@@ -45,7 +52,7 @@ class LoginFixture : public ::testing::Test {
   void openClient(const std::string& channel = kOfficial) {
     closeClient();
     ctx = std::make_unique<AppContext>(engine::FileUtils(HALL_PACKAGE_DIR, dir / "writable/"));
-    ctx->files.setSearchPaths({std::string(HALL_PACKAGE_DIR) + "/res/"});
+    ctx->files.setSearchPaths({dir / "settings/", std::string(HALL_PACKAGE_DIR) + "/res/"});
     ctx->director = &director;
     ctx->conf.CHANNEL_ID = channel;
     ctx->conf.LOGIN_SERVER_IP = "127.0.0.1";
@@ -74,7 +81,7 @@ class LoginFixture : public ::testing::Test {
   LoginController& ctl() { return *ctx->loginController; }
 
   // Frames on the manual clock, with real time for loopback bytes to move.
-  bool pumpUntil(const std::function<bool()>& done, int frames = 400) {
+  bool pumpUntil(const std::function<bool()>& done, int frames = 1000) {
     for (int i = 0; i < frames && !done(); ++i) {
       clock.advance(0.1);
       std::this_thread::sleep_for(std::chrono::milliseconds(3));

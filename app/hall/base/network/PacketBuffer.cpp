@@ -232,6 +232,12 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
+// Writes a line of the decoding unless the codec is quiet.
+template <typename... Items>
+void say(const PacketBuffer::Options& options, log::Level level, const Items&... items) {
+  if (!options.quiet) log::write(level, log::join(items...));
+}
+
 class Decoder {
  public:
   Decoder(const Protocol& protocol, const PacketBuffer::Options& options) : protocol_(protocol), options_(options) {}
@@ -242,21 +248,21 @@ class Decoder {
     *record = Value(engine::Record{});
     std::uint32_t id = 0;
     if (!r.u32(&id)) {
-      log::warn("[WARNING] PacketBuffer: a body of " + std::to_string(r.remaining()) + " bytes has no id; skipped");
+      say(options_, log::Level::Warning, "[WARNING] PacketBuffer: a body of " + std::to_string(r.remaining()) + " bytes has no id; skipped");
       return std::nullopt;
     }
     auto name = protocol_.getCmdStr(id);
-    if (options_.traceIds) log::debug("read the cmd id: ", id, name ? *name : std::string_view("nil"));
+    if (options_.traceIds) say(options_, log::Level::Debug, "read the cmd id: ", id, name ? *name : std::string_view("nil"));
     if (!name) {
-      log::error("[ERROR]: get nil when attempt to get cmd id: ", id);
-      if (options_.traceIds) log::error(engine::backtraceText());
+      say(options_, log::Level::Error, "[ERROR]: get nil when attempt to get cmd id: ", id);
+      if (options_.traceIds) say(options_, log::Level::Error, engine::backtraceText());
       return std::nullopt;
     }
     const Descriptor* d = protocol_.getProtocal(*name);
     if (!d || d->rows.empty()) {
       if (!d) {
-        log::error("[ERROR] PacketBuffer: the table '" + std::to_string(id) + "' is nil or empty");
-        if (options_.traceIds) log::error(engine::backtraceText());
+        say(options_, log::Level::Error, "[ERROR] PacketBuffer: the table '" + std::to_string(id) + "' is nil or empty");
+        if (options_.traceIds) say(options_, log::Level::Error, engine::backtraceText());
       }
       return name;
     }
@@ -268,13 +274,13 @@ class Decoder {
   void fields(const Descriptor& d, Reader& r, int depth, engine::Record& record) {
     for (const FieldRow& row : d.rows) {
       if (r.remaining() == 0) {
-        log::warn("[WARNING] PacketBuffer: " + d.name + " ends before field '" + row.name + "'");
+        say(options_, log::Level::Warning, "[WARNING] PacketBuffer: " + d.name + " ends before field '" + row.name + "'");
         return;
       }
       std::uint32_t len = 0;
       std::uint16_t tag = 0;
       if (!r.u32(&len) || len < 2 || len > r.remaining() || !r.u16(&tag)) {
-        log::warn("[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " announces " +
+        say(options_, log::Level::Warning, "[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " announces " +
                   std::to_string(len) + " bytes where " + std::to_string(r.remaining()) + " remain; rest skipped");
         return;
       }
@@ -282,18 +288,18 @@ class Decoder {
       Value v;
       bool ok = row.isArray() ? array(row, fr, depth, &v) : value(row, fr, depth, &v);
       if (!ok) {
-        log::warn("[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " does not fit its " +
+        say(options_, log::Level::Warning, "[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " does not fit its " +
                   std::to_string(len - 2) + " bytes; dropped");
         continue;
       }
       if (fr.remaining() > 0)
-        log::warn("[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " has " +
+        say(options_, log::Level::Warning, "[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " has " +
                   std::to_string(fr.remaining()) + " bytes beyond its value; skipped");
       if (row.secret) noteSecretField(v);
       record.set(row.name, std::move(v));
     }
     if (r.remaining() > 0)
-      log::warn("[WARNING] PacketBuffer: " + d.name + " carries " + std::to_string(r.remaining()) +
+      say(options_, log::Level::Warning, "[WARNING] PacketBuffer: " + d.name + " carries " + std::to_string(r.remaining()) +
                 " bytes after its last field; skipped");
   }
 
@@ -338,7 +344,7 @@ class Decoder {
         *out = s;
         return true;
       case WireType::Byte:
-        log::error(kByteUnsupported);
+        say(options_, log::Level::Error, kByteUnsupported);
         if (!r.u8(&b)) return false;
         *out = static_cast<std::int8_t>(b);
         return true;
@@ -356,7 +362,7 @@ class Decoder {
         if (!r.u32(&w) || w > r.remaining()) return false;
         Reader sr = r.take(w);
         if (depth + 1 > options_.maxDepth) {
-          log::warn("[WARNING] PacketBuffer: structures nested deeper than " + std::to_string(options_.maxDepth) +
+          say(options_, log::Level::Warning, "[WARNING] PacketBuffer: structures nested deeper than " + std::to_string(options_.maxDepth) +
                     "; field '" + row.name + "' left empty");
           *out = Value(engine::Record{});
           return true;
@@ -425,7 +431,7 @@ std::optional<std::string> PacketBuffer::makePacket(std::string_view name, const
 ParseResult PacketBuffer::parsePackets(std::string_view bytes) {
   ParseResult result;
   buf_.append(bytes);
-  if (buf_.size() >= kWarnBufferBytes) log::warn("[WARNING]: Packet buffer len is over 500!!");
+  if (buf_.size() >= kWarnBufferBytes) say(options_, log::Level::Warning, "[WARNING]: Packet buffer len is over 500!!");
   Decoder dec(protocol_, options_);
   std::size_t pos = 0;
   while (buf_.size() - pos >= 4) {
@@ -433,12 +439,12 @@ ParseResult PacketBuffer::parsePackets(std::string_view bytes) {
     if (n < 4 || n > options_.maxFrameBytes) {
       result.protocolError = true;
       result.error = "frame length " + std::to_string(n) + " out of range";
-      log::error("[ERROR] PacketBuffer: frame length out of range, stream dropped: ", n);
+      say(options_, log::Level::Error, "[ERROR] PacketBuffer: frame length out of range, stream dropped: ", n);
       init();
       return result;
     }
     if (buf_.size() - pos - 4 < n) {
-      log::debug("self._buf:getAvailable() < __totalLen");
+      say(options_, log::Level::Debug, "self._buf:getAvailable() < __totalLen");
       break;
     }
     Value record;
@@ -459,10 +465,10 @@ std::vector<DecodedMessage> PacketBuffer::parseByteStringPackets(std::string_vie
 
 std::vector<DecodedMessage> PacketBuffer::parsePacketsEx(std::string_view bytes, std::size_t length) const {
   std::vector<DecodedMessage> out;
-  if (bytes.size() >= kWarnBufferBytes) log::warn("[WARNING]: Packet buffer len is over 500!!");
+  if (bytes.size() >= kWarnBufferBytes) say(options_, log::Level::Warning, "[WARNING]: Packet buffer len is over 500!!");
   if (bytes.size() < 4) return out;
   if (length > bytes.size()) {
-    log::warn("[WARNING] PacketBuffer: relay body of " + std::to_string(bytes.size()) + " bytes announced as " +
+    say(options_, log::Level::Warning, "[WARNING] PacketBuffer: relay body of " + std::to_string(bytes.size()) + " bytes announced as " +
               std::to_string(length));
     length = bytes.size();
   }
@@ -470,7 +476,7 @@ std::vector<DecodedMessage> PacketBuffer::parsePacketsEx(std::string_view bytes,
   Value record;
   if (auto name = dec.body(Reader(bytes.data(), length), 0, &record))
     out.push_back({std::string(*name), std::move(record)});
-  if (bytes.size() - length >= 4) log::debug("_buf:getAvailable() < __totalLen");
+  if (bytes.size() - length >= 4) say(options_, log::Level::Debug, "_buf:getAvailable() < __totalLen");
   return out;
 }
 

@@ -51,6 +51,9 @@ class PacketBuffer {
     std::uint32_t maxFrameBytes = 16u * 1024 * 1024;
     int maxDepth = 16;       // structures inside structures
     bool traceIds = true;    // one "read the cmd id: " line per body
+    // Nothing of the decoding reaches the log: the local servers' codecs,
+    // whose thread must not write it.
+    bool quiet = false;
   };
 
   explicit PacketBuffer(const Protocol& protocol);

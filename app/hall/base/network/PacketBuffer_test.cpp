@@ -234,6 +234,10 @@ TEST_F(PacketBufferTest, WarnsAboutAFullBuffer) {
   EXPECT_FALSE(log.contains("[WARNING]: Packet buffer len is over 500!!"));
   EXPECT_EQ(parse(hex(kPing) + many).size(), 63u);
   EXPECT_TRUE(log.contains("[WARNING]: Packet buffer len is over 500!!"));
+  log.clear();
+  PacketBuffer quiet(*protocol_, {.traceIds = false, .quiet = true});
+  EXPECT_EQ(quiet.parsePackets(hex(kPing) + many).messages.size(), 63u);
+  EXPECT_FALSE(log.contains("over 500"));
 }
 
 // ---- ids without names or descriptors --------------------------------------
