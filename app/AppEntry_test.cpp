@@ -130,6 +130,18 @@ TEST_F(AppEntryTest, SearchPathsAreUpdatesThenResThenSrcThenTheWritablePath) {
   EXPECT_EQ(paths[4], w);
 }
 
+TEST_F(AppEntryTest, TheFixedDescriptionAddressIsABuildSetting) {
+  engine::log::Capture quiet;
+  ASSERT_TRUE(start());
+  EXPECT_FALSE(ctx->conf.fixedUpdateInfoUrl);
+  TearDown();
+  package.write("res/app/MyAppConfig.json", R"({"fixedUpdateInfoUrl": "http://fixed/mobile/UpdateInfo.json"})");
+  ASSERT_TRUE(start());
+  EXPECT_EQ(ctx->conf.fixedUpdateInfoUrl, "http://fixed/mobile/UpdateInfo.json");
+  EXPECT_FALSE(ctx->showInstallDlg);
+  EXPECT_FALSE(ctx->hasDoneUpdate);
+}
+
 TEST_F(AppEntryTest, ACommittedUpdateWinsOverThePackagedFile) {
   package.write("w/upd/res/app/MyAppID.json", R"("2480001001")");
   engine::log::Capture quiet;

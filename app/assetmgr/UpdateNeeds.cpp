@@ -17,19 +17,24 @@ NeedDownload updateNeedDownloadFiles(const Manifest* oldManifest, const Manifest
     return need;
   }
   if (newManifest.version <= oldManifest->version) return need;
-  // Old rows by name, in order; a matched row is used up.
-  struct Slot {
-    std::vector<std::size_t> rows;
-    std::size_t next = 0;
-  };
-  std::unordered_map<std::string_view, Slot> index;
-  index.reserve(oldManifest->fileInfoList.size());
-  for (std::size_t i = 0; i < oldManifest->fileInfoList.size(); ++i)
-    index[oldManifest->fileInfoList[i].name].rows.push_back(i);
+  // Old rows by name: the first unmatched row of each name, and from each
+  // row the next of the same name. A matched row is used up.
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  const auto& oldRows = oldManifest->fileInfoList;
+  std::vector<std::size_t> nextSame(oldRows.size(), none);
+  std::unordered_map<std::string_view, std::size_t> first;
+  first.reserve(oldRows.size());
+  for (std::size_t i = oldRows.size(); i-- > 0;) {
+    auto [it, fresh] = first.try_emplace(oldRows[i].name, i);
+    if (!fresh) {
+      nextSame[i] = it->second;
+      it->second = i;
+    }
+  }
   for (const auto& row : newManifest.fileInfoList) {
     bool fetch = true;
-    if (auto it = index.find(row.name); it != index.end() && it->second.next < it->second.rows.size()) {
-      ++it->second.next;
+    if (auto it = first.find(row.name); it != first.end() && it->second != none) {
+      it->second = nextSame[it->second];
       auto md5 = currentMd5(row.name);
       fetch = !md5 || *md5 != row.md5;
     }

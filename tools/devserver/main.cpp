@@ -34,7 +34,7 @@ sigset_t stopSignals() {
 }
 
 int usage() {
-  std::cerr << "usage: hall_devserver [--login-port N] [--hall-port N] [--game-port N] [--http-port N] [--res DIR] [--state FILE]\n";
+  std::cerr << "usage: hall_devserver [--login-port N] [--hall-port N] [--game-port N] [--http-port N] [--res DIR] [--state FILE] [--update-dir DIR]\n";
   return 2;
 }
 
@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
   devserver::HttpDevServer::Options httpOptions;
   httpOptions.port = 9080;
   std::string res = std::string(HALL_PACKAGE_DIR) + "/res/";
+  std::string updateDir;
   devserver::LoginWorld::Options loginOptions;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     else if (arg == "--game-port") ok = parsePort(value, options.gamePort);
     else if (arg == "--http-port") ok = parsePort(value, httpOptions.port);
     else if (arg == "--res") res = std::string(value) + "/";
+    else if (arg == "--update-dir") updateDir = value;
     else if (arg == "--state") loginOptions.statePath = value;
     else ok = false;
     if (!ok) return usage();
@@ -100,6 +102,7 @@ int main(int argc, char** argv) {
   devserver::LoginWorld loginWorld(server, loginOptions);
   httpOptions.log = options.log;
   devserver::HttpDevServer http(httpOptions);
+  if (!updateDir.empty()) http.serveUpdateWorld(updateDir);
   if (!http.start()) {
     std::cerr << http.error() << "\n";
     return 1;
