@@ -3,10 +3,17 @@
 #include "app/AppContext.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/config/code/HallConfig.h"
+#include "app/look/Gallery.h"
 #include "engine/base/Log.h"
+#include "engine/layout/LayoutLoader.h"
 #include "engine/nodes/Label.h"
 
 namespace hall {
+namespace {
+// The stand-in's look: the login choices offered after a logout.
+const bool kGallery = gallery::add("LoginScene", "login choices",
+                                   [](gallery::Stage& s) { return engine::loadLayout(s.ui, "csb/look/login_standin"); });
+}  // namespace
 
 LoginScene::LoginScene(AppContext& ctx) : SceneBase(*ctx.uiFramework), ctx_(ctx) {
   if (!HallConfig::run(ctx_)) engine::log::error("[ERROR] LoginScene: the hall configuration did not load again");
