@@ -32,10 +32,17 @@ std::shared_ptr<LoginScene> LoginScene::create(AppContext& ctx) {
 void LoginScene::onEnter() {
   bool first = !entered_;
   if (first && ctx_.ui) {
-    // Until the login screens exist, a title shows the client is running.
-    auto title = engine::Label::create(*ctx_.ui, "大厅", {}, 48);
-    title->setPosition({640, 360});
-    addChild(title);
+    // Until the login screens exist, the stand-in shows the login look
+    // without the choices it cannot act on yet.
+    if (auto root = engine::loadLayout(*ctx_.ui, "csb/look/login_standin")) {
+      for (const char* choice : {"btn_guest", "btn_account", "checkbox_agree", "label_agree"})
+        if (auto* n = root->findDescendant(choice)) n->setVisible(false);
+      addChild(root);
+    } else {
+      auto title = engine::Label::create(*ctx_.ui, "大厅", {}, 48);
+      title->setPosition({640, 360});
+      addChild(title);
+    }
   }
   entered_ = true;
   engine::log::print("LoginScene:onEnter");
