@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 # one. It decides when the tests run, after bootstrap has installed xvfb.
 WITH_DISPLAY := ./scripts/with-display.sh
 
-.PHONY: all bootstrap build run test test-asan test-tsan bench fuzz clean
+.PHONY: all bootstrap build run test test-asan test-tsan bench fuzz clean skins sounds gallery
 
 all: build
 
@@ -49,6 +49,21 @@ fuzz: bootstrap
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DHALL_SANITIZE=ON -DHALL_BENCH=OFF -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build-fuzz -j $(JOBS)
 	./scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+# Skins: res-src/skins/*.svg into res/ui/ (PNGs, atlases, the hash manifest).
+skins:
+	@./scripts/bootstrap.sh --art
+	./scripts/make-skins.sh
+
+# Short sounds of our own for every sound file the client names.
+sounds:
+	@./scripts/bootstrap.sh --art
+	./scripts/make-sounds.sh
+
+# Every registered screen at 1280x720 and at 19.5:9, with the layout check:
+# build/gallery/index.html.
+gallery: build
+	$(BUILD)/app/hall_gallery --out $(BUILD)/gallery
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-fuzz

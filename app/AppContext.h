@@ -34,6 +34,7 @@
 #include "app/hall/base/util/ZxrPhoneInfoUtil.h"
 #include "app/hall/clipboardText/ClipboardTextController.h"
 #include "app/hall/config/code/ConsoleMirror.h"
+#include "app/look/Theme.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Value.h"
 #include "engine/nodes/UiContext.h"
@@ -137,6 +138,9 @@ struct AppContext {
   // Caches, fonts and the text-input focus every drawing node uses; made by
   // the entry for windowed runs (absent when nothing is drawn).
   std::unique_ptr<engine::UiContext> ui;
+  // The look (res/ui/theme.json), applied to ui by the entry once the
+  // search paths are set; absent when nothing is drawn or it did not load.
+  std::optional<Theme> theme;
 
   // The screen framework: view stack, counters, blocker and loading slots,
   // layout adapter with the scene stack, view registry and navigator.

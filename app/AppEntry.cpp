@@ -38,6 +38,15 @@ bool AppEntry::start() {
   }
   OutsideIPUtil::load(ctx_);
   ctx_.updateFunctions.load();
+  // After the writable path joins the search paths, so an updated theme wins.
+  if (ctx_.ui) {
+    std::string why;
+    ctx_.theme = Theme::load(ctx_.files, &why);
+    if (!ctx_.theme)
+      engine::log::error("[ERROR] no theme, screens draw without skins:", why);
+    else if (!ctx_.theme->apply(*ctx_.ui))
+      engine::log::error("[ERROR] the skin atlases did not load");
+  }
 
   const std::string conf = ctx_.conf.describe();
   for (std::string_view rest = conf; !rest.empty();) {

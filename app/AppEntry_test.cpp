@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <array>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <sys/wait.h>
@@ -163,6 +164,31 @@ TEST_F(AppEntryTest, AnInterruptedCommitIsFinishedBeforeTheFirstDataFileIsRead) 
   EXPECT_FALSE(engine::FileUtils::isFile(package.writablePath() + "upd/.journal"));
   EXPECT_FALSE(engine::FileUtils::isDirectory(package.writablePath() + "upd/.stage/r1"));
   EXPECT_FALSE(engine::FileUtils::isDirectory(package.writablePath() + "upd/.stage/r2"));
+}
+
+TEST_F(AppEntryTest, AWindowedRunGetsTheThemeAndItsSkins) {
+  std::filesystem::copy(std::string(HALL_PACKAGE_DIR) + "/res/ui", package.path("res/ui"),
+                        std::filesystem::copy_options::recursive);
+  ctx = package.context(native::TargetPlatform::Linux, /*searchPaths=*/false);
+  ctx->director = &director;
+  ctx->ui = std::make_unique<engine::UiContext>(ctx->files);
+  entry = std::make_unique<AppEntry>(*ctx);
+  ASSERT_TRUE(entry->start());
+  ASSERT_TRUE(ctx->theme);
+  EXPECT_TRUE(ctx->ui->frames.contains("btn_confirm.png"));
+  EXPECT_TRUE(ctx->ui->frames.contains("spinner_11.png"));
+  EXPECT_EQ(ctx->ui->styles.colors.at("confirm"), ctx->theme->color("confirm"));
+}
+
+TEST_F(AppEntryTest, AMissingThemeIsLoggedAndStartUpGoesOn) {
+  ctx = package.context(native::TargetPlatform::Linux, /*searchPaths=*/false);
+  ctx->director = &director;
+  ctx->ui = std::make_unique<engine::UiContext>(ctx->files);
+  entry = std::make_unique<AppEntry>(*ctx);
+  engine::log::Capture log;
+  ASSERT_TRUE(entry->start());
+  EXPECT_FALSE(ctx->theme);
+  EXPECT_TRUE(log.contains("ui/theme.json not found"));
 }
 
 TEST_F(AppEntryTest, IpadMirrorsConsoleLinesPrintedAfterTheStartFunction) {

@@ -14,6 +14,11 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   xvfb xauth
 )
+# Regenerating the skins and sounds (make skins, make sounds) needs the
+# converters; building, testing and running do not.
+if [ "${1:-}" = "--art" ]; then
+  packages+=(librsvg2-bin sox libsox-fmt-mp3)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

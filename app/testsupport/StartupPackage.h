@@ -52,6 +52,8 @@ class StartupPackage {
     return ctx;
   }
   std::string writablePath() const { return dir_ / "w/"; }
+  // A path inside the package.
+  std::string path(const std::string& relative) const { return dir_ / relative; }
 
  private:
   engine::testing::TempDir dir_;

@@ -79,7 +79,7 @@ std::shared_ptr<Node> LayoutLoader::buildNode(const std::shared_ptr<const Value>
     log::error("layout nests deeper than", kMaxDepth, "levels:", file);
     return nullptr;
   }
-  layout::Props p(node, file);
+  layout::Props p(node, file, &ctx_.styles);
   auto type = p.text("type").value_or("");
   const layout::TypeBuilder* builder = layout::findType(type);
   if (!builder) {

@@ -251,6 +251,25 @@ TEST_F(LayoutLoaderTest, BadInputIsRefusedOrLoggedWithTheNode) {
   }
 }
 
+TEST_F(LayoutLoaderTest, StyleRolesStandForColoursAndSizes) {
+  ui.ui.styles.colors["gold"] = {242, 193, 78, 255};
+  ui.ui.styles.colors["veil"] = {0, 0, 0, 150};
+  ui.ui.styles.sizes["title"] = 36;
+  FileUtils::writeFileAtomic(assets.dir / "roles.layout.json", R"({"type": "Node", "name": "root", "children": [
+    {"type": "Text", "name": "t", "text": "提示", "fontSize": "@title", "textColor": "@gold",
+     "outline": {"color": "@veil", "width": 2}},
+    {"type": "Text", "name": "u", "text": "x", "textColor": "@nosuch"}]})");
+  log::Capture logs;
+  auto root = loadLayout(ui.ui, "roles");
+  ASSERT_TRUE(root);
+  auto* t = dynamic_cast<Text*>(root->findDescendant("t"));
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->getFontSize(), 36);
+  EXPECT_EQ(t->getTextColor(), (Color3B{242, 193, 78}));
+  EXPECT_TRUE(logs.contains("is not a colour")) << "an unknown role is reported like any bad value";
+  EXPECT_TRUE(logs.contains("textColor"));
+}
+
 TEST_F(LayoutLoaderTest, DeepNestingIsRefused) {
   std::string json;
   for (int i = 0; i < 100; ++i) json += R"({"type": "Node", "children": [)";

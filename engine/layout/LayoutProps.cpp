@@ -33,6 +33,18 @@ bool numbers(const Value& v, std::size_t n) {
 }
 }  // namespace
 
+namespace {
+template <typename M>
+const typename M::mapped_type* lookupRole(const Value& v, const M* table) {
+  if (!table || !v.isString() || v.asString().size() < 2 || v.asString()[0] != '@') return nullptr;
+  auto it = table->find(std::string_view(v.asString()).substr(1));
+  return it == table->end() ? nullptr : &it->second;
+}
+}  // namespace
+
+const Color4B* Props::colorRole(const Value& v) const { return lookupRole(v, roles_ ? &roles_->colors : nullptr); }
+const float* Props::sizeRole(const Value& v) const { return lookupRole(v, roles_ ? &roles_->sizes : nullptr); }
+
 std::string Props::nodeName() const { return node_.getString("name"); }
 
 void Props::bad(std::string_view key, std::string_view why) const {
@@ -48,8 +60,9 @@ const Value* Props::raw(std::string_view key) {
 std::optional<double> Props::number(std::string_view key) {
   const Value* v = raw(key);
   if (!v) return std::nullopt;
+  if (auto r = sizeRole(*v)) return double(*r);
   if (!v->isNumber()) {
-    bad(key, "is not a number");
+    bad(key, "is not a number (or a known \"@size\")");
     return std::nullopt;
   }
   return v->asDouble();
@@ -114,6 +127,7 @@ std::optional<Color3B> Props::color3(std::string_view key) {
   const Value* v = raw(key);
   if (!v) return std::nullopt;
   Color4B c;
+  if (auto r = colorRole(*v)) return Color3B{r->r, r->g, r->b};
   if (numbers(*v, 3)) return Color3B{byte(v->at(0)), byte(v->at(1)), byte(v->at(2))};
   if (v->isString() && v->asString().size() == 7 && parseHex(v->asString(), c)) return Color3B{c.r, c.g, c.b};
   bad(key, "is not a colour ([r, g, b] or \"#rrggbb\")");
@@ -124,6 +138,7 @@ std::optional<Color4B> Props::color4(std::string_view key) {
   const Value* v = raw(key);
   if (!v) return std::nullopt;
   Color4B c;
+  if (auto r = colorRole(*v)) return *r;
   if (numbers(*v, 4)) return Color4B{byte(v->at(0)), byte(v->at(1)), byte(v->at(2)), byte(v->at(3))};
   if (numbers(*v, 3)) return Color4B{byte(v->at(0)), byte(v->at(1)), byte(v->at(2)), 255};
   if (v->isString() && parseHex(v->asString(), c)) return c;

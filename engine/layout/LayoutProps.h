@@ -12,13 +12,17 @@
 
 #include "engine/base/Value.h"
 #include "engine/nodes/Picture.h"
+#include "engine/nodes/UiContext.h"
 #include "engine/render/Renderer.h"
 
 namespace engine::layout {
 
 class Props {
  public:
-  Props(const Value& node, const std::string& file) : node_(node), file_(file) {}
+  // roles: what "@name" stands for in colours and numbers (may be null).
+  Props(const Value& node, const std::string& file, const StyleRoles* roles = nullptr)
+      : node_(node), file_(file), roles_(roles) {}
+  const StyleRoles* roles() const { return roles_; }
 
   const Value* raw(std::string_view key);
   std::optional<double> number(std::string_view key);
@@ -56,6 +60,10 @@ class Props {
   const Value& node_;
   const std::string& file_;
   std::set<std::string, std::less<>> used_;
+  const StyleRoles* roles_;
+  // The value a "@name" string stands for; null for anything else.
+  const Color4B* colorRole(const Value& v) const;
+  const float* sizeRole(const Value& v) const;
 };
 
 }  // namespace engine::layout

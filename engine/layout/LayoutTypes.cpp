@@ -49,7 +49,7 @@ void effect(BuildContext& bc, std::string_view key, Fn&& fn) {
     bc.props.bad(key, "is not a record or false");
     return;
   }
-  Props sub(*v, bc.file);
+  Props sub(*v, bc.file, bc.props.roles());
   fn(sub);
   sub.reportUnknown();
 }
@@ -155,7 +155,7 @@ std::map<std::string, TypeBuilder, std::less<>> buildTypes() {
     if (!shapes->isList()) return bc.props.bad("shapes", "is not a list");
     for (const auto& s : shapes->asList()) {
       if (!s.isRecord()) continue;
-      Props sp(s, bc.file);
+      Props sp(s, bc.file, bc.props.roles());
       Color4B color = sp.color4("color").value_or(Color4B{});
       const Value* circle = sp.raw("circle");
       const Value* rect = sp.raw("rect");
@@ -415,7 +415,7 @@ std::map<std::string, TypeBuilder, std::less<>> buildTypes() {
     if (!elements->isList()) return bc.props.bad("elements", "is not a list");
     for (const auto& e : elements->asList()) {
       if (!e.isRecord()) continue;
-      Props ep(e, bc.file);
+      Props ep(e, bc.file, bc.props.roles());
       RichElement el;
       el.text = ep.text("text").value_or("");
       el.color = ep.color3("color").value_or(el.color);

@@ -3,6 +3,7 @@
 // frame caches, fonts and the text-input focus. The application makes one
 // and passes it to every node it creates (there is no global one); tests make
 // their own.
+#include <map>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,13 @@
 #include "engine/text/FontResolver.h"
 
 namespace engine {
+
+// Named colours and sizes a layout may use in place of a value ("@gold",
+// "@title"), so a restyle is one edit of the theme that fills them.
+struct StyleRoles {
+  std::map<std::string, Color4B, std::less<>> colors;
+  std::map<std::string, float, std::less<>> sizes;
+};
 
 class UiContext {
  public:
@@ -33,6 +41,7 @@ class UiContext {
   FontResolver fontResolver;
   FontCache fonts;
   TextInput textInput;
+  StyleRoles styles;
 };
 
 }  // namespace engine

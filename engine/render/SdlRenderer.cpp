@@ -105,6 +105,11 @@ void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, const 
     if (p0.x > p1.x) std::swap(p0.x, p1.x), flip |= SDL_FLIP_HORIZONTAL;
     if (p0.y > p1.y) std::swap(p0.y, p1.y), flip |= SDL_FLIP_VERTICAL;
     SDL_Rect s{int(src.minX()), int(src.minY()), int(src.size.width), int(src.size.height)};
+    // Edges snap to whole pixels, each edge rounded once, so quads that
+    // share an edge (the nine slices) meet without a seam at any scale.
+    p0 = {std::round(p0.x), std::round(p0.y)};
+    p1 = {std::round(p1.x), std::round(p1.y)};
+    if (p1.x <= p0.x || p1.y <= p0.y) return;
     SDL_FRect d{p0.x, p0.y, p1.x - p0.x, p1.y - p0.y};
     SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(t, opacity);

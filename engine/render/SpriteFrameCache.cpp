@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -15,17 +16,20 @@ bool SpriteFrameCache::addSpriteFramesWithFile(std::string_view atlas) {
     return false;
   }
   auto json = nlohmann::json::parse(*text, nullptr, false);
-  if (json.is_discarded() || !json.is_object() || !json.contains("image") || !json["image"].is_string() ||
+  if (json.is_discarded() || !json.is_object() || (json.contains("image") && !json["image"].is_string()) ||
       !json.contains("frames") || !json["frames"].is_object()) {
     log::warn("SpriteFrameCache: not an atlas", atlas);
     return false;
   }
   std::string folder;
   if (auto slash = atlas.rfind('/'); slash != std::string_view::npos) folder = std::string(atlas.substr(0, slash + 1));
-  TexturePtr texture = textures_.addImage(folder + json["image"].get<std::string>());
-  if (!texture) {
-    log::warn("SpriteFrameCache: atlas image missing", atlas);
-    return false;
+  TexturePtr shared;
+  if (json.contains("image")) {
+    shared = textures_.addImage(folder + json["image"].get<std::string>());
+    if (!shared) {
+      log::warn("SpriteFrameCache: atlas image missing", atlas);
+      return false;
+    }
   }
   std::vector<std::pair<std::string, SpriteFrame>> parsed;
   for (const auto& item : json["frames"].items()) {
@@ -39,14 +43,27 @@ bool SpriteFrameCache::addSpriteFramesWithFile(std::string_view atlas) {
       log::warn("SpriteFrameCache: bad frame", atlas, name);
       return false;
     }
-    Rect r{{num("x", 0), num("y", 0)}, {num("w", -1), num("h", -1)}};
+    TexturePtr texture = shared;
+    if (auto own = f.find("image"); own != f.end() && own->is_string()) texture = textures_.addImage(folder + own->get<std::string>());
+    if (!texture) {
+      log::warn("SpriteFrameCache: frame image missing", atlas, name);
+      return false;
+    }
+    Rect r{{num("x", 0), num("y", 0)}, {num("w", float(texture->pixelWidth())), num("h", float(texture->pixelHeight()))}};
     if (r.empty() || r.minX() < 0 || r.minY() < 0 || r.maxX() > float(texture->pixelWidth()) ||
         r.maxY() > float(texture->pixelHeight())) {
       log::warn("SpriteFrameCache: frame outside its image", atlas, name);
       return false;
     }
     SpriteFrame frame{texture, r, {num("sourceW", r.size.width), num("sourceH", r.size.height)},
-                      {num("offsetX", 0), num("offsetY", 0)}, std::string(atlas)};
+                      {num("offsetX", 0), num("offsetY", 0)}, std::string(atlas), {}};
+    if (auto caps = f.find("capInsets"); caps != f.end()) {
+      if (!caps->is_array() || caps->size() != 4 || !std::all_of(caps->begin(), caps->end(), [](const auto& v) { return v.is_number(); })) {
+        log::warn("SpriteFrameCache: bad capInsets", atlas, name);
+        return false;
+      }
+      frame.capInsets = {(*caps)[0].get<float>(), (*caps)[1].get<float>(), (*caps)[2].get<float>(), (*caps)[3].get<float>()};
+    }
     parsed.emplace_back(name, std::move(frame));
   }
   for (auto& [name, frame] : parsed) frames_[name] = std::make_shared<const SpriteFrame>(std::move(frame));

@@ -15,11 +15,16 @@
 // gives the untrimmed size (sourceW, sourceH, default w and h) and the offset
 // of the trimmed rectangle's centre from the untrimmed centre (offsetX,
 // offsetY in design units, y up, default 0).
+//
+// A catalogue of separate pictures is an atlas too: a frame may name its own
+// "image" (then the top-level one may be left out), and a nine-slice skin
+// records its "capInsets" [left, right, top, bottom] in texels.
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 
 namespace engine {
@@ -30,6 +35,7 @@ struct SpriteFrame {
   Size originalSize;  // before trimming
   Vec2 offset;        // trimmed centre minus untrimmed centre, y up
   std::string atlas;  // the atlas file it came from, "" when added by hand
+  CapInsets capInsets;  // zero when the atlas records none
 };
 
 using SpriteFramePtr = std::shared_ptr<const SpriteFrame>;

@@ -126,6 +126,26 @@ TEST_F(CacheTest, AtlasFramesComeWithRectsTrimAndTheirImage) {
   EXPECT_EQ(ok->texture, textures.find("ui/atlas.png"));
 }
 
+TEST_F(CacheTest, CatalogueFramesBringTheirOwnImageAndCapInsets) {
+  image("ui/btn.png", 40, 20);
+  image("ui/dot.png", 8, 8);
+  text("ui/skins.json", R"({"frames": {
+    "btn.png": {"image": "btn.png", "capInsets": [10, 12, 4, 6]},
+    "dot.png": {"image": "dot.png", "x": 0, "y": 0, "w": 8, "h": 8}}})");
+  ASSERT_TRUE(frames.addSpriteFramesWithFile("ui/skins.json"));
+  auto btn = frames.spriteFrame("btn.png");
+  auto dot = frames.spriteFrame("dot.png");
+  ASSERT_TRUE(btn && dot);
+  EXPECT_EQ(btn->rect, (Rect{{0, 0}, {40, 20}}));  // whole image when no rect is given
+  EXPECT_EQ(btn->texture, textures.find("ui/btn.png"));
+  EXPECT_EQ(btn->capInsets.left, 10);
+  EXPECT_EQ(btn->capInsets.right, 12);
+  EXPECT_EQ(btn->capInsets.top, 4);
+  EXPECT_EQ(btn->capInsets.bottom, 6);
+  EXPECT_EQ(dot->capInsets.left, 0);
+  EXPECT_EQ(dot->texture, textures.find("ui/dot.png"));
+}
+
 TEST_F(CacheTest, BadAtlasAddsNothing) {
   image("ui/atlas.png", 32, 16);
   struct Case {
@@ -137,6 +157,9 @@ TEST_F(CacheTest, BadAtlasAddsNothing) {
       {"frame outside its image", R"({"image": "atlas.png", "frames": {"a": {"x": 0, "y": 0, "w": 8, "h": 8},
                                       "b": {"x": 30, "y": 0, "w": 8, "h": 8}}})"},
       {"image missing", R"({"image": "nothere.png", "frames": {"a": {"x": 0, "y": 0, "w": 8, "h": 8}}})"},
+      {"no image for a frame", R"({"frames": {"a": {"x": 0, "y": 0, "w": 8, "h": 8}}})"},
+      {"frame image missing", R"({"frames": {"a": {"image": "nothere.png"}}})"},
+      {"cap insets not four numbers", R"({"image": "atlas.png", "frames": {"a": {"capInsets": [1, 2, 3]}}})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -20,6 +22,14 @@ bool looksLikeFile(std::string_view name) {
   for (auto& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
   return ext == "ttf" || ext == "ttc" || ext == "otf" || name.find('/') != std::string_view::npos;
 }
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+constexpr const char* kAliasFile = "ui/fonts.json";
 }  // namespace
 
 FontResolver::FontResolver(const FileUtils* files, std::optional<std::string> overrideFont) : files_(files) {
@@ -83,14 +93,49 @@ FontFile FontResolver::fallback() {
   return *fallback_;
 }
 
+std::string FontResolver::shippedPath(std::string_view font) const {
+  if (!looksLikeFile(font)) return {};
+  std::string shipped = files_ ? files_->fullPathForFilename(font) : std::string();
+  if (shipped.empty() && FileUtils::isAbsolute(font) && FileUtils::isFile(std::string(font))) shipped = std::string(font);
+  return shipped;
+}
+
+std::string FontResolver::alias(std::string_view font) {
+  if (!aliases_) {
+    aliases_.emplace();
+    if (auto text = files_ ? files_->readText(kAliasFile) : std::nullopt) {
+      auto json = nlohmann::json::parse(*text, nullptr, false);
+      if (!json.is_object() || !json.contains("aliases") || !json["aliases"].is_object()) {
+        log::warn("FontResolver: not a font alias file", kAliasFile);
+      } else {
+        for (const auto& item : json["aliases"].items()) {
+          if (item.value().is_string()) (*aliases_)[lower(item.key())] = item.value().get<std::string>();
+        }
+      }
+    }
+  }
+  auto it = aliases_->find(lower(font));
+  return it == aliases_->end() ? std::string() : it->second;
+}
+
+bool FontResolver::known(std::string_view font) {
+  return !looksLikeFile(font) || !shippedPath(font).empty() || !alias(font).empty();
+}
+
 FontFile FontResolver::resolve(std::string_view font) {
   if (auto it = resolved_.find(font); it != resolved_.end()) return it->second;
   FontFile out;
-  std::string shipped = files_ && looksLikeFile(font) ? files_->fullPathForFilename(font) : std::string();
-  if (shipped.empty() && looksLikeFile(font) && FileUtils::isAbsolute(font) && FileUtils::isFile(std::string(font)))
-    shipped = std::string(font);
+  std::string shipped = shippedPath(font);
+  std::string family = override_.empty() && shipped.empty() ? alias(font) : std::string();
   if (!shipped.empty()) {
     out = {shipped, 0};
+  } else if (!family.empty()) {
+    if (auto m = match(family)) {
+      out = *m;
+    } else {
+      log::warn("FontResolver: the aliased family is not installed", font, family);
+      out = fallback();
+    }
   } else if (!override_.empty() || looksLikeFile(font)) {
     // A missing file says nothing about the family it meant.
     out = fallback();

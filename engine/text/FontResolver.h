@@ -5,6 +5,11 @@
 // that covers Chinese: the file named by the override (the HALL_FONT
 // environment variable unless given), else what fontconfig picks for the
 // name with Chinese coverage required.
+//
+// Font files the layouts name but we do not ship are aliases of an installed
+// family, listed in "ui/fonts.json" ({"aliases": {"ttf/jcy.ttf": "WenQuanYi
+// Micro Hei"}}) and matched without regard to case, so "ttf/jcy.TTF" and
+// "ttf/jcy.ttf" reach the same font. An override still wins over an alias.
 #include <map>
 #include <optional>
 #include <string>
@@ -35,14 +40,21 @@ class FontResolver {
   FontFile resolve(std::string_view font);
   // The Chinese fallback itself.
   FontFile fallback();
+  // False for a font file that is neither shipped nor an alias: a layout
+  // naming it shows the fallback, which is a fault worth reporting.
+  bool known(std::string_view font);
 
  private:
   std::optional<FontFile> match(std::string_view family);
+  std::string shippedPath(std::string_view font) const;
+  // The family an alias names, "" when none.
+  std::string alias(std::string_view font);
   const FileUtils* files_;
   std::string override_;
   FcConfig* config_ = nullptr;
   std::map<std::string, FontFile, std::less<>> resolved_;
   std::optional<FontFile> fallback_;
+  std::optional<std::map<std::string, std::string, std::less<>>> aliases_;  // lower-case keys; read once
 };
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <filesystem>
 
 #include "engine/base/Log.h"
@@ -91,6 +93,26 @@ TEST(FontResolverTest, ShippedFontFileWinsAndOverrideReplacesTheFallback) {
   FontResolver badOverride(&files, pkg / "none.ttf");
   EXPECT_EQ(badOverride.resolve("黑体").path, system);
   EXPECT_TRUE(capture.contains("HALL_FONT is not a file"));
+}
+
+TEST(FontResolverTest, AliasesReachTheirFamilyWhateverTheCase) {
+  fixtures::TempDir pkg, writable;
+  FileUtils files(pkg.path(), writable.path());
+  files.setSearchPaths({"res/"});
+  FileUtils::createDirectories(pkg / "res/ui");
+  std::string family = "WenQuanYi Micro Hei";
+  {
+    std::ofstream(pkg / "res/ui/fonts.json") << R"({"aliases": {"ttf/jcy.ttf": ")" << family << R"("}})";
+  }
+  FontResolver resolver(&files, std::string());
+  FontFile upper = resolver.resolve("ttf/jcy.TTF");
+  FontFile lowerCase = resolver.resolve("ttf/jcy.ttf");
+  ASSERT_FALSE(upper.path.empty());
+  EXPECT_EQ(upper, lowerCase);
+  EXPECT_NE(upper.path.find("wqy"), std::string::npos) << upper.path;
+  EXPECT_TRUE(resolver.known("ttf/jcy.TTF"));
+  EXPECT_TRUE(resolver.known("黑体"));  // a family: fontconfig answers it
+  EXPECT_FALSE(resolver.known("ttf/other.ttf"));
 }
 
 TEST_F(TextTest, WidthGrowsWithLength) {

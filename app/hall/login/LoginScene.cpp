@@ -3,10 +3,17 @@
 #include "app/AppContext.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/config/code/HallConfig.h"
+#include "app/look/Gallery.h"
 #include "engine/base/Log.h"
+#include "engine/layout/LayoutLoader.h"
 #include "engine/nodes/Label.h"
 
 namespace hall {
+namespace {
+// The stand-in's look: the login choices offered after a logout.
+const bool kGallery = gallery::add("LoginScene", "login choices",
+                                   [](gallery::Stage& s) { return engine::loadLayout(s.ui, "csb/look/login_standin"); });
+}  // namespace
 
 LoginScene::LoginScene(AppContext& ctx) : SceneBase(*ctx.uiFramework), ctx_(ctx) {
   if (!HallConfig::run(ctx_)) engine::log::error("[ERROR] LoginScene: the hall configuration did not load again");
@@ -25,10 +32,17 @@ std::shared_ptr<LoginScene> LoginScene::create(AppContext& ctx) {
 void LoginScene::onEnter() {
   bool first = !entered_;
   if (first && ctx_.ui) {
-    // Until the login screens exist, a title shows the client is running.
-    auto title = engine::Label::create(*ctx_.ui, "大厅", {}, 48);
-    title->setPosition({640, 360});
-    addChild(title);
+    // Until the login screens exist, the stand-in shows the login look
+    // without the choices it cannot act on yet.
+    if (auto root = engine::loadLayout(*ctx_.ui, "csb/look/login_standin")) {
+      for (const char* choice : {"btn_guest", "btn_account", "checkbox_agree", "label_agree"})
+        if (auto* n = root->findDescendant(choice)) n->setVisible(false);
+      addChild(root);
+    } else {
+      auto title = engine::Label::create(*ctx_.ui, "大厅", {}, 48);
+      title->setPosition({640, 360});
+      addChild(title);
+    }
   }
   entered_ = true;
   engine::log::print("LoginScene:onEnter");

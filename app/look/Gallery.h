@@ -1,0 +1,62 @@
+#pragma once
+// The screen gallery's registry. A screen adds its gallery states next to
+// its own code, one entry each, at static-initialisation time:
+//
+//   namespace {
+//   const bool kGallery = hall::gallery::add("UpdateScene", "checking", [](hall::gallery::Stage& s) {
+//     return engine::loadLayout(s.ui, "csb/look/update_standin");
+//   });
+//   }
+//
+// `make gallery` (and its CTest test) builds every entry at 1280x720 and at
+// a 19.5:9 window, runs the layout check on it, and writes the PNGs and
+// build/gallery/index.html. An entry builds a tree from sample data and
+// returns its root (null is reported as a failure); it may place things by
+// `visible`, the design area that aspect shows (fixed width: 1280 wide).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/nodes/UiContext.h"
+#include "engine/scene/Node.h"
+
+namespace hall {
+class Theme;
+}
+
+namespace hall::gallery {
+
+// Sample data: Chinese texts from the design tables, a long name, a large
+// gold amount.
+struct Samples {
+  std::vector<std::string> gameNames;  // from VjoGameKindCfg, by kind id
+  std::vector<int> gameKinds;
+  std::string longName = "至尊无敌欢乐斗地主大师";
+  std::string gold = "9,876,543,210.00";
+  std::string tip = "您的金币不足，是否前往商城购买金币？购买后可继续游戏。";
+};
+
+struct Stage {
+  engine::UiContext& ui;
+  const Theme& theme;
+  const Samples& samples;
+  engine::Size visible;
+};
+
+using Build = std::function<std::shared_ptr<engine::Node>(Stage&)>;
+
+struct Entry {
+  std::string screen;  // the screen's class or layout
+  std::string state;   // what the picture shows
+  Build build;
+};
+
+// Always true (so it can initialise a static); a second entry with the
+// same screen and state replaces the first.
+bool add(std::string screen, std::string state, Build build);
+// In registration order.
+const std::vector<Entry>& entries();
+
+}  // namespace hall::gallery

@@ -1,0 +1,105 @@
+#include "app/look/LayoutCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/look/Theme.h"
+#include "engine/layout/LayoutLoader.h"
+#include "engine/testsupport/TempDir.h"
+#include "engine/testsupport/UiDriver.h"
+
+namespace hall::look {
+namespace {
+
+// Planted faults, each in a layout of its own next to the packaged res/.
+class LayoutCheckTest : public ::testing::Test {
+ protected:
+  engine::testing::TempDir planted;
+  engine::testing::UiDriver driver{{planted.path(), "res/"}};
+
+  void plant(const std::string& name, const std::string& children) {
+    std::filesystem::create_directories(planted / "csb/planted");
+    std::ofstream(planted / ("csb/planted/" + name + ".layout.json"))
+        << R"({"type": "Layer", "name": "root", "size": [1280, 720], "children": [)" << children << "]}";
+  }
+  std::vector<LayoutProblem> check(const std::string& name, engine::Size visible = {1280, 720}) {
+    std::string layout = "csb/planted/" + name;
+    auto problems = checkReferences(driver.ui, layout);
+    auto root = engine::loadLayout(driver.ui, layout);
+    if (root) {
+      auto more = checkTree(*root, layout, visible);
+      problems.insert(problems.end(), more.begin(), more.end());
+    }
+    return problems;
+  }
+};
+
+TEST_F(LayoutCheckTest, EachFaultIsNamedWithItsLayoutNodeAndNumbers) {
+  const std::string panel = R"({"type": "ImageView", "name": "img_box", "image": "ui/panel.png", "scale9": true,
+      "capInsets": [30, 30, 30, 30], "size": [240, 80], "position": [640, 300], "children": [)";
+  struct Case {
+    const char* name;
+    std::string children;
+    engine::Size visible;
+    const char* node;
+    const char* numbers;
+  } cases[] = {
+      {"tall_text", panel + R"({"type": "Text", "name": "label_tip", "text": "这是一段故意放得太长的提示文字，它放不进这个小小的框里",
+          "fontSize": 26, "area": [200, 40], "position": [120, 40]}]})", {1280, 720}, "label_tip", "in a box 40 tall"},
+      {"wide_text", panel + R"({"type": "Text", "name": "label_gold", "text": "金币 9,876,543,210,000", "fontSize": 30,
+          "position": [120, 40]}]})", {1280, 720}, "label_gold", "leaves its parent \"img_box\""},
+      {"long_title", R"({"type": "Button", "name": "btn_ok", "normal": "ui/btn_confirm.png", "position": [640, 300],
+          "title": "确定并且前往商城购买", "titleFontSize": 30})", {1280, 720}, "btn_ok", "the title is"},
+      {"off_screen", R"({"type": "Sprite", "name": "sprite_coin", "image": "ui/icon_coin.png", "position": [640, 640]})",
+       {1280, 1280 * 9 / 19.5f}, "sprite_coin", "outside the visible [0, 0, 1280 x 590.8]"},
+      {"overlap", R"({"type": "Button", "name": "btn_a", "normal": "ui/btn_confirm.png", "position": [600, 300]},
+          {"type": "Button", "name": "btn_b", "normal": "ui/btn_cancel.png", "position": [700, 300]})", {1280, 720}, "btn_a",
+       "overlaps button \"btn_b\": [490, 258, 220 x 84] and [590, 258, 220 x 84]"},
+      {"missing_image", R"({"type": "Sprite", "name": "sprite_gone", "image": "ui/no_such.png", "position": [640, 300]})",
+       {1280, 720}, "sprite_gone", "image \"ui/no_such.png\" does not exist"},
+      {"unknown_font", R"({"type": "Text", "name": "label_font", "text": "字", "font": "ttf/other.ttf", "position": [640, 300]})",
+       {1280, 720}, "label_font", "font \"ttf/other.ttf\" is neither shipped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plant(c.name, c.children);
+    auto problems = check(c.name, c.visible);
+    ASSERT_FALSE(problems.empty());
+    bool found = false;
+    for (const auto& p : problems) {
+      std::string line = p.str();
+      found = found || (line.find("csb/planted/" + std::string(c.name)) != std::string::npos &&
+                        line.find(std::string("node \"") + c.node + "\"") != std::string::npos &&
+                        line.find(c.numbers) != std::string::npos);
+    }
+    EXPECT_TRUE(found) << problems.front().str();
+  }
+}
+
+TEST_F(LayoutCheckTest, FittingTextBackgroundsAndAliasedFontsPass) {
+  // Theme's font aliases and skins live in res/.
+  plant("fine", R"({"type": "ImageView", "name": "img_bg", "image": "ui/hall_bg.png", "position": [640, 360]},
+      {"type": "ImageView", "name": "img_box", "image": "ui/panel.png", "scale9": true, "capInsets": [30, 30, 30, 30],
+       "size": [400, 120], "position": [640, 300], "children": [
+        {"type": "Text", "name": "label_tip", "text": "提示", "font": "ttf/jcy.TTF", "fontSize": 26, "area": [360, 80],
+         "position": [200, 60]},
+        {"type": "Text", "name": "label_gold", "text": "9,876", "font": "ttf/jcy.ttf", "fontSize": 26, "position": [200, 30]}]},
+      {"type": "Button", "name": "btn_a", "normal": "ui/btn_confirm.png", "position": [400, 100], "title": "确定"},
+      {"type": "Button", "name": "btn_b", "normal": "ui/btn_cancel.png", "position": [880, 100], "title": "取消"})");
+  for (engine::Size visible : {engine::Size{1280, 720}, engine::Size{1280, 1280 * 9 / 19.5f}}) {
+    auto problems = check("fine", visible);
+    for (const auto& p : problems) ADD_FAILURE() << p.str();
+  }
+}
+
+TEST(LayoutFiles, AreFoundBelowAFolderByName) {
+  engine::testing::TempDir dir;
+  std::filesystem::create_directories(dir / "csb/a");
+  std::ofstream(dir / "csb/a/one.layout.json") << "{}";
+  std::ofstream(dir / "csb/a/notes.json") << "{}";
+  EXPECT_EQ(findLayouts(dir.path()), (std::vector<std::string>{"csb/a/one"}));
+}
+
+}  // namespace
+}  // namespace hall::look

@@ -1,0 +1,58 @@
+// hall_gallery: draws every registered screen state at both window shapes,
+// checks every layout file, writes <out>/index.html. Exit 1 on any problem.
+//
+//   hall_gallery --out build/gallery [--layouts DIR]... [--no-entries]
+//
+// --layouts puts DIR first on the search paths and checks its layout files
+// too (the packaged res/ is always checked); --no-entries skips drawing.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/look/GalleryRun.h"
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+
+int main(int argc, char** argv) {
+  hall::look::GalleryOptions options;
+  std::vector<std::string> extra;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--out") && i + 1 < argc) {
+      options.outDir = argv[++i];
+    } else if (!std::strcmp(argv[i], "--layouts") && i + 1 < argc) {
+      extra.push_back(std::filesystem::absolute(argv[++i]).string());
+    } else if (!std::strcmp(argv[i], "--no-entries")) {
+      options.renderEntries = false;
+    } else {
+      std::fprintf(stderr, "usage: %s --out DIR [--layouts DIR]... [--no-entries]\n", argv[0]);
+      return 64;
+    }
+  }
+  if (options.outDir.empty()) options.outDir = "gallery";
+  std::filesystem::create_directories(options.outDir);
+  const std::string package = engine::FileUtils::defaultPackageRoot();
+  engine::FileUtils files(package, (std::filesystem::absolute(options.outDir) / "writable").string() + "/");
+  std::vector<std::string> paths = extra;
+  paths.push_back("res/");
+  files.setSearchPaths(paths);
+  for (auto& p : extra) options.layoutRoots.push_back(p);
+  options.layoutRoots.push_back((std::filesystem::path(package) / "res").string());
+
+  engine::UiContext ui(files);
+  std::string error;
+  auto theme = hall::Theme::load(files, &error);
+  if (!theme) {
+    std::fprintf(stderr, "gallery: no theme: %s\n", error.c_str());
+    return 1;
+  }
+  if (!theme->apply(ui)) {
+    std::fprintf(stderr, "gallery: the skin atlases do not load\n");
+    return 1;
+  }
+  auto report = hall::look::runGallery(ui, *theme, hall::gallery::entries(), options);
+  for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());
+  std::printf("gallery: %d pictures, %d layout files checked, %zu problems; %s/index.html\n", report.pictures,
+              report.layoutsChecked, report.problems.size(), options.outDir.c_str());
+  return report.problems.empty() ? 0 : 1;
+}

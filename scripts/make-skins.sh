@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Rasterises the skin sources (res-src/skins/*.svg) into res/ui/ with
+# librsvg's converter and writes what goes with them:
+#   res/ui/<name>.png          one picture per source, at the source's size
+#   res/ui/skins.atlas.json    every skin as a frame, with the cap insets a
+#                              source declares in data-cap-insets="l r t b"
+#   res/ui/<name>.atlas.json   for a strip declaring data-frames="N": N equal frames
+#   res/ui/skins.manifest.json content hashes of each source and its outputs;
+#                              a test compares them (git does not keep file times)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+src="$root/res-src/skins"
+out="$root/res/ui"
+command -v rsvg-convert >/dev/null || { echo "make-skins: rsvg-convert missing (librsvg2-bin)" >&2; exit 1; }
+mkdir -p "$out"
+
+attr() {  # attr FILE NAME: the root element's attribute value, empty when absent
+  tr '\n' ' ' <"$1" | sed -n "s/.*<svg [^>]*$2=\"\([^\"]*\)\".*/\1/p"
+}
+hash() { sha256sum "$1" | cut -d' ' -f1; }
+
+catalogue=()
+manifest=()
+for svg in "$src"/*.svg; do
+  name="$(basename "$svg" .svg)"
+  png="$out/$name.png"
+  rsvg-convert --format=png --output="$png" "$svg"
+  w="$(attr "$svg" width)"; h="$(attr "$svg" height)"
+  outputs="\"res/ui/$name.png\": \"$(hash "$png")\""
+  frames="$(attr "$svg" data-frames)"
+  if [ -n "$frames" ]; then
+    fw=$((w / frames))
+    entries=()
+    for ((i = 0; i < frames; i++)); do
+      entries+=("$(printf '    "%s_%02d.png": {"x": %d, "y": 0, "w": %d, "h": %d}' "$name" "$i" $((i * fw)) "$fw" "$h")")
+    done
+    atlas="$out/$name.atlas.json"
+    { printf '{\n  "image": "%s.png",\n  "frames": {\n' "$name"
+      (IFS=$'\n'; echo "${entries[*]}" | sed '$!s/$/,/')
+      printf '  }\n}\n'; } >"$atlas"
+    outputs="$outputs, \"res/ui/$name.atlas.json\": \"$(hash "$atlas")\""
+  else
+    insets="$(attr "$svg" data-cap-insets)"
+    entry="$(printf '    "%s.png": {"image": "%s.png", "x": 0, "y": 0, "w": %d, "h": %d' "$name" "$name" "$w" "$h")"
+    [ -n "$insets" ] && entry="$entry, \"capInsets\": [$(echo "$insets" | sed 's/ \+/, /g')]"
+    catalogue+=("$entry}")
+  fi
+  manifest+=("    \"res-src/skins/$name.svg\": {\"sha256\": \"$(hash "$svg")\", \"outputs\": {$outputs}}")
+done
+
+{ printf '{\n  "frames": {\n'
+  (IFS=$'\n'; echo "${catalogue[*]}" | sed '$!s/$/,/')
+  printf '  }\n}\n'; } >"$out/skins.atlas.json"
+{ printf '{\n  "catalogue": "%s",\n  "sources": {\n' "$(hash "$out/skins.atlas.json")"
+  (IFS=$'\n'; echo "${manifest[*]}" | sed '$!s/$/,/')
+  printf '  }\n}\n'; } >"$out/skins.manifest.json"
+echo "make-skins: ${#manifest[@]} sources into res/ui/"
