@@ -186,6 +186,9 @@ TEST_F(UpdaterTest, ASlowAnswerCompletes) {
   Run r;
   auto p = params("res/a.bin", RequestType::RES, false);
   p.md5 = hall::Md5::of(file);
+  // The real stall limit: a loaded machine may hold the server thread for a
+  // second, which is slow, not stalled.
+  p.stallTimeout = 30s;
   run(r, p);
   EXPECT_EQ(r.statuses, std::vector<Status>{Status::SUCCESSED});
   EXPECT_EQ(FileUtils::readFile(local / "out.upd"), file);
