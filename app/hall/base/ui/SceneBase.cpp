@@ -73,22 +73,10 @@ void SceneBase::onSceneBaseBackButtonClicked() {
 
 // --- dialogs -------------------------------------------------------------------
 
-std::vector<std::shared_ptr<ZxrDialog>> SceneBase::getDialogs() const {
-  std::erase_if(dialogList_, [](const std::weak_ptr<ZxrDialog>& w) { return w.expired(); });
-  std::vector<std::shared_ptr<ZxrDialog>> live;
-  for (const auto& w : dialogList_)
-    if (auto d = w.lock()) live.push_back(std::move(d));
-  return live;
-}
+std::vector<std::shared_ptr<ZxrDialog>> SceneBase::getDialogs() const { return dialogList_.live(); }
 
 void SceneBase::pushDialog(const std::shared_ptr<ZxrDialog>& dlg) {
-  if (!dlg) return;
-  getDialogs();  // the last entry is the newest live one
-  auto top = topDialog_.lock();
-  if (top && !dialogList_.empty() && dialogList_.back().lock() == top)
-    dialogList_.insert(dialogList_.end() - 1, dlg);
-  else
-    dialogList_.push_back(dlg);
+  dialogList_.insertBeforeNewest(dlg, topDialog_.lock().get());
 }
 
 void SceneBase::popDialog() {
@@ -98,13 +86,7 @@ void SceneBase::popDialog() {
   live.back()->closeDialog();
 }
 
-bool SceneBase::removeDialog(const ZxrDialog& dlg) {
-  auto it = std::find_if(dialogList_.begin(), dialogList_.end(),
-                         [&](const std::weak_ptr<ZxrDialog>& w) { return w.lock().get() == &dlg; });
-  if (it == dialogList_.end()) return false;
-  dialogList_.erase(it);
-  return true;
-}
+bool SceneBase::removeDialog(const ZxrDialog& dlg) { return dialogList_.remove(dlg); }
 
 std::shared_ptr<ZxrDialog> SceneBase::getDialogByTag(int tag) const {
   for (auto& d : getDialogs())

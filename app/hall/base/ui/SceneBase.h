@@ -22,6 +22,7 @@
 #include "app/assetmgr/util/NamedClass.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/ui/StackLayerManager.h"
+#include "app/hall/base/ui/WeakList.h"
 #include "engine/base/Value.h"
 #include "engine/scene/Scene.h"
 
@@ -102,7 +103,7 @@ class SceneBase : public engine::Scene, public NamedClass {
   void attach();
   void onBackKey();
 
-  mutable std::vector<std::weak_ptr<ZxrDialog>> dialogList_;
+  WeakList<ZxrDialog> dialogList_;
   std::weak_ptr<ZxrDialog> topDialog_;
   bool backEvent_ = true;
   std::function<void()> backClickHandler_;

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/hall/base/ui/WeakList.h"
 #include "engine/base/Value.h"
 
 namespace engine {
@@ -83,7 +84,7 @@ class UIAdapter {
   bool belowTopIsTotal() const;
 
   UiFramework& fw_;
-  mutable std::vector<std::weak_ptr<SceneBase>> sceneStack_;
+  WeakList<SceneBase> sceneStack_;
   std::size_t reloads_ = 0;
 };
 

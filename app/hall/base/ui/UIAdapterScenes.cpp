@@ -11,13 +11,7 @@
 
 namespace hall {
 
-std::vector<std::shared_ptr<SceneBase>> UIAdapter::sceneStack() const {
-  std::erase_if(sceneStack_, [](const std::weak_ptr<SceneBase>& w) { return w.expired(); });
-  std::vector<std::shared_ptr<SceneBase>> live;
-  for (const auto& w : sceneStack_)
-    if (auto s = w.lock()) live.push_back(std::move(s));
-  return live;
-}
+std::vector<std::shared_ptr<SceneBase>> UIAdapter::sceneStack() const { return sceneStack_.live(); }
 
 std::shared_ptr<SceneBase> UIAdapter::makeScene(std::string_view path, const engine::Value& params) const {
   auto scene = fw_.registry().createScene(path, params);
@@ -30,7 +24,7 @@ std::shared_ptr<SceneBase> UIAdapter::pushScene(std::string_view path, int /*dir
   auto scene = makeScene(path, params);
   if (!scene) return nullptr;
   fw_.director().pushScene(scene);
-  sceneStack_.push_back(scene);
+  sceneStack_.append(scene);
   scene->onMusicStatusChanged();
   if (fw_.clearAllToasts) fw_.clearAllToasts();
   return scene;
@@ -40,10 +34,10 @@ std::shared_ptr<SceneBase> UIAdapter::replaceScene(std::string_view path, int /*
                                                    const engine::Value& params) {
   auto scene = makeScene(path, params);
   if (!scene) return nullptr;
+  // The list first: the replaced scene is gone once the Director lets go.
+  sceneStack_.popNewest();
+  sceneStack_.append(scene);
   fw_.director().replaceScene(scene);
-  sceneStack();
-  if (!sceneStack_.empty()) sceneStack_.pop_back();
-  sceneStack_.push_back(scene);
   if (fw_.clearAllToasts) fw_.clearAllToasts();
   return scene;
 }
@@ -60,16 +54,16 @@ void UIAdapter::popScene() {
     return;
   }
   if (belowTopIsTotal()) reloadAllResources();
+  sceneStack_.popNewest();
   fw_.director().popScene();
-  sceneStack_.pop_back();
   live.pop_back();
   auto& top = live.back();
   auto& pages = top->getStackLayerManager().layers();
   // A scene left only for its exit-remove page goes too, unless it is the
   // bottom scene.
   if (pages.size() == 1 && pages.front()->getExitRemove() && live.size() > 1) {
+    sceneStack_.popNewest();
     fw_.director().popScene();
-    sceneStack_.pop_back();
     return;
   }
   top->onMusicStatusChanged();
@@ -84,7 +78,7 @@ void UIAdapter::pop2RootScene() {
   }
   while (sceneStack().size() > 1) {
     if (belowTopIsTotal()) reloadAllResources();
-    sceneStack_.pop_back();
+    sceneStack_.popNewest();
   }
   live.front()->onMusicStatusChanged();
   fw_.director().popToRootScene();

@@ -50,40 +50,20 @@ int UiFramework::takeDialogZOrder() {
 
 // --- the global view stack -----------------------------------------------------
 
-std::vector<std::shared_ptr<ViewBase>> UiFramework::views() const {
-  std::erase_if(viewStack_, [](const std::weak_ptr<ViewBase>& w) { return w.expired(); });
-  std::vector<std::shared_ptr<ViewBase>> live;
-  live.reserve(viewStack_.size());
-  for (const auto& w : viewStack_)
-    if (auto v = w.lock()) live.push_back(std::move(v));
-  return live;
-}
+std::vector<std::shared_ptr<ViewBase>> UiFramework::views() const { return viewStack_.live(); }
 
 std::shared_ptr<ViewBase> UiFramework::newestView() const {
   auto live = views();
   return live.empty() ? nullptr : live.back();
 }
 
-void UiFramework::appendView(const std::shared_ptr<ViewBase>& view) {
-  if (view) viewStack_.push_back(view);
-}
+void UiFramework::appendView(const std::shared_ptr<ViewBase>& view) { viewStack_.append(view); }
 
 void UiFramework::insertViewBeforeNewest(const std::shared_ptr<ViewBase>& view, const ViewBase* before) {
-  if (!view) return;
-  views();  // drops the dead, so the back entry is the newest live one
-  if (before && !viewStack_.empty() && viewStack_.back().lock().get() == before)
-    viewStack_.insert(viewStack_.end() - 1, view);
-  else
-    viewStack_.push_back(view);
+  viewStack_.insertBeforeNewest(view, before);
 }
 
-bool UiFramework::removeView(const ViewBase& view) {
-  auto it = std::find_if(viewStack_.begin(), viewStack_.end(),
-                         [&](const std::weak_ptr<ViewBase>& w) { return w.lock().get() == &view; });
-  if (it == viewStack_.end()) return false;
-  viewStack_.erase(it);
-  return true;
-}
+bool UiFramework::removeView(const ViewBase& view) { return viewStack_.remove(view); }
 
 // --- blocker and loading dialog -------------------------------------------------
 

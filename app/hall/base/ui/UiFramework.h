@@ -26,6 +26,7 @@
 
 #include "app/hall/base/ui/UiServices.h"
 #include "app/hall/base/ui/ViewRegistry.h"
+#include "app/hall/base/ui/WeakList.h"
 #include "engine/audio/SilentAudio.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Scheduler.h"
@@ -154,7 +155,7 @@ class UiFramework {
 
   int curGlobalZOrder_ = GLOBAL_ZORDER_START;
   int curTagDialog_ = GLOBAL_DIALOG_TAG;
-  mutable std::vector<std::weak_ptr<ViewBase>> viewStack_;
+  WeakList<ViewBase> viewStack_;
   std::weak_ptr<ZxrDialog> transParentDlg_;
   std::weak_ptr<ZxrDialog> loadingDialog_;
 
