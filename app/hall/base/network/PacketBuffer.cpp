@@ -324,9 +324,12 @@ class Decoder {
         return;
       }
       Reader fr = r.take(len - 2);
-      Value v;
+      // Decoded in place when names are unique: no moves of the value.
+      Value scratch;
+      Value& v = d.uniqueNames ? record.appendNull(row.name) : scratch;
       bool ok = row.isArray() ? array(row, fr, depth, &v) : value(row, fr, depth, &v);
       if (!ok) {
+        if (d.uniqueNames) record.dropLast();
         fault(log::Level::Warning, d.name + " fit " + row.name, [&] {
           return "[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " does not fit its " +
                  std::to_string(len - 2) + " bytes; dropped";
@@ -339,10 +342,7 @@ class Decoder {
                  std::to_string(fr.remaining()) + " bytes beyond its value; skipped";
         });
       if (row.secret) noteSecretField(v);
-      if (d.uniqueNames)
-        record.append(row.name, std::move(v));
-      else
-        record.set(row.name, std::move(v));
+      if (!d.uniqueNames) record.set(row.name, std::move(v));
     }
     if (r.remaining() > 0)
       fault(log::Level::Warning, d.name + " after", [&] {
