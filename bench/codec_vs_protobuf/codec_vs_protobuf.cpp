@@ -18,6 +18,7 @@
 
 #include "app/hall/base/network/PacketBuffer.h"
 #include "app/hall/base/network/Protocol.h"
+#include "bench/WideMessage.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "messages.pb.h"
@@ -93,21 +94,10 @@ struct Codec {
   Codec() {
     files.setSearchPaths({std::string(HALL_PACKAGE_DIR) + "/res/"});
     protocol.loadStartup();
-    List rows;
-    const char* types[] = {"UINT", "INT", "STRING", "SHORT", "USHORT", "UBYTE"};
-    for (int i = 0; i < 28; ++i) {
-      const char* t = types[i % 6];
-      rows.push_back(List{i + 1, 1, "m_field" + std::to_string(i), t, 1, ""});
-      wide.push_back(std::string(t) == "STRING" ? Value("text value " + std::to_string(i)) : Value(i * 3));
-    }
-    rows.push_back(List{29, 1, "m_item", "PstBenchItem", 1, ""});
-    rows.push_back(List{30, 1, "m_items", "PstBenchItem", 10, ""});
-    wide.push_back(List{7, "item"});
-    List items;
-    for (int i = 0; i < 5; ++i) items.push_back(List{i, "item " + std::to_string(i)});
-    wide.push_back(items);
+    bench::WideMessage m = bench::wideMessage("PstBenchItem");
+    wide = m.values;
     engine::Record module;
-    module.set("CS_H2C_BenchWide_Nty", rows);
+    module.set("CS_H2C_BenchWide_Nty", m.rows);
     module.set("PstBenchItem", List{List{1, 1, "m_id", "UINT", 1, ""}, List{2, 1, "m_name", "STRING", 1, ""}});
     protocol.loadProtocolModule(Value(module), "bench");
     protocol.setCmdId("CS_H2C_BenchWide_Nty", 0x7F000001);
