@@ -103,10 +103,9 @@ struct Codec {
     protocol.setCmdId("CS_H2C_BenchWide_Nty", 0x7F000001);
     protocol.setCmdId("PstBenchItem", 0x7F000002);
 
-    List avatars, unlocked, cool;
-    for (int i = 0; i < 6; ++i) avatars.push_back(500 + i);
-    for (int i = 0; i < 12; ++i) unlocked.push_back(i + 1);
-    for (int i = 0; i < 8; ++i) cool.push_back(i * 30);
+    const List avatars{500, 501, 502, 503, 504, 505};
+    const List unlocked{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const List cool{0, 30, 60, 90, 120, 150, 180, 210};
     account = List{10001,         "guest_10001",   "开发玩家", "138****0000", 1, 3, 648, 1234500, 500000, 0,
                    "3301**********0011", 12, 3, 1, 0, avatars, 1, 0, unlocked, 506, "", cool,
                    R"([{"type":1,"thirdAcc":"wx-openid-0001"}])", 42, "张三", "alipay@example.com",
