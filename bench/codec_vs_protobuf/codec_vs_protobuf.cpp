@@ -52,13 +52,14 @@ std::vector<double> race(const std::vector<std::function<void()>>& contenders, i
 }
 
 // Fills a message by reflection from our value list, field by field in
-// declaration order; the first field is the hidden row and stays empty.
+// declaration order; a message's hidden row (field 20001) stays empty.
 void fill(pb::Message& m, const List& values) {
   const pb::Descriptor* d = m.GetDescriptor();
   const pb::Reflection* r = m.GetReflection();
-  for (int i = 1; i < d->field_count() && static_cast<std::size_t>(i - 1) < values.size(); ++i) {
+  const int skip = d->field_count() > 0 && d->field(0)->number() == 20001 ? 1 : 0;
+  for (int i = skip; i < d->field_count() && static_cast<std::size_t>(i - skip) < values.size(); ++i) {
     const pb::FieldDescriptor* f = d->field(i);
-    const Value& v = values[static_cast<std::size_t>(i - 1)];
+    const Value& v = values[static_cast<std::size_t>(i - skip)];
     auto one = [&](const Value& x) {
       switch (f->cpp_type()) {
         case pb::FieldDescriptor::CPPTYPE_UINT32:
