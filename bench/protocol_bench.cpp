@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/hall/base/network/PacketBuffer.h"
+#include "bench/WideMessage.h"
 #include "app/hall/base/network/Protocol.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -23,22 +24,10 @@ struct Bench {
 
   Bench() {
     engine::log::setConsoleEnabled(false);
-    List rows;
-    const char* types[] = {"UINT", "INT", "STRING", "SHORT", "USHORT", "UBYTE"};
-    for (int i = 0; i < 28; ++i) {
-      const char* t = types[i % 6];
-      rows.push_back(List{i + 1, 1, "m_field" + std::to_string(i), t, 1, ""});
-      wide.push_back(std::string(t) == "STRING" ? Value("text value " + std::to_string(i)) : Value(i * 3));
-    }
-    rows.push_back(List{29, 1, "m_item", "PstItem", 1, ""});
-    rows.push_back(List{30, 1, "m_items", "PstItem", 10, ""});
-    wide.push_back(List{7, "item"});
-    List items;
-    for (int i = 0; i < 5; ++i) items.push_back(List{i, "item " + std::to_string(i)});
-    wide.push_back(items);
-
+    bench::WideMessage m = bench::wideMessage("PstItem");
+    wide = m.values;
     engine::Record module;
-    module.set("CS_H2C_Wide_Nty", rows);
+    module.set("CS_H2C_Wide_Nty", m.rows);
     module.set("CS_H2C_Version_Nty", List{List{1, 1, "m_version", "STRING", 1, ""}});
     module.set("CS_C2H_Ping_Req", List{});
     module.set("PstItem", List{List{1, 1, "m_id", "UINT", 1, ""}, List{2, 1, "m_name", "STRING", 1, ""}});

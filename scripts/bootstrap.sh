@@ -13,6 +13,8 @@ packages=(
   libfontconfig-dev fontconfig fonts-wqy-microhei
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   xvfb xauth
+  # bench/codec_vs_protobuf only: nothing else links protobuf
+  protobuf-compiler libprotobuf-dev
 )
 # Regenerating the skins and sounds (make skins, make sounds) needs the
 # converters; building, testing and running do not.

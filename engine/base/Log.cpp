@@ -61,6 +61,31 @@ void write(Level level, std::string_view line) {
   for (const auto& e : sinks) e.sink(level, line);
 }
 
+namespace detail {
+std::atomic<int> lowestLevel{static_cast<int>(Level::Debug)};
+}
+
+void setLevel(Level lowest) { detail::lowestLevel.store(static_cast<int>(lowest)); }
+Level level() { return static_cast<Level>(detail::lowestLevel.load()); }
+
+bool RateLimit::admit(std::string_view kind, double now, std::size_t* suppressed) {
+  *suppressed = 0;
+  for (auto& [name, e] : kinds_) {
+    if (name != kind) continue;
+    if (now - e.since < window_) {
+      ++e.held;
+      return false;
+    }
+    *suppressed = e.held;
+    e = Entry{now, 0};
+    return true;
+  }
+  // Bounded: a peer inventing kinds cannot grow this without end.
+  if (kinds_.size() >= 64) kinds_.erase(kinds_.begin());
+  kinds_.emplace_back(std::string(kind), Entry{now, 0});
+  return true;
+}
+
 Capture::Capture() {
   id_ = addSink([this](Level, std::string_view line) {
     std::lock_guard lock(mutex_);

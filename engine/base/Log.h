@@ -5,16 +5,19 @@
 // Safe from any thread: a line and its sinks run under one lock (test
 // servers log from their own threads while the client logs from its own).
 // A sink may log or add and remove sinks; the lock is re-entrant.
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine::log {
 
-enum class Level { Debug, Info, Warning, Error };
+enum class Level { Debug, Info, Warning, Error, Off };  // Off: only as a level to set
 
 using Sink = std::function<void(Level, std::string_view line)>;
 
@@ -26,6 +29,22 @@ void setConsoleEnabled(bool enabled);
 
 void write(Level level, std::string_view line);
 
+// Lines below the level are dropped before their text is built: a hot
+// path pays one load and compare for a line that is off. Debug by default.
+void setLevel(Level lowest);
+Level level();
+namespace detail {
+extern std::atomic<int> lowestLevel;
+}
+inline bool enabled(Level l) {
+  return static_cast<int>(l) >= detail::lowestLevel.load(std::memory_order_relaxed);
+}
+// For text that is costly to build: make() runs only when the level is on.
+template <typename Make>
+void lazy(Level l, Make&& make) {
+  if (enabled(l)) write(l, make());
+}
+
 namespace detail {
 inline void append(std::ostringstream& out, bool& first, const auto& item) {
   if (!first) out << '\t';
@@ -36,6 +55,8 @@ inline void append(std::ostringstream& out, bool& first, const auto& item) {
 
 template <typename... Items>
 std::string join(const Items&... items) {
+  if constexpr (sizeof...(Items) == 1 && (std::is_convertible_v<const Items&, std::string_view> && ...))
+    return std::string(std::string_view(items)...);
   std::ostringstream out;
   bool first = true;
   (detail::append(out, first, items), ...);
@@ -43,13 +64,41 @@ std::string join(const Items&... items) {
 }
 
 template <typename... Items>
-void print(const Items&... items) { write(Level::Info, join(items...)); }
+void print(const Items&... items) {
+  if (enabled(Level::Info)) write(Level::Info, join(items...));
+}
 template <typename... Items>
-void debug(const Items&... items) { write(Level::Debug, join(items...)); }
+void debug(const Items&... items) {
+  if (enabled(Level::Debug)) write(Level::Debug, join(items...));
+}
 template <typename... Items>
-void warn(const Items&... items) { write(Level::Warning, join(items...)); }
+void warn(const Items&... items) {
+  if (enabled(Level::Warning)) write(Level::Warning, join(items...));
+}
 template <typename... Items>
-void error(const Items&... items) { write(Level::Error, join(items...)); }
+void error(const Items&... items) {
+  if (enabled(Level::Error)) write(Level::Error, join(items...));
+}
+
+// "First, then a count": the first fault of a kind is logged, later ones
+// within `window` seconds are only counted, and the next one after the
+// window logs again, preceded by the count. Kinds are texts (the message
+// and field a fault is about), so different faults never hide each other.
+class RateLimit {
+ public:
+  explicit RateLimit(double window = 1.0) : window_(window) {}
+  // Whether the fault at time now is to be logged; *suppressed receives how
+  // many of its kind were held back since it was last logged.
+  bool admit(std::string_view kind, double now, std::size_t* suppressed);
+
+ private:
+  struct Entry {
+    double since;
+    std::size_t held;
+  };
+  double window_;
+  std::vector<std::pair<std::string, Entry>> kinds_;  // few kinds: a scan beats a hash
+};
 
 // Collects every line written while it lives, from any thread; for tests.
 class Capture {

@@ -93,16 +93,24 @@ Value* Record::find(std::string_view key) {
 
 Value& Record::operator[](std::string_view key) {
   if (Value* v = find(key)) return *v;
-  fields_.push_back(Field{std::string(key), Value()});
-  indexLast();
-  return fields_.back().value;
+  return appendNull(key);
 }
 
 void Record::set(std::string_view key, Value value) { (*this)[key] = std::move(value); }
 
-void Record::append(std::string_view key, Value value) {
-  fields_.push_back(Field{std::string(key), std::move(value)});
-  indexLast();
+void Record::append(std::string_view key, Value value) { appendNull(key) = std::move(value); }
+
+Value& Record::appendNull(std::string_view key) {
+  Field& f = fields_.emplace_back();
+  f.key.assign(key);
+  if (index_) indexLast();
+  return f.value;
+}
+
+void Record::dropLast() {
+  if (fields_.empty()) return;
+  fields_.pop_back();
+  index_.reset();
 }
 
 bool Record::erase(std::string_view key) {

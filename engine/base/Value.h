@@ -56,6 +56,10 @@ class Record {
   // to be unique (a descriptor's field names). A repeated key here leaves
   // lookups finding the first.
   void append(std::string_view key, Value value);
+  // The same, giving the new field's null value to fill in place; dropLast()
+  // takes it back when filling fails.
+  Value& appendNull(std::string_view key);
+  void dropLast();
   void reserve(std::size_t fields);
   bool erase(std::string_view key);
   void clear();

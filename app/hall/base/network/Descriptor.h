@@ -33,6 +33,9 @@ struct Descriptor {
   // Messages start with the custom-parameter row, which the codec fills
   // itself; callers' value lists skip it.
   bool hasHiddenRow = false;
+  // No two rows share a name (checked when the catalogue loads): the decoder
+  // appends fields without looking for an earlier one of the same name.
+  bool uniqueNames = false;
 };
 
 // The row every message descriptor gets in front of its own.

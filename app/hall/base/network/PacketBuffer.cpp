@@ -1,5 +1,6 @@
 #include "app/hall/base/network/PacketBuffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -235,12 +236,13 @@ class Reader {
 // Writes a line of the decoding unless the codec is quiet.
 template <typename... Items>
 void say(const PacketBuffer::Options& options, log::Level level, const Items&... items) {
-  if (!options.quiet) log::write(level, log::join(items...));
+  if (!options.quiet && log::enabled(level)) log::write(level, log::join(items...));
 }
 
 class Decoder {
  public:
-  Decoder(const Protocol& protocol, const PacketBuffer::Options& options) : protocol_(protocol), options_(options) {}
+  Decoder(const Protocol& protocol, const PacketBuffer::Options& options, engine::log::RateLimit& faults)
+      : protocol_(protocol), options_(options), faults_(faults) {}
 
   // One body: the id, then the fields of the descriptor it names. Yields the
   // name, or nothing when the id has none; the record is always a record.
@@ -248,59 +250,105 @@ class Decoder {
     *record = Value(engine::Record{});
     std::uint32_t id = 0;
     if (!r.u32(&id)) {
-      say(options_, log::Level::Warning, "[WARNING] PacketBuffer: a body of " + std::to_string(r.remaining()) + " bytes has no id; skipped");
+      fault(log::Level::Warning, "no id", [&] {
+        return "[WARNING] PacketBuffer: a body of " + std::to_string(r.remaining()) + " bytes has no id; skipped";
+      });
       return std::nullopt;
     }
     auto name = protocol_.getCmdStr(id);
     if (options_.traceIds) say(options_, log::Level::Debug, "read the cmd id: ", id, name ? *name : std::string_view("nil"));
     if (!name) {
-      say(options_, log::Level::Error, "[ERROR]: get nil when attempt to get cmd id: ", id);
-      if (options_.traceIds) say(options_, log::Level::Error, engine::backtraceText());
+      // One kind for every unknown id: a peer inventing ids gets no more lines.
+      fault(log::Level::Error, "unknown id", [&] {
+        std::string line = log::join("[ERROR]: get nil when attempt to get cmd id: ", id);
+        if (options_.traceIds) line += "\n" + engine::backtraceText();
+        return line;
+      });
       return std::nullopt;
     }
     const Descriptor* d = protocol_.getProtocal(*name);
     if (!d || d->rows.empty()) {
       if (!d) {
-        say(options_, log::Level::Error, "[ERROR] PacketBuffer: the table '" + std::to_string(id) + "' is nil or empty");
-        if (options_.traceIds) say(options_, log::Level::Error, engine::backtraceText());
+        fault(log::Level::Error, "no table", [&] {
+          std::string line = "[ERROR] PacketBuffer: the table '" + std::to_string(id) + "' is nil or empty";
+          if (options_.traceIds) line += "\n" + engine::backtraceText();
+          return line;
+        });
       }
       return name;
     }
-    fields(*d, r, depth, record->asRecord());
+    engine::Record& fields = record->asRecord();
+    fields.reserve(d->rows.size());
+    this->fields(*d, r, depth, fields);
     return name;
   }
 
+  // The first fault of a kind is logged, then one a second with a count; a
+  // line whose level is off costs nothing at all.
+  template <typename Make>
+  void fault(log::Level level, const std::string& kind, Make&& make) {
+    if (options_.quiet || !log::enabled(level)) return;
+    std::size_t held = 0;
+    if (!faults_.admit(kind, now(), &held)) return;
+    std::string line = make();
+    if (held) line += " (" + std::to_string(held) + " more like it held back)";
+    log::write(level, line);
+  }
+  template <typename Make>
+  void fault(log::Level level, const char* kind, Make&& make) {
+    if (!options_.quiet && log::enabled(level)) fault(level, std::string(kind), std::forward<Make>(make));
+  }
+
  private:
+  double now() const {
+    static const engine::SteadyClock steady;
+    return options_.clock ? options_.clock->now() : steady.now();
+  }
+
   void fields(const Descriptor& d, Reader& r, int depth, engine::Record& record) {
     for (const FieldRow& row : d.rows) {
       if (r.remaining() == 0) {
-        say(options_, log::Level::Warning, "[WARNING] PacketBuffer: " + d.name + " ends before field '" + row.name + "'");
+        // A bare id is how a message without values is sent: nothing missing.
+        if (d.hasHiddenRow && &row == &d.rows.front()) return;
+        fault(log::Level::Warning, d.name + " ends " + row.name,
+              [&] { return "[WARNING] PacketBuffer: " + d.name + " ends before field '" + row.name + "'"; });
         return;
       }
       std::uint32_t len = 0;
       std::uint16_t tag = 0;
       if (!r.u32(&len) || len < 2 || len > r.remaining() || !r.u16(&tag)) {
-        say(options_, log::Level::Warning, "[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " announces " +
-                  std::to_string(len) + " bytes where " + std::to_string(r.remaining()) + " remain; rest skipped");
+        fault(log::Level::Warning, d.name + " length " + row.name, [&] {
+          return "[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " announces " +
+                 std::to_string(len) + " bytes where " + std::to_string(r.remaining()) + " remain; rest skipped";
+        });
         return;
       }
       Reader fr = r.take(len - 2);
-      Value v;
+      // Decoded in place when names are unique: no moves of the value.
+      Value scratch;
+      Value& v = d.uniqueNames ? record.appendNull(row.name) : scratch;
       bool ok = row.isArray() ? array(row, fr, depth, &v) : value(row, fr, depth, &v);
       if (!ok) {
-        say(options_, log::Level::Warning, "[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " does not fit its " +
-                  std::to_string(len - 2) + " bytes; dropped");
+        if (d.uniqueNames) record.dropLast();
+        fault(log::Level::Warning, d.name + " fit " + row.name, [&] {
+          return "[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " does not fit its " +
+                 std::to_string(len - 2) + " bytes; dropped";
+        });
         continue;
       }
       if (fr.remaining() > 0)
-        say(options_, log::Level::Warning, "[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " has " +
-                  std::to_string(fr.remaining()) + " bytes beyond its value; skipped");
+        fault(log::Level::Warning, d.name + " beyond " + row.name, [&] {
+          return "[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " has " +
+                 std::to_string(fr.remaining()) + " bytes beyond its value; skipped";
+        });
       if (row.secret) noteSecretField(v);
-      record.set(row.name, std::move(v));
+      if (!d.uniqueNames) record.set(row.name, std::move(v));
     }
     if (r.remaining() > 0)
-      say(options_, log::Level::Warning, "[WARNING] PacketBuffer: " + d.name + " carries " + std::to_string(r.remaining()) +
-                " bytes after its last field; skipped");
+      fault(log::Level::Warning, d.name + " after", [&] {
+        return "[WARNING] PacketBuffer: " + d.name + " carries " + std::to_string(r.remaining()) +
+               " bytes after its last field; skipped";
+      });
   }
 
   static void noteSecretField(const Value& v) {
@@ -312,7 +360,8 @@ class Decoder {
     std::uint16_t count = 0;
     if (!r.u16(&count)) return false;
     Value::List items;
-    items.reserve(count);
+    // Never more than the bytes could hold: a count is only a claim.
+    items.reserve(std::min<std::size_t>(count, r.remaining()));
     for (std::uint16_t i = 0; i < count; ++i) {
       Value item;
       if (!value(row, r, depth, &item)) return false;
@@ -362,8 +411,10 @@ class Decoder {
         if (!r.u32(&w) || w > r.remaining()) return false;
         Reader sr = r.take(w);
         if (depth + 1 > options_.maxDepth) {
-          say(options_, log::Level::Warning, "[WARNING] PacketBuffer: structures nested deeper than " + std::to_string(options_.maxDepth) +
-                    "; field '" + row.name + "' left empty");
+          fault(log::Level::Warning, "deep " + row.name, [&] {
+            return "[WARNING] PacketBuffer: structures nested deeper than " + std::to_string(options_.maxDepth) +
+                   "; field '" + row.name + "' left empty";
+          });
           *out = Value(engine::Record{});
           return true;
         }
@@ -377,6 +428,7 @@ class Decoder {
 
   const Protocol& protocol_;
   const PacketBuffer::Options& options_;
+  engine::log::RateLimit& faults_;
 };
 
 std::uint32_t le32(const char* p) {
@@ -391,7 +443,7 @@ PacketBuffer::PacketBuffer(const Protocol& protocol) : PacketBuffer(protocol, Op
 
 PacketBuffer::PacketBuffer(const Protocol& protocol, Options options) : protocol_(protocol), options_(options) {}
 
-void PacketBuffer::init() { std::string().swap(buf_); }
+void PacketBuffer::init() { std::string().swap(pending_); }
 
 std::optional<std::string> PacketBuffer::createPacket(std::string_view name, const Value::List& values) const {
   return makePacket(name, values, true);
@@ -428,34 +480,92 @@ std::optional<std::string> PacketBuffer::makePacket(std::string_view name, const
   return std::move(out);
 }
 
+const CutResult& PacketBuffer::cut(std::string_view bytes) {
+  cut_.frames.clear();
+  cut_.protocolError = false;
+  cut_.error.clear();
+  if (pending_.size() + bytes.size() >= kWarnBufferBytes)
+    Decoder(protocol_, options_, faults_).fault(log::Level::Warning, "buffer over 500",
+                                               [] { return std::string("[WARNING]: Packet buffer len is over 500!!"); });
+  // A frame is whole, wrong, or not yet complete; the first two are taken.
+  auto frameAt = [&](std::string_view in, std::size_t pos) -> std::size_t {
+    std::uint32_t n = le32(in.data() + pos);
+    if (n < 4 || n > options_.maxFrameBytes) {
+      cut_.protocolError = true;
+      cut_.error = "frame length " + std::to_string(n) + " out of range";
+      say(options_, log::Level::Error, "[ERROR] PacketBuffer: frame length out of range, stream dropped: ", n);
+      return 0;
+    }
+    if (in.size() - pos - 4 < n) {
+      say(options_, log::Level::Debug, "self._buf:getAvailable() < __totalLen");
+      return 0;
+    }
+    cut_.frames.push_back(FrameSlice{n, le32(in.data() + pos + 4), in.substr(pos + 4, n)});
+    return 4 + static_cast<std::size_t>(n);
+  };
+
+  // First the frame begun in an earlier read: only its missing bytes are copied.
+  if (!pending_.empty()) {
+    std::size_t want = 4;
+    if (pending_.size() >= 4) want = 4 + static_cast<std::size_t>(le32(pending_.data()));
+    if (pending_.size() < 4) {
+      std::size_t take = std::min(bytes.size(), 4 - pending_.size());
+      pending_.append(bytes.substr(0, take));
+      bytes.remove_prefix(take);
+      if (pending_.size() == 4) want = 4 + static_cast<std::size_t>(le32(pending_.data()));
+    }
+    if (pending_.size() >= 4) {
+      std::uint32_t n = le32(pending_.data());
+      if (n >= 4 && n <= options_.maxFrameBytes) {
+        std::size_t take = std::min(bytes.size(), want - pending_.size());
+        pending_.append(bytes.substr(0, take));
+        bytes.remove_prefix(take);
+      }
+      if (pending_.size() == want || n < 4 || n > options_.maxFrameBytes) {
+        joined_.swap(pending_);
+        pending_.clear();
+        if (frameAt(joined_, 0) == 0) {
+          init();
+          return cut_;
+        }
+      } else {
+        frameAt(pending_, 0);  // logs the wait, as every incomplete frame does
+        return cut_;
+      }
+    } else {
+      return cut_;
+    }
+  }
+  std::size_t pos = 0;
+  while (bytes.size() - pos >= 4) {
+    std::size_t used = frameAt(bytes, pos);
+    if (cut_.protocolError) {
+      init();
+      return cut_;
+    }
+    if (used == 0) break;
+    pos += used;
+  }
+  pending_.append(bytes.substr(pos));
+  return cut_;
+}
+
+std::optional<DecodedMessage> PacketBuffer::decode(const FrameSlice& frame) const {
+  Decoder dec(protocol_, options_, faults_);
+  Value record;
+  auto name = dec.body(Reader(frame.body.data(), frame.body.size()), 0, &record);
+  if (!name) return std::nullopt;
+  return DecodedMessage{std::string(*name), std::move(record)};
+}
+
 ParseResult PacketBuffer::parsePackets(std::string_view bytes) {
   ParseResult result;
-  buf_.append(bytes);
-  if (buf_.size() >= kWarnBufferBytes) say(options_, log::Level::Warning, "[WARNING]: Packet buffer len is over 500!!");
-  Decoder dec(protocol_, options_);
-  std::size_t pos = 0;
-  while (buf_.size() - pos >= 4) {
-    std::uint32_t n = le32(buf_.data() + pos);
-    if (n < 4 || n > options_.maxFrameBytes) {
-      result.protocolError = true;
-      result.error = "frame length " + std::to_string(n) + " out of range";
-      say(options_, log::Level::Error, "[ERROR] PacketBuffer: frame length out of range, stream dropped: ", n);
-      init();
-      return result;
-    }
-    if (buf_.size() - pos - 4 < n) {
-      say(options_, log::Level::Debug, "self._buf:getAvailable() < __totalLen");
-      break;
-    }
-    Value record;
-    if (auto name = dec.body(Reader(buf_.data() + pos + 4, n), 0, &record))
-      result.messages.push_back({std::string(*name), std::move(record)});
-    pos += 4 + static_cast<std::size_t>(n);
-  }
-  if (pos == buf_.size())
-    init();
-  else
-    buf_.erase(0, pos);
+  const CutResult& frames = cut(bytes);
+  result.messages.reserve(frames.frames.size());
+  for (const FrameSlice& f : frames.frames)
+    if (auto m = decode(f)) result.messages.push_back(std::move(*m));
+  result.protocolError = frames.protocolError;
+  result.error = frames.error;
   return result;
 }
 
@@ -465,14 +575,18 @@ std::vector<DecodedMessage> PacketBuffer::parseByteStringPackets(std::string_vie
 
 std::vector<DecodedMessage> PacketBuffer::parsePacketsEx(std::string_view bytes, std::size_t length) const {
   std::vector<DecodedMessage> out;
-  if (bytes.size() >= kWarnBufferBytes) say(options_, log::Level::Warning, "[WARNING]: Packet buffer len is over 500!!");
+  Decoder dec(protocol_, options_, faults_);
+  if (bytes.size() >= kWarnBufferBytes)
+    dec.fault(log::Level::Warning, "buffer over 500",
+              [] { return std::string("[WARNING]: Packet buffer len is over 500!!"); });
   if (bytes.size() < 4) return out;
   if (length > bytes.size()) {
-    say(options_, log::Level::Warning, "[WARNING] PacketBuffer: relay body of " + std::to_string(bytes.size()) + " bytes announced as " +
-              std::to_string(length));
+    dec.fault(log::Level::Warning, "relay length", [&] {
+      return "[WARNING] PacketBuffer: relay body of " + std::to_string(bytes.size()) + " bytes announced as " +
+             std::to_string(length);
+    });
     length = bytes.size();
   }
-  Decoder dec(protocol_, options_);
   Value record;
   if (auto name = dec.body(Reader(bytes.data(), length), 0, &record))
     out.push_back({std::string(*name), std::move(record)});

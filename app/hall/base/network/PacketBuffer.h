@@ -16,7 +16,8 @@
 // announces, a body inside its N (or M) bytes, and the next field, frame or
 // structure starts where the announced length ends, so one field more or
 // less from a server costs that field and never the frames after it. Every
-// such repair is logged. A frame length that no frame can have is a protocol
+// such repair is logged, repeated faults of one kind at most once a second
+// with a count (engine::log::RateLimit). A frame length that no frame can have is a protocol
 // error: the stream has lost its framing and the connection must be closed.
 //
 // Each connection owns one codec: its reassembly buffer holds the received
@@ -28,6 +29,8 @@
 #include <vector>
 
 #include "app/hall/base/network/Protocol.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
 #include "engine/base/Value.h"
 
 namespace hall {
@@ -35,6 +38,23 @@ namespace hall {
 struct DecodedMessage {
   std::string id;      // the message name
   engine::Value msgs;  // record keyed by field name
+};
+
+// One whole frame as cut from the stream, not yet decoded: its N, its id
+// and its body (the N bytes after the length word, id included).
+struct FrameSlice {
+  std::uint32_t length = 0;
+  std::uint32_t id = 0;
+  std::string_view body;
+};
+
+// The frames completed by one read. The slices point into the read's bytes
+// or the codec's own buffer and stay valid until the codec's next cut.
+struct CutResult {
+  std::vector<FrameSlice> frames;
+  // As ParseResult: the frames before the bad length still count.
+  bool protocolError = false;
+  std::string error;
 };
 
 struct ParseResult {
@@ -54,6 +74,8 @@ class PacketBuffer {
     // Nothing of the decoding reaches the log: the local servers' codecs,
     // whose thread must not write it.
     bool quiet = false;
+    // Times the rate limit of repeated faults; a steady clock when null.
+    const engine::Clock* clock = nullptr;
   };
 
   explicit PacketBuffer(const Protocol& protocol);
@@ -74,6 +96,12 @@ class PacketBuffer {
 
   // Appends received bytes and decodes every frame now complete, in order.
   [[nodiscard]] ParseResult parsePackets(std::string_view bytes);
+  // The same cut without decoding: whole frames are taken from the read in
+  // place, only a frame split across reads is copied. The result is reused
+  // from call to call (no allocation per frame once it has grown).
+  [[nodiscard]] const CutResult& cut(std::string_view bytes);
+  // Decodes one frame of cut(); nothing when its id names no message.
+  std::optional<DecodedMessage> decode(const FrameSlice& frame) const;
   // Decodes one relay body; the reassembly buffer is not touched.
   std::vector<DecodedMessage> parseByteStringPackets(std::string_view bytes) const;
   // One body whose length is given instead of read from the bytes.
@@ -82,13 +110,16 @@ class PacketBuffer {
   // "04 00 00 00 35 2B ...", for logs.
   static std::string toString(std::string_view buffer);
 
-  std::size_t buffered() const { return buf_.size(); }
+  std::size_t buffered() const { return pending_.size(); }
   const Protocol& protocol() const { return protocol_; }
 
  private:
   const Protocol& protocol_;
   Options options_;
-  std::string buf_;
+  std::string pending_;  // the start of a frame not yet complete
+  std::string joined_;   // the last frame completed from pending_ and a read
+  CutResult cut_;
+  mutable engine::log::RateLimit faults_;
 };
 
 }  // namespace hall

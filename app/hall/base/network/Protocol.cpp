@@ -95,6 +95,9 @@ Protocol::DescriptorPtr Protocol::buildDescriptor(const std::string& name, const
     }
     d->rows.push_back(std::move(*row));
   }
+  std::set<std::string_view> names;
+  d->uniqueNames = true;
+  for (const FieldRow& row : d->rows) d->uniqueNames = d->uniqueNames && names.insert(row.name).second;
   return d;
 }
 

@@ -94,11 +94,14 @@ void SocketUtil::onServerStatus(const SocketTCPEvent& event) {
 
 void SocketUtil::onServerData(const SocketTCPEvent& event) {
   auto self = shared_from_this();
-  ParseResult parsed = dataSvrBuf_.parsePackets(event.data);
-  // Handlers may send or close connections; what was decoded is delivered.
-  for (const auto& m : parsed.messages)
-    if (deps_.sink) deps_.sink(id_, m.id, m.msgs);
-  if (parsed.protocolError && socket_.get() == &event.socket && socket_->isConnected()) socket_->drop(parsed.error);
+  // Frames are cut without decoding and each is decoded as it is delivered.
+  // Handlers may send or close connections; every frame cut is delivered.
+  const CutResult& cut = dataSvrBuf_.cut(event.data);
+  const bool protocolError = cut.protocolError;
+  const std::string error = protocolError ? cut.error : std::string();
+  for (const FrameSlice& frame : cut.frames)
+    if (auto m = dataSvrBuf_.decode(frame); m && deps_.sink) deps_.sink(id_, m->id, m->msgs);
+  if (protocolError && socket_.get() == &event.socket && socket_->isConnected()) socket_->drop(error);
 }
 
 }  // namespace hall
