@@ -36,6 +36,8 @@ std::shared_ptr<engine::Node> SmallTipsDialog::getTipsNode(const std::string& te
   auto node = fw_.adapter().createNode(kLayout);
   if (!node) return nullptr;
   node->setName("tipsNode");
+  // The file places it for the layout check; on a toast it sits at the origin.
+  node->setPosition(0, 0);
   node->setCascadeOpacityEnabled(true);
   auto* content = dynamic_cast<engine::Text*>(node->findDescendant("content"));
   engine::Node* bg = node->findDescendant("img_bg");

@@ -4,6 +4,7 @@
 
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/TraceStackView.h"
+#include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "app/testsupport/AppUiFixture.h"
@@ -121,6 +122,7 @@ TEST_F(ToolKitScreensTest, EveryLayoutLoadsWithItsNamedNodes) {
   for (const auto& [path, names] : layouts) {
     auto root = engine::loadLayout(*ctx->ui, path);
     ASSERT_TRUE(root) << path;
+    fw().adapter().adapter(root.get());  // names lose their rules
     for (const auto& n : names) EXPECT_TRUE(root->findDescendant(n)) << path << " " << n;
   }
   auto label = engine::loadLayout(*ctx->ui, "csb/common/label_btn_model");
