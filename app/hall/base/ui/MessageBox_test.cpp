@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/testsupport/FrameDiff.h"
 #include "app/testsupport/UiFrameworkFixture.h"
 #include "engine/nodes/Label.h"
 #include "engine/ui/Button.h"
@@ -10,7 +11,10 @@
 namespace hall {
 namespace {
 
+using testing::frameDiff;
+using testing::frameGrid;
 using testing::UiFrameworkTest;
+using testing::worldRect;
 
 class MessageBoxTest : public UiFrameworkTest {
  protected:
@@ -173,6 +177,28 @@ TEST_F(MessageBoxTest, TipsFormsButtonsCloseUntilReplaced) {
   EXPECT_EQ(label->getFontSize(), 30);
   tap(*custom, "btn_confirm");
   EXPECT_TRUE(custom->isClosed());
+}
+
+TEST_F(MessageBoxTest, RenderedTextStaysInTheContentAreaAndButtonsInTheirBoxes) {
+  auto box = DlgAlert::showRightAlert(fw, {{}, "", {}, {}});
+  driver.advance(0.2);
+  driver.render({1280, 720}, {255, 255, 255, 255});
+  // The backdrop darkens what is behind the box.
+  EXPECT_LT(driver.readPixel({20, 20}).r, 200);
+  auto empty = frameGrid(driver);
+  tip(*box)->setString("网络连接已断开，请检查网络");
+  driver.render({1280, 720}, {255, 255, 255, 255});
+  auto withText = frameGrid(driver);
+  auto text = frameDiff(empty, withText, worldRect(*box->getContentLayout()));
+  EXPECT_GT(text.changed, 10);
+  EXPECT_EQ(text.outside, 0);
+
+  box->node("btn_only_one")->setVisible(false);
+  driver.render({1280, 720}, {255, 255, 255, 255});
+  auto noButton = frameGrid(driver);
+  auto button = frameDiff(noButton, withText, worldRect(*box->node("btn_only_one")));
+  EXPECT_GT(button.changed, 10);
+  EXPECT_EQ(button.outside, 0);
 }
 
 TEST_F(MessageBoxTest, OffscreenOneTwoButtonAndMultiLineBoxes) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/hall/base/ui/UIAdapter.h"
+#include "app/testsupport/FrameDiff.h"
 #include "app/testsupport/UiFrameworkFixture.h"
 #include "engine/nodes/Label.h"
 #include "engine/ui/Text.h"
@@ -131,16 +132,29 @@ TEST_F(TextTipsTest, DrawsAboveACountedDialogAndTurnsWithTheFlag) {
 TEST_F(TextTipsTest, FrameworkToastAndRenderedToasts) {
   fw.showToast("框架提示");
   ASSERT_EQ(listed(), 1u);
+  auto shown = fw.tips().list.front().lock();
   driver.advance(0.3);
-  driver.renderPNG("toast_short");
-  // The toast's middle is not the black clear colour.
-  auto mid = driver.readPixel({640, 360});
-  EXPECT_GT(int(mid.r) + mid.g + mid.b, 0);
+  EXPECT_FALSE(driver.renderPNG("toast_short").empty());
+  auto with = testing::frameGrid(driver);
+  shown->setVisible(false);
+  driver.render();
+  auto without = testing::frameGrid(driver);
+  auto d = testing::frameDiff(without, with, testing::worldRect(*shown->tipsNode()->findDescendant("img_bg")));
+  EXPECT_GT(d.changed, 5);
+  EXPECT_EQ(d.outside, 0);
+
   std::string longText;
-  for (int i = 0; i < 40; ++i) longText += "很长的提示";
-  toast(longText);
+  for (int i = 0; i < 8; ++i) longText += "很长的提示";  // two lines
+  auto wide = toast(longText);
   driver.advance(0.3);
   EXPECT_FALSE(driver.renderPNG("toast_wrapped").empty());
+  with = testing::frameGrid(driver);
+  wide->setVisible(false);
+  driver.render();
+  d = testing::frameDiff(testing::frameGrid(driver), with,
+                         testing::worldRect(*wide->tipsNode()->findDescendant("img_bg")));
+  EXPECT_GT(d.changed, 50);
+  EXPECT_EQ(d.outside, 0);
 }
 
 }  // namespace
