@@ -132,9 +132,6 @@ struct AppContext {
   std::optional<engine::Value> g_ProdAndEntry;
   // Sprites greyed by the utility class; emptied by toolKitInit.
   GraySprites graySprites;
-  // Run by the return to the login scene: the login controller drops its
-  // registrations (set by the controller's owner).
-  std::function<void()> onLoginControllerDestroy;
 
   // Run by MyApp::run before the login scene: the utility class's init
   // (toolKitInit, set by the entry unless something set it before).

@@ -26,6 +26,7 @@ void MyApp::loadModule(AppContext& ctx) {
   services.navigator = &ctx.uiFramework->navigator();
   UiFramework* fw = ctx.uiFramework.get();
   services.toast = [fw](std::string_view text) { fw->showToast(text); };
+  if (!ctx.toast) ctx.toast = [fw](std::string_view text) { fw->showToast(text); };
   ctx.network = std::make_unique<NetworkCore>(*ctx.director, ctx.files, ctx.conf, ctx.bus, std::move(services));
   ctx.network->env().getPhoneIP = [&ctx] { return ctx.phoneInfo.getPhoneIP(); };
   if (!ctx.appState) ctx.appState = &ctx.network->dispatcher();

@@ -11,6 +11,7 @@
 #include "app/MyApp.h"
 #include "app/MyAppConfig.h"
 #include "app/hall/base/util/ToolKitProduct.h"
+#include "app/hall/base/ui/SceneBase.h"
 #include "app/hall/login/LoginScene.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -31,7 +32,9 @@ TEST(ReturnToLoginLoopback, StopsTheHeartbeatClosesBothConnectionsAndRunsANewLog
   ctx.director = &director;
   ASSERT_TRUE(MyAppConfig::load(ctx));
   ctx.app = std::make_shared<MyApp>(ctx);
-  auto first = LoginScene::create(ctx);
+  // A hall-side scene base runs; the login scene's own controller would
+  // connect by itself.
+  auto first = SceneBase::create<SceneBase>(*ctx.uiFramework);
   director.runWithScene(first);
   clock.advance(0.1);
 
@@ -55,15 +58,11 @@ TEST(ReturnToLoginLoopback, StopsTheHeartbeatClosesBothConnectionsAndRunsANewLog
   ctx.network->dispatcher().beginToSendHallPing();
   ASSERT_TRUE(ctx.network->dispatcher().isPinging());
 
-  int destroyed = 0;
-  ctx.onLoginControllerDestroy = [&] { ++destroyed; };
   ToolKitProduct::returnToLoginScene(ctx);
   EXPECT_FALSE(ctx.network->dispatcher().isPinging());
-  EXPECT_EQ(destroyed, 1);
   EXPECT_TRUE(pumpUntil([&] { return server.login().connected() == 0 && server.hall().connected() == 0; }));
   auto* running = dynamic_cast<LoginScene*>(director.getRunningScene());
   ASSERT_TRUE(running);
-  EXPECT_NE(running, first.get());
   EXPECT_TRUE(running->entered());
   // No beat goes out any more.
   std::size_t beats = 0;

@@ -9,6 +9,7 @@
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "app/hall/base/util/ToolKitChannel.h"
+#include "app/newHall/message/LoginController.h"
 #include "engine/base/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Widget.h"
@@ -210,7 +211,7 @@ void ToolKitProduct::returnToLoginScene(AppContext& ctx) {
     ctx.network->connections().disConnectSvr("LOGIN_SERVER");
     ctx.network->connections().disConnectSvr("LOBBY_SERVER");
   }
-  if (ctx.onLoginControllerDestroy) ctx.onLoginControllerDestroy();
+  if (ctx.loginController) ctx.loginController->onDestory();
   if (!ctx.uiFramework) return;
   ctx.uiFramework->adapter().pop2RootScene();
   ctx.uiFramework->adapter().replaceScene(kLoginScene);
