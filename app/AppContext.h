@@ -29,12 +29,15 @@
 #include "app/hall/base/third/OutsideIPUtil.h"
 #include "app/hall/base/util/GameMusicUtil.h"
 #include "app/hall/base/ui/UiFramework.h"
+#include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/Platform.h"
+#include "app/hall/base/util/ToolKitNodes.h"
 #include "app/hall/base/util/ZxrPhoneInfoUtil.h"
 #include "app/hall/clipboardText/ClipboardTextController.h"
 #include "app/hall/config/code/ConsoleMirror.h"
 #include "app/look/Theme.h"
+#include "app/newHall/data/Player.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Value.h"
 #include "engine/nodes/UiContext.h"
@@ -122,6 +125,13 @@ struct AppContext {
   std::optional<std::set<int>> funcOpenList;
   // System avatar data for the legacy head icon; nothing fills it.
   engine::Value systemAvatarData;
+  // The logged-in player's record.
+  Player player;
+  // The product's row of VjoAppShowNodeCfg once the hall layout asked for
+  // it (g_ProdAndEntry); never cleared.
+  std::optional<engine::Value> g_ProdAndEntry;
+  // Sprites greyed by the utility class; emptied by toolKitInit.
+  GraySprites graySprites;
 
   // Run by MyApp::run before the login scene: the utility class's init
   // (toolKitInit, set by the entry unless something set it before).
@@ -141,6 +151,9 @@ struct AppContext {
   // The look (res/ui/theme.json), applied to ui by the entry once the
   // search paths are set; absent when nothing is drawn or it did not load.
   std::optional<Theme> theme;
+
+  // The design tables, made when the hall core loads (MyApp).
+  std::unique_ptr<ConfigUtil> design;
 
   // The screen framework: view stack, counters, blocker and loading slots,
   // layout adapter with the scene stack, view registry and navigator.

@@ -2,8 +2,10 @@
 
 #include "app/AppContext.h"
 #include "app/FrameworkConfig.h"
+#include "app/hall/base/ui/BaseViews.h"
 #include "app/hall/base/ui/ViewNavigator.h"
 #include "app/hall/login/LoginScene.h"
+#include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 
@@ -15,19 +17,24 @@ void MyApp::loadModule(AppContext& ctx) {
   ctx.busLoaded = true;
   // The screen framework first: the network's navigation broadcasts reach
   // the screens through its navigator.
+  if (!ctx.design) ctx.design = std::make_unique<ConfigUtil>(ctx.files, ctx.funcOpenList, ctx.conf.PRODUCT_ID.value_or(0));
   ctx.uiFramework = std::make_unique<UiFramework>(*ctx.director, ctx.ui.get());
+  ctx.uiFramework->setDesign(ctx.design.get());
   DispatcherServices services;
   engine::Director* director = ctx.director;
   services.endMainLoop = [director] { director->end(); };
   services.navigator = &ctx.uiFramework->navigator();
   UiFramework* fw = ctx.uiFramework.get();
   services.toast = [fw](std::string_view text) { fw->showToast(text); };
+  if (!ctx.toast) ctx.toast = [fw](std::string_view text) { fw->showToast(text); };
   ctx.network = std::make_unique<NetworkCore>(*ctx.director, ctx.files, ctx.conf, ctx.bus, std::move(services));
   ctx.network->env().getPhoneIP = [&ctx] { return ctx.phoneInfo.getPhoneIP(); };
   if (!ctx.appState) ctx.appState = &ctx.network->dispatcher();
   ctx.uiFramework->setConnection(&ctx.network->connectionState());
   // Each folder's views, by module path.
   registerLoginViews(ctx.uiFramework->registry(), ctx);
+  registerBaseUiViews(ctx.uiFramework->registry(), *ctx.uiFramework);
+  registerUserInfoViews(ctx.uiFramework->registry(), *ctx.uiFramework);
 
 }
 

@@ -45,6 +45,7 @@ inline constexpr std::string_view TextTextToBool = "(Ljava/lang/String;Ljava/lan
 inline constexpr std::string_view Callback = "(I)V";
 inline constexpr std::string_view CallbackInt = "(II)V";
 inline constexpr std::string_view TextTextCallback = "(Ljava/lang/String;Ljava/lang/String;I)V";
+inline constexpr std::string_view IntTextTextToBool = "(ILjava/lang/String;Ljava/lang/String;)Z";
 }  // namespace sig
 
 // Methods, by the name the host knows them. Where Android and iOS name one
@@ -102,6 +103,9 @@ inline constexpr std::string_view reqPay = "reqPay";
 inline constexpr std::string_view sendPlyerInforToSdk = "sendPlyerInforToSdk";
 inline constexpr std::string_view setGameId = "setGameId";
 inline constexpr std::string_view restartApplication = "restartApplication";
+inline constexpr std::string_view sendNotification = "sendNotification";
+// iOS AppController.
+inline constexpr std::string_view callPhoneNumber = "callPhoneNumber";
 // Photos (PalvoImageUtil; AppController on iOS).
 inline constexpr std::string_view openCamara = "openCamara";
 inline constexpr std::string_view openLocalPhoto = "openLocalPhoto";

@@ -9,6 +9,14 @@
 namespace engine {
 
 std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(Size pixels, std::string* error) {
+  return make(pixels, error, false);
+}
+
+std::unique_ptr<OffscreenRenderer> OffscreenRenderer::createUnscaled(Size pixels, std::string* error) {
+  return make(pixels, error, true);
+}
+
+std::unique_ptr<OffscreenRenderer> OffscreenRenderer::make(Size pixels, std::string* error, bool unscaled) {
   int w = int(std::lround(pixels.width)), h = int(std::lround(pixels.height));
   SDL_Surface* surface = w > 0 && h > 0 ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32)
                                         : nullptr;
@@ -18,11 +26,12 @@ std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(Size pixels, std::s
     SDL_FreeSurface(surface);
     return nullptr;
   }
-  return std::unique_ptr<OffscreenRenderer>(new OffscreenRenderer(renderer, surface));
+  Size design = unscaled ? Size{float(w), float(h)} : Size{1280, 720};
+  return std::unique_ptr<OffscreenRenderer>(new OffscreenRenderer(renderer, surface, design));
 }
 
-OffscreenRenderer::OffscreenRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
-    : SdlRenderer(renderer, {1280, 720}), surface_(surface) {}
+OffscreenRenderer::OffscreenRenderer(SDL_Renderer* renderer, SDL_Surface* surface, Size design)
+    : SdlRenderer(renderer, design), surface_(surface) {}
 
 OffscreenRenderer::~OffscreenRenderer() {
   releaseDevice();
@@ -42,6 +51,19 @@ bool OffscreenRenderer::savePNG(const std::string& path) {
   SDL_RenderFlush(sdlRenderer());
   if (IMG_SavePNG(surface_, path.c_str()) != 0) {
     log::warn("renderer: cannot save PNG", path, IMG_GetError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+bool OffscreenRenderer::saveJPG(const std::string& path, int quality) {
+  SDL_RenderFlush(sdlRenderer());
+  if (IMG_SaveJPG(surface_, path.c_str(), quality) != 0) {
+    log::warn("renderer: cannot save JPEG", path, IMG_GetError());
     return false;
   }
   return true;

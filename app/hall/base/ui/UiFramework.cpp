@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "app/hall/base/ui/SceneBase.h"
+#include "app/hall/base/ui/TextTips.h"
 #include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/ViewNavigator.h"
 #include "app/hall/base/ui/ZxrDialog.h"
+#include "app/hall/base/util/ConfigUtil.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 
@@ -15,7 +17,10 @@ UiFramework::UiFramework(engine::Director& director, engine::UiContext* ui)
     : director_(director),
       ui_(ui),
       adapter_(std::make_unique<UIAdapter>(*this)),
-      navigator_(std::make_unique<ViewNavigator>(*this)) {}
+      navigator_(std::make_unique<ViewNavigator>(*this)) {
+  clearAllToasts = [this] { clearAllDlg(*this); };
+  if (ui_) toast = [this](std::string_view text) { ShowSmallMsg(*this, text); };
+}
 
 UiFramework::~UiFramework() = default;
 
@@ -33,6 +38,18 @@ void UiFramework::showToast(std::string_view text) const {
     toast(text);
   else
     engine::log::print("TOAST", text);
+}
+
+std::string UiFramework::STR(std::int64_t id, int table, std::string_view fallback) const {
+  if (design_) {
+    try {
+      std::string s = design_->STR(id, table);
+      if (!s.empty()) return s;
+    } catch (const DesignError& e) {
+      engine::log::error("[ERROR] STR(", id, ", ", table, "): ", e.what());
+    }
+  }
+  return std::string(fallback);
 }
 
 // --- counters ----------------------------------------------------------------

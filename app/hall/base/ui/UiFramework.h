@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,14 +34,17 @@
 
 namespace engine {
 class Director;
+class Node;
 class Scene;
 class UiContext;
 }  // namespace engine
 
 namespace hall {
 
+class ConfigUtil;
 class ConnectionUtil;
 class SceneBase;
+class SmallTipsDialog;
 class StackLayerManager;
 class UIAdapter;
 class ViewBase;
@@ -84,9 +88,25 @@ class UiFramework {
   std::function<void()> clearAllToasts;
   // Clears the login controller's reconnect flag after a scene pop.
   std::function<void()> clearReconnectFlag;
-  // Shows a short message; logged while no toast service is set.
+  // Shows a short message: a toast (TextTips.h) unless replaced; logged
+  // when unset.
   std::function<void(std::string_view text)> toast;
   void showToast(std::string_view text) const;
+  // The design tables (UI strings, tip rows, function nodes); null in
+  // tests that need none.
+  ConfigUtil* design() const { return design_; }
+  void setDesign(ConfigUtil* design) { design_ = design; }
+  // UI string `id` of table `table`; the fallback when no tables are set or
+  // the row is empty.
+  std::string STR(std::int64_t id, int table, std::string_view fallback) const;
+
+  // --- toasts (ZXRTipsList and currentScene, TextTips.h) ----------------
+  struct Tips {
+    std::vector<std::weak_ptr<SmallTipsDialog>> list;
+    // Weak: a new scene at a freed one's address is another scene.
+    std::weak_ptr<engine::Node> currentScene;
+  };
+  Tips& tips() { return tips_; }
 
   ViewRegistry& registry() { return registry_; }
   const ViewRegistry& registry() const { return registry_; }
@@ -152,6 +172,8 @@ class UiFramework {
   StandInVerifyDialogs standInVerify_;
   VerifyDialogs* verify_ = &standInVerify_;
   ConnectionUtil* connection_ = nullptr;
+  ConfigUtil* design_ = nullptr;
+  Tips tips_;
 
   int curGlobalZOrder_ = GLOBAL_ZORDER_START;
   int curTagDialog_ = GLOBAL_DIALOG_TAG;

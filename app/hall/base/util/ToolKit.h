@@ -2,7 +2,9 @@
 // ToolKit: the utility functions of the program, all static. Each family of
 // functions is a class of its own with its own .h/.cpp beside this file
 // (ToolKitText: text, numbers and time; ToolKitInput: input checks;
-// ToolKitChannel: channel, SDK and login type; ToolKitDevice: clipboard;
+// ToolKitChannel: channel, SDK and login type; ToolKitDevice: device and
+// native calls; ToolKitScreens: loading dialog, toasts, tips; ToolKitProduct:
+// product tree and exits; ToolKitNodes: node helpers;
 // ToolKitStartup: search paths, module checks, data files, clocks), and
 // ToolKit derives from every family, so callers write
 // ToolKit::getNumberFormat(...) whatever file a function lives in.
@@ -14,6 +16,9 @@
 #include "app/hall/base/util/ToolKitChannel.h"
 #include "app/hall/base/util/ToolKitDevice.h"
 #include "app/hall/base/util/ToolKitInput.h"
+#include "app/hall/base/util/ToolKitNodes.h"
+#include "app/hall/base/util/ToolKitProduct.h"
+#include "app/hall/base/util/ToolKitScreens.h"
 #include "app/hall/base/util/ToolKitStartup.h"
 #include "app/hall/base/util/ToolKitText.h"
 
@@ -23,6 +28,9 @@ class ToolKit : public ToolKitText,
                 public ToolKitInput,
                 public ToolKitChannel,
                 public ToolKitDevice,
+                public ToolKitScreens,
+                public ToolKitProduct,
+                public ToolKitNodes,
                 public ToolKitStartup {
  public:
   ToolKit() = delete;

@@ -10,6 +10,7 @@
 namespace hall {
 
 void toolKitInit(AppContext& ctx) {
+  ctx.graySprites.clear();
   if (!ctx.userDefault)
     ctx.userDefault = std::make_unique<engine::Preferences>(engine::Preferences::defaultPath(ctx.files.writablePath()));
   if (!ctx.audio) ctx.audio = std::make_unique<engine::MixerAudio>(ctx.files);
