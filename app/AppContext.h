@@ -27,6 +27,7 @@
 #include "app/newHall/message/GlobalControllers.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/third/OutsideIPUtil.h"
+#include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/GameMusicUtil.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/MsgEvent.h"
@@ -35,6 +36,7 @@
 #include "app/hall/clipboardText/ClipboardTextController.h"
 #include "app/hall/config/code/ConsoleMirror.h"
 #include "app/look/Theme.h"
+#include "app/newHall/data/Player.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Value.h"
 #include "engine/nodes/UiContext.h"
@@ -120,6 +122,14 @@ struct AppContext {
   // Function nodes the hall server opened (absent before the first switch
   // notice; replaced whole by each one).
   std::optional<std::set<int>> funcOpenList;
+  // The logged-in player's record (empty before a login).
+  Player player;
+  // Design tables of the channel's product, made on first use (design()).
+  std::unique_ptr<ConfigUtil> designTables;
+  ConfigUtil& design() {
+    if (!designTables) designTables = std::make_unique<ConfigUtil>(files, funcOpenList, conf.PRODUCT_ID.value_or(0));
+    return *designTables;
+  }
   // System avatar data for the legacy head icon; nothing fills it.
   engine::Value systemAvatarData;
 

@@ -3,7 +3,8 @@
 // functions is a class of its own with its own .h/.cpp beside this file
 // (ToolKitText: text, numbers and time; ToolKitInput: input checks;
 // ToolKitChannel: channel, SDK and login type; ToolKitDevice: clipboard;
-// ToolKitStartup: search paths, module checks, data files, clocks), and
+// ToolKitStartup: search paths, module checks, data files, clocks;
+// ToolKitWidgets: list widgets), and
 // ToolKit derives from every family, so callers write
 // ToolKit::getNumberFormat(...) whatever file a function lives in.
 // To add a family (screens, channel, device...): write ToolKitX.h/.cpp with
@@ -16,6 +17,7 @@
 #include "app/hall/base/util/ToolKitInput.h"
 #include "app/hall/base/util/ToolKitStartup.h"
 #include "app/hall/base/util/ToolKitText.h"
+#include "app/hall/base/util/ToolKitWidgets.h"
 
 namespace hall {
 
@@ -23,7 +25,8 @@ class ToolKit : public ToolKitText,
                 public ToolKitInput,
                 public ToolKitChannel,
                 public ToolKitDevice,
-                public ToolKitStartup {
+                public ToolKitStartup,
+                public ToolKitWidgets {
  public:
   ToolKit() = delete;
 };
