@@ -64,12 +64,12 @@ engine::Color3B colorCode(std::string_view code, engine::Color3B fallback) {
   return {std::uint8_t(*r), std::uint8_t(*g), std::uint8_t(*b)};
 }
 
-std::vector<Run> richRuns(std::string_view text, engine::Color3B fallback, int lineNum) {
+std::vector<ColourRun> richRuns(std::string_view text, engine::Color3B fallback, int lineNum) {
   std::vector<std::string> pieces;
   for (const auto& open : split(text, "[color=#"))
     for (auto& piece : split(open, "[/color]")) pieces.push_back(std::move(piece));
   const std::string breaks(static_cast<std::size_t>(std::max(0, lineNum - 1)), '\n');
-  std::vector<Run> runs;
+  std::vector<ColourRun> runs;
   for (const auto& piece : pieces) {
     auto parts = split(piece, "]");
     if (parts.size() == 2)

@@ -30,14 +30,14 @@ std::string removeTags(std::string_view text, std::string_view open, std::string
 engine::Color3B colorCode(std::string_view code, engine::Color3B fallback);
 
 // --- RichLabel -------------------------------------------------------------
-struct Run {
+struct ColourRun {
   std::string text;
   engine::Color3B color;
-  bool operator==(const Run&) const = default;
+  bool operator==(const ColourRun&) const = default;
 };
 // Every piece becomes a run, empty ones included; each run's text starts
 // with lineNum - 1 line breaks.
-std::vector<Run> richRuns(std::string_view text, engine::Color3B fallback, int lineNum = 1);
+std::vector<ColourRun> richRuns(std::string_view text, engine::Color3B fallback, int lineNum = 1);
 // Characters below 0x80, markup included (the default width's widening).
 int asciiCount(std::string_view text);
 // fontSize * (0.6 * ascii + other) of the text without its bracket groups.
