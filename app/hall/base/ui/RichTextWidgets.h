@@ -25,16 +25,21 @@ namespace hall {
 
 class UiFramework;
 
+// Construction of RichLabel and ColorLabel; what is absent takes the
+// widget's default.
+struct LabelParams {
+  std::string text;
+  std::optional<float> width, height;
+  std::optional<std::string> font;
+  std::optional<float> fontSize;
+  std::optional<engine::Color3B> defaultColor;
+  std::optional<int> lineNum;
+  bool forceDefaultColor = false;  // ColorLabel only
+};
+
 class RichLabel : public engine::Layer {
  public:
-  struct Params {
-    std::string text;
-    std::optional<float> width, height;
-    std::optional<std::string> font;
-    std::optional<float> fontSize;
-    std::optional<engine::Color3B> defaultColor;
-    std::optional<int> lineNum;
-  };
+  using Params = LabelParams;
   // Null when nothing is drawn (no UI context).
   static std::shared_ptr<RichLabel> create(UiFramework& fw, Params params);
   RichLabel(engine::UiContext& ui, engine::Size screen, Params params);
@@ -54,15 +59,7 @@ class RichLabel : public engine::Layer {
 
 class ColorLabel : public engine::Text {
  public:
-  struct Params {
-    std::string text;
-    std::optional<float> width, height;
-    std::optional<std::string> font;
-    std::optional<float> fontSize;
-    std::optional<engine::Color3B> defaultColor;
-    std::optional<int> lineNum;
-    bool forceDefaultColor = false;
-  };
+  using Params = LabelParams;
   static std::shared_ptr<ColorLabel> create(UiFramework& fw, Params params);
   ColorLabel(engine::UiContext& ui, engine::Size screen, const Params& params);
 
