@@ -5,7 +5,6 @@
 #include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ConfigUtil.h"
-#include "app/hall/base/util/ToolKitStartup.h"
 #include "app/newHall/data/Player.h"
 #include "engine/base/Log.h"
 #include "engine/ui/Text.h"
@@ -35,7 +34,11 @@ CounterBar::CounterBar(UiFramework& fw, MsgEvent& bus, const Player& player, Con
   refreshViews();
   if (config.getFuncOpenStatus(kind_.switchNode) == 1) setVisible(false);
   bus_.addMsgCallBack(owner_, MSG_PLAYER_UPDATE_SUCCESS, [this](std::string_view, const MsgArgs&) { refreshViews(); });
-  ToolKitStartup::registDistructor(*this, [this] { owner_.removeAll(); });
+}
+
+void CounterBar::onCleanup() {
+  owner_.removeAll();
+  engine::Node::onCleanup();
 }
 
 engine::Text* CounterBar::text() const {

@@ -35,6 +35,8 @@ class CounterBar : public engine::Node {
   CounterBar(UiFramework& fw, MsgEvent& bus, const Player& player, ConfigUtil& config, Kind kind);
 
   void refreshViews();
+  // Leaves the bus (destruction does too, through the owner).
+  void onCleanup() override;
   engine::Node* root() const { return root_.get(); }
   engine::Text* text() const;
 

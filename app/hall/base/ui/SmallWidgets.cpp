@@ -1,6 +1,5 @@
 #include "app/hall/base/ui/SmallWidgets.h"
 
-#include "app/hall/base/util/ToolKitStartup.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
@@ -20,7 +19,11 @@ RedDot::RedDot(engine::UiContext& ui, MsgEvent& bus, engine::Value type) : redDo
   label_->setPosition(kRadius, kRadius);
   addChild(label_);
   bus.addMsgCallBack(owner_, MSG_RED_DOT, [this](std::string_view, const MsgArgs& args) { setCount(args); });
-  ToolKitStartup::registDistructor(*this, [this] { owner_.removeAll(); });
+}
+
+void RedDot::onCleanup() {
+  owner_.removeAll();
+  engine::Node::onCleanup();
 }
 
 void RedDot::show(std::int64_t count) {

@@ -33,6 +33,8 @@ class RedDot : public engine::Node {
   // The MSG_RED_DOT listener: -1 counts down, 0 or absent hides, above 0
   // shows the number; another negative count is ignored.
   void setCount(const MsgArgs& args);
+  // Leaves the bus (destruction does too, through the owner).
+  void onCleanup() override;
   std::int64_t redDotCount() const { return redDotCount_; }
   const engine::Value& redDotType() const { return redDotType_; }
   engine::Text* label() const { return label_.get(); }

@@ -1,7 +1,6 @@
 #include "app/hall/base/ui/ThemeLayer.h"
 
 #include "app/hall/base/ui/UiFramework.h"
-#include "app/hall/base/util/ToolKitStartup.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 
@@ -12,9 +11,15 @@ const std::map<int, std::string>& AutoSwitchBgLayer::lobbyBgImg() {
   return table;
 }
 
-AutoSwitchBgLayer::AutoSwitchBgLayer(UiFramework& fw) : ViewBase(fw) {
-  ToolKitStartup::registDistructor(*this, [this] { cancelTimers(); });
-  setupBg();
+AutoSwitchBgLayer::AutoSwitchBgLayer(UiFramework& fw) : ViewBase(fw) { setupBg(); }
+
+// Both the clean-up and the destruction cancel the timers (a destructor
+// callback of the base would run after this class is gone).
+AutoSwitchBgLayer::~AutoSwitchBgLayer() { cancelTimers(); }
+
+void AutoSwitchBgLayer::onCleanup() {
+  cancelTimers();
+  ViewBase::onCleanup();
 }
 
 void AutoSwitchBgLayer::cancelTimers() {

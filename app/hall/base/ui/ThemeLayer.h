@@ -28,6 +28,8 @@ class AutoSwitchBgLayer : public ViewBase {
 
   static std::shared_ptr<AutoSwitchBgLayer> create(UiFramework& fw) { return std::make_shared<AutoSwitchBgLayer>(fw); }
   explicit AutoSwitchBgLayer(UiFramework& fw);
+  ~AutoSwitchBgLayer() override;
+  void onCleanup() override;
 
   void setupBg();
   // Creates the background once; later calls change nothing.
