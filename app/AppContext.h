@@ -27,6 +27,7 @@
 #include "app/newHall/message/GlobalControllers.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/third/OutsideIPUtil.h"
+#include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/GameMusicUtil.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ConfigUtil.h"

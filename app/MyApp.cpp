@@ -2,8 +2,11 @@
 
 #include "app/AppContext.h"
 #include "app/FrameworkConfig.h"
+#include "app/hall/base/network/HttpUrl.h"
 #include "app/hall/base/ui/BaseViews.h"
+#include "app/hall/base/ui/UrlImage.h"
 #include "app/hall/base/ui/ViewNavigator.h"
+#include "app/hall/base/ui/WidgetViews.h"
 #include "app/hall/login/LoginScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "engine/base/Log.h"
@@ -31,10 +34,14 @@ void MyApp::loadModule(AppContext& ctx) {
   ctx.network->env().getPhoneIP = [&ctx] { return ctx.phoneInfo.getPhoneIP(); };
   if (!ctx.appState) ctx.appState = &ctx.network->dispatcher();
   ctx.uiFramework->setConnection(&ctx.network->connectionState());
+  // URL images fetch through the web client with the web settings' time-outs.
+  ctx.uiFramework->netSprites().configure(&ctx.network->http(), ctx.files.writablePath(),
+                                          HttpSettings::fromValue(HttpUrl::loadSettings(ctx.files)));
   // Each folder's views, by module path.
   registerLoginViews(ctx.uiFramework->registry(), ctx);
   registerBaseUiViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   registerUserInfoViews(ctx.uiFramework->registry(), *ctx.uiFramework);
+  registerWidgetViews(ctx.uiFramework->registry(), ctx);
 
 }
 

@@ -1,6 +1,7 @@
 #include "engine/render/Texture.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <cstring>
 
@@ -26,6 +27,13 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string 
     if (!rgba) return nullptr;
   }
   return std::shared_ptr<Texture>(new Texture(rgba, std::move(name)));
+}
+
+std::shared_ptr<Texture> Texture::fromEncoded(std::string_view bytes, std::string name) {
+  if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) return nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return nullptr;
+  return fromSurface(IMG_Load_RW(rw, 1), std::move(name));
 }
 
 std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::vector<std::uint8_t> rgba,

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "engine/base/Value.h"
+#include "tools/devserver/DefaultImage.h"
 
 namespace devserver {
 
@@ -82,6 +83,56 @@ void HttpDevServer::setSilent(bool silent) {
     silent_ = silent;
   }
   changed_.notify_all();
+}
+
+void HttpDevServer::setImage(std::string path, std::string bytes, std::string contentType) {
+  std::lock_guard lock(mutex_);
+  images_[std::move(path)] = {200, std::move(bytes), std::move(contentType)};
+}
+
+void HttpDevServer::setImageFault(std::string path, ImageFault fault) {
+  {
+    std::lock_guard lock(mutex_);
+    imageFaults_[std::move(path)] = fault;
+  }
+  changed_.notify_all();
+}
+
+std::size_t HttpDevServer::imageRequests(std::string_view path) const {
+  std::lock_guard lock(mutex_);
+  auto it = imageRequests_.find(path);
+  return it == imageRequests_.end() ? 0 : it->second;
+}
+
+void HttpDevServer::imageAnswer(const httplib::Request& req, httplib::Response& res) {
+  std::unique_lock lock(mutex_);
+  ++imageRequests_[req.path];
+  auto fault = [&] {
+    auto it = imageFaults_.find(req.path);
+    return it == imageFaults_.end() ? ImageFault::None : it->second;
+  };
+  changed_.wait(lock, [&] { return fault() != ImageFault::Silence || stopping_; });
+  if (stopping_) {
+    res.status = 503;
+    return;
+  }
+  switch (fault()) {
+    case ImageFault::NotFound:
+      res.status = 404;
+      res.set_content("no such image", "text/plain");
+      return;
+    case ImageFault::NotImage:
+      res.set_content("<html><body>not an image</body></html>", "image/png");
+      return;
+    default:
+      break;
+  }
+  if (auto it = images_.find(req.path); it != images_.end()) {
+    res.set_content(it->second.body, it->second.contentType);
+    return;
+  }
+  res.set_content(std::string(reinterpret_cast<const char*>(kDefaultImagePng.data()), kDefaultImagePng.size()),
+                  "image/png");
 }
 
 std::vector<HttpReceived> HttpDevServer::received() const {
@@ -198,6 +249,10 @@ void HttpDevServer::installDefaultWorld() {
   s.Post("/api/Mall/Order/Create", [this](const httplib::Request& req, httplib::Response& res) {
     if (begin(req, res)) return;
     res.set_content(R"({"code":0,"data":{}})", kJson);
+  });
+  s.Get(R"(/img/.+)", [this](const httplib::Request& req, httplib::Response& res) {
+    if (begin(req, res)) return;
+    imageAnswer(req, res);
   });
   s.Get("/yingkuipaihangbang/index.html", [this](const httplib::Request& req, httplib::Response& res) {
     if (begin(req, res)) return;

@@ -12,6 +12,9 @@
 //   http.answer("POST", "/recharge/pay", 500, "down");
 //   http.setSilent(true);   // requests wait unanswered until stop()
 //   auto seen = http.waitFor("/api/oauth/getaccesstoken");
+//   http.setImage("/img/qr.png", pngBytes);      // GET /img/... answers images
+//   http.setImageFault("/img/qr.png", devserver::ImageFault::NotFound);
+//   http.imageRequests("/img/qr.png");            // how many asked for it
 //
 // The server runs on its own threads; every method is safe from any thread.
 #include <condition_variable>
@@ -42,8 +45,15 @@ struct HttpReceived {
   std::string body, contentType;
 };
 
+// What an image path answers instead of its picture: 404, nothing until
+// the fault is lifted or the server stops, or a 200 body that is not an
+// image.
+enum class ImageFault { None, NotFound, Silence, NotImage };
+
 class HttpDevServer {
  public:
+  static constexpr std::string_view kImagePrefix = "/img/";
+
   struct Options {
     std::uint16_t port = 0;  // 0: any free port
     std::function<void(const std::string&)> log;
@@ -94,6 +104,12 @@ class HttpDevServer {
   void setUpdateFault(std::string name, UpdateFault fault);
   void clearUpdateFaults();
 
+  // GET /img/<name> answers the bytes set for the path, else a small PNG.
+  void setImage(std::string path, std::string bytes, std::string contentType = "image/png");
+  void setImageFault(std::string path, ImageFault fault);
+  // Requests that reached an image path, faults included.
+  std::size_t imageRequests(std::string_view path) const;
+
   std::vector<HttpReceived> received() const;
   // The nth (from 0) request to path, waiting up to timeoutMs for it.
   std::optional<HttpReceived> waitFor(std::string_view path, int timeoutMs = 2000, std::size_t nth = 0) const;
@@ -115,6 +131,7 @@ class HttpDevServer {
   // when there is one; false when the default handler should answer.
   bool begin(const httplib::Request& req, httplib::Response& res);
   std::string maintenanceAnswer(const httplib::Request& req) const;
+  void imageAnswer(const httplib::Request& req, httplib::Response& res);
   void say(const std::string& line) const;
 
   Options options_;
@@ -133,6 +150,9 @@ class HttpDevServer {
   std::vector<HttpReceived> received_;
   std::string updateFolder_;
   std::map<std::string, UpdateFault> faults_;
+  std::map<std::string, Canned, std::less<>> images_;
+  std::map<std::string, ImageFault, std::less<>> imageFaults_;
+  std::map<std::string, std::size_t, std::less<>> imageRequests_;
 };
 
 }  // namespace devserver

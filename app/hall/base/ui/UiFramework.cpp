@@ -5,6 +5,7 @@
 #include "app/hall/base/ui/SceneBase.h"
 #include "app/hall/base/ui/TextTips.h"
 #include "app/hall/base/ui/UIAdapter.h"
+#include "app/hall/base/ui/UrlImage.h"
 #include "app/hall/base/ui/ViewNavigator.h"
 #include "app/hall/base/ui/ZxrDialog.h"
 #include "app/hall/base/util/ConfigUtil.h"
@@ -17,7 +18,8 @@ UiFramework::UiFramework(engine::Director& director, engine::UiContext* ui)
     : director_(director),
       ui_(ui),
       adapter_(std::make_unique<UIAdapter>(*this)),
-      navigator_(std::make_unique<ViewNavigator>(*this)) {
+      navigator_(std::make_unique<ViewNavigator>(*this)),
+      netSprites_(std::make_unique<NetSpriteCache>(director.scheduler(), ui)) {
   clearAllToasts = [this] { clearAllDlg(*this); };
   if (ui_) toast = [this](std::string_view text) { ShowSmallMsg(*this, text); };
 }

@@ -9,7 +9,8 @@
 //     (g_loadingDialog);
 //   - the layout adapter with the scene stack (UIAdapter), the view
 //     registry and the navigator that the dispatcher's broadcasts use;
-//   - the sound and account-protection services the views call.
+//   - the sound and account-protection services the views call;
+//   - the URL images' shared cache state (g_NetSpriteList).
 //
 // Views are owned by the scene graph. Every list here holds them weakly:
 // an entry whose view is gone is skipped and dropped, so a view that left
@@ -43,6 +44,7 @@ namespace hall {
 
 class ConfigUtil;
 class ConnectionUtil;
+class NetSpriteCache;
 class SceneBase;
 class SmallTipsDialog;
 class StackLayerManager;
@@ -112,6 +114,8 @@ class UiFramework {
   const ViewRegistry& registry() const { return registry_; }
   UIAdapter& adapter() { return *adapter_; }
   ViewNavigator& navigator() { return *navigator_; }
+  // URL images: g_NetSpriteList and the downloads running.
+  NetSpriteCache& netSprites() { return *netSprites_; }
 
   // --- counters -------------------------------------------------------
   int curGlobalZOrder() const { return curGlobalZOrder_; }
@@ -184,6 +188,7 @@ class UiFramework {
   ViewRegistry registry_;
   std::unique_ptr<UIAdapter> adapter_;
   std::unique_ptr<ViewNavigator> navigator_;
+  std::unique_ptr<NetSpriteCache> netSprites_;
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 

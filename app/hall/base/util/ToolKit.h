@@ -5,7 +5,8 @@
 // ToolKitChannel: channel, SDK and login type; ToolKitDevice: device and
 // native calls; ToolKitScreens: loading dialog, toasts, tips; ToolKitProduct:
 // product tree and exits; ToolKitNodes: node helpers;
-// ToolKitStartup: search paths, module checks, data files, clocks), and
+// ToolKitStartup: search paths, module checks, data files, clocks;
+// ToolKitWidgets: list widgets), and
 // ToolKit derives from every family, so callers write
 // ToolKit::getNumberFormat(...) whatever file a function lives in.
 // To add a family (screens, channel, device...): write ToolKitX.h/.cpp with
@@ -21,6 +22,7 @@
 #include "app/hall/base/util/ToolKitScreens.h"
 #include "app/hall/base/util/ToolKitStartup.h"
 #include "app/hall/base/util/ToolKitText.h"
+#include "app/hall/base/util/ToolKitWidgets.h"
 
 namespace hall {
 
@@ -31,7 +33,8 @@ class ToolKit : public ToolKitText,
                 public ToolKitScreens,
                 public ToolKitProduct,
                 public ToolKitNodes,
-                public ToolKitStartup {
+                public ToolKitStartup,
+                public ToolKitWidgets {
  public:
   ToolKit() = delete;
 };
