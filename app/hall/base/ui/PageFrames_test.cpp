@@ -139,6 +139,7 @@ TEST_F(PageFramesTest, FunctionLayerBarsComeFromTheContext) {
   AppContext ctx(engine::FileUtils(HALL_PACKAGE_DIR, dir / "w/"));
   ctx.files.setSearchPaths({"res/"});
   ctx.uiFramework = std::make_unique<UiFramework>(driver.director, &driver.ui);
+  ctx.design = std::make_unique<ConfigUtil>(ctx.files, ctx.funcOpenList, 0);
   ctx.player.setGoldCoinHundredths(98765);
   auto page = std::make_shared<BaseFunctionLayer>(*ctx.uiFramework, ctx.bus, &ctx);
   page->addGoldBar();
@@ -180,6 +181,7 @@ TEST_F(PageFramesTest, RegisteredByModulePath) {
   engine::testing::TempDir dir;
   AppContext ctx(engine::FileUtils(HALL_PACKAGE_DIR, dir / "w/"));
   ctx.uiFramework = std::make_unique<UiFramework>(driver.director, &driver.ui);
+  ctx.design = std::make_unique<ConfigUtil>(ctx.files, ctx.funcOpenList, 0);
   registerWidgetViews(ctx.uiFramework->registry(), ctx);
   EXPECT_TRUE(dynamic_cast<AutoSwitchBgLayer*>(ctx.uiFramework->registry().createView(AutoSwitchBgLayer::kModule, {}).get()));
   EXPECT_TRUE(dynamic_cast<BaseBgLayer*>(ctx.uiFramework->registry().createView(BaseBgLayer::kModule, {}).get()));
