@@ -20,7 +20,7 @@ void UpdateScene::onEnter() {
       [this](float) {
         if (done_) return;
         done_ = true;
-        engine::log::print("UpdateScene: update done, nothing to update");
+        engine::log::print("UpdateScene: update not built");
         MyApp::enterGame(ctx_);
       },
       0);
