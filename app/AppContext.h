@@ -21,6 +21,7 @@
 #include "app/assetmgr/util/UpdateFunctions.h"
 #include "app/hall/base/log/LogUtil.h"
 #include "app/hall/base/network/HttpUrl.h"
+#include "app/hall/base/third/AliYunUtil.h"
 #include "app/hall/base/third/WxUserInfor.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/main/model/MsgBurialData.h"
@@ -182,6 +183,9 @@ struct AppContext {
   // Created with the first login controller, kept for the run.
   std::unique_ptr<SmsCoolTimeList> smsCoolTimeList;
   std::unique_ptr<WechatAuthorizeGate> wechatAuthorize;
+  // The cloud object store (g_AliYunUtil), made with the first login
+  // controller; the log upload goes through it from then on.
+  std::unique_ptr<AliYunUtil> aliYun;
   GlobalControllers globals;
   // The WeChat identity (g_wxUserInfor); absent until an authorisation.
   std::optional<WxUserInfor> wxUserInfor;

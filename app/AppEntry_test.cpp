@@ -70,6 +70,19 @@ TEST_F(AppEntryTest, TotalUpdateGoesThroughTheUpdateSceneToTheLoginScene) {
   ASSERT_TRUE(ctx->loginController);
   EXPECT_TRUE(ctx->network->connections().connection(ConnectionId("LOGIN_SERVER")));
   EXPECT_EQ(ctx->globals.filled(), 9u);
+  // The outside services come with it: the store (counting down again when
+  // a logged-in player comes back to the foreground) and WeChat, which a
+  // desktop does not have.
+  ASSERT_TRUE(ctx->aliYun);
+  EXPECT_FALSE(ctx->aliYun->timerRunning());
+  ctx->player.setAccountID(10001);
+  ctx->appState->onEnterForeground();
+  EXPECT_TRUE(ctx->aliYun->timerRunning());
+  ASSERT_TRUE(ctx->wechatAuthorize);
+  std::optional<bool> wechat;
+  ctx->wechatAuthorize->getWechatAuthorizeCode([&](bool ok) { wechat = ok; });
+  EXPECT_EQ(wechat, false);
+  EXPECT_EQ(ctx->wxUserInfor->wx_loginType, 1);
 
   // The update scene started the application once; more frames change nothing.
   clock.advance(1.0);

@@ -29,6 +29,10 @@ void MyApp::loadModule(AppContext& ctx) {
   services.navigator = &ctx.uiFramework->navigator();
   UiFramework* fw = ctx.uiFramework.get();
   services.toast = [fw](std::string_view text) { fw->showToast(text); };
+  services.accountId = [&ctx] { return static_cast<std::int64_t>(ctx.player.getAccountID()); };
+  services.refreshCloudKey = [&ctx] {
+    if (ctx.aliYun) ctx.aliYun->updateAliyunExpireSecond();
+  };
   if (!ctx.toast) ctx.toast = [fw](std::string_view text) { fw->showToast(text); };
   ctx.network = std::make_unique<NetworkCore>(*ctx.director, ctx.files, ctx.conf, ctx.bus, std::move(services));
   ctx.network->env().getPhoneIP = [&ctx] { return ctx.phoneInfo.getPhoneIP(); };

@@ -46,6 +46,9 @@ inline constexpr std::string_view Callback = "(I)V";
 inline constexpr std::string_view CallbackInt = "(II)V";
 inline constexpr std::string_view TextTextCallback = "(Ljava/lang/String;Ljava/lang/String;I)V";
 inline constexpr std::string_view IntTextTextToBool = "(ILjava/lang/String;Ljava/lang/String;)Z";
+inline constexpr std::string_view BoolToBool = "(Z)Z";
+inline constexpr std::string_view TextTextTextBoolToNone =
+    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Z)V";
 }  // namespace sig
 
 // Methods, by the name the host knows them. Where Android and iOS name one
@@ -117,6 +120,10 @@ inline constexpr std::string_view updateOSS = "updateOSS";
 inline constexpr std::string_view getAliyunState = "getAliyunState";
 inline constexpr std::string_view upload = "upload";
 inline constexpr std::string_view download = "download";
+inline constexpr std::string_view uploadFile = "uploadFile";
+inline constexpr std::string_view uploadFileEx = "uploadFileEx";
+inline constexpr std::string_view downloadFile = "downloadFile";
+inline constexpr std::string_view downloadFileEx = "downloadFileEx";
 inline constexpr std::string_view startRecordingWriteFile = "startRecordingWriteFile";
 inline constexpr std::string_view stopRecording = "stopRecording";
 inline constexpr std::string_view playVoiceFile = "playVoiceFile";

@@ -244,10 +244,11 @@ TEST_F(LoginLoopback, ExternalLoginAnswers) {
     std::string channel;
     std::string broadcast;  // "" none
     std::string toast;      // "" none
+    bool authorises = false;  // a WeChat attempt first, which a desktop refuses with its own toast
   };
   std::vector<Row> rows = {
       {-324, kThird, "MSG_LOGIN_ERROR_CLOSE_GAME", ""},
-      {-324, kOfficial, "", "微信授权失败，请退出游戏然后登录微信，微信登录成功后重新登录游戏！"},
+      {-324, kOfficial, "", "微信授权失败，请退出游戏然后登录微信，微信登录成功后重新登录游戏！", true},
       {-327, kOfficial, "", "您已登录，不要重复登录"},
       {-328, kOfficial, "MSG_RE_BIND_WX", ""},
       {-328, kThird, "MSG_SHOW_ERROR_TIPS", ""},
@@ -266,7 +267,10 @@ TEST_F(LoginLoopback, ExternalLoginAnswers) {
     }
     EXPECT_EQ(count("MSG_RE_BIND_WX") + count("MSG_LOGIN_ERROR_CLOSE_GAME") + count("MSG_SHOW_ERROR_TIPS"),
               row.broadcast.empty() ? 0u : 1u);
-    EXPECT_EQ(toasts, row.toast.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.toast});
+    std::vector<std::string> expected;
+    if (row.authorises) expected.push_back("您的手机没有安装微信，请下载安装后重试！");
+    if (!row.toast.empty()) expected.push_back(row.toast);
+    EXPECT_EQ(toasts, expected);
     EXPECT_TRUE(loginUp()) << "the connections are left as they are";
     world->setExternalResult(std::nullopt);
   }
@@ -512,8 +516,8 @@ TEST_F(LoginLifecycle, AWechatAnswerAfterTheControllerIsGoneIsDropped) {
   ASSERT_TRUE(pumpUntil([&] { return !ctl().attemptRunning(); }));
   ctl().onDestory();
   ctx->loginController.reset();
-  pumpFor(1.0);  // the authorisation's answer comes now: nothing may run
-  EXPECT_TRUE(toasts.empty());
+  pumpFor(1.0);  // the authorisation's answer comes now: the controller's part may not run
+  EXPECT_EQ(toasts, std::vector<std::string>{"您的手机没有安装微信，请下载安装后重试！"});
 }
 
 }  // namespace

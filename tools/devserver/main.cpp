@@ -16,6 +16,7 @@
 #include "app/hall/base/network/Protocol.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "tools/devserver/CloudKeyWorld.h"
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/LoginWorld.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   devserver::LoginWorld loginWorld(server, loginOptions);
+  devserver::CloudKeys::install(server.hall());
   httpOptions.log = options.log;
   devserver::HttpDevServer http(httpOptions);
   if (!updateDir.empty()) http.serveUpdateWorld(updateDir);

@@ -6,6 +6,7 @@
 #include "app/hall/base/network/HttpUtil.h"
 #include "app/hall/base/network/SocketTCP.h"
 #include "app/hall/base/util/ToolKit.h"
+#include "app/hall/base/third/OutsideServices.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/login/OldPlateLoginInfor.h"
 #include "app/hall/base/util/Platform.h"
@@ -30,8 +31,7 @@ LoginController::LoginController(AppContext& ctx, std::weak_ptr<LoginSceneHooks>
   if (!ctx_.smsCoolTimeList) ctx_.smsCoolTimeList = std::make_unique<SmsCoolTimeList>(scheduler_);
   if (!ctx_.userDefault)
     ctx_.userDefault = std::make_unique<engine::Preferences>(engine::Preferences::defaultPath(ctx.files.writablePath()));
-  if (!ctx_.wechatAuthorize)
-    ctx_.wechatAuthorize = std::make_unique<WechatAuthorizeGate>(scheduler_, noWechatAuthorize(scheduler_));
+  createOutsideServices(ctx_);
   srp_ = native::SRP6Util::create(settings_.srpGroup, settings_.srpHash);
   if (!srp_) {
     engine::log::error("[ERROR] LoginController: unknown SRP-6 group or hash in the settings; the defaults are used");

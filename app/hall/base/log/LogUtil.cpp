@@ -60,10 +60,7 @@ bool isPlainFile(const std::string& path) {
 LogUtil::LogUtil(Options options) : options_(std::move(options)) {
   if (options_.recordsPerFile == 0) options_.recordsPerFile = 1;
   if (options_.filesKept == 0) options_.filesKept = 1;
-  if (!options_.uploader) {
-    standIn_ = std::make_unique<NoCloudFileUploader>();
-    options_.uploader = standIn_.get();
-  }
+  if (!options_.uploader) options_.uploader = standIn();
   std::string root = options_.writablePath;
   if (!root.empty() && root.back() != '/') root.push_back('/');
   folder_ = root + std::string(kFolderName);
@@ -76,6 +73,11 @@ LogUtil::LogUtil(Options options) : options_(std::move(options)) {
 }
 
 LogUtil::~LogUtil() { closeLogFile(); }
+
+CloudFileUploader* LogUtil::standIn() {
+  if (!standIn_) standIn_ = std::make_unique<NoCloudFileUploader>();
+  return standIn_.get();
+}
 
 std::time_t LogUtil::now() const { return options_.clock ? options_.clock() : std::time(nullptr); }
 

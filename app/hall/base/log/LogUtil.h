@@ -75,6 +75,9 @@ class LogUtil {
   void closeLogFile();
   void flush();
   bool isOpen() const { return file_ != nullptr; }
+  // The store the log upload goes to once it exists (the stand-in until then
+  // and again after null); it must outlive this writer or be unset first.
+  void setUploader(CloudFileUploader* uploader) { options_.uploader = uploader ? uploader : standIn(); }
 
   // Deletes the oldest log files of the folder beyond filesKept, ordered
   // by run stamp and then file number; the open file and files not named as
@@ -142,6 +145,7 @@ class LogUtil {
 
   Options options_;
   std::unique_ptr<CloudFileUploader> standIn_;
+  CloudFileUploader* standIn();
   std::string folder_;
   std::string date_;
   std::FILE* file_ = nullptr;

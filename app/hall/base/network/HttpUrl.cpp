@@ -67,6 +67,13 @@ HttpUrl HttpUrl::build(const engine::Value& settings, std::optional<int> product
     if (std::optional<std::string> pay = base(settings["review"], "pay"))
       table.urls_.insert_or_assign(std::string(RECHARGE_ANY), *pay + "/recharge/pay");
   }
+  // The review build's WeChat sign-in goes to the review server's OAuth host.
+  if (isReviewBuild) {
+    if (std::optional<std::string> oauth = base(settings["review"], "oauth")) {
+      for (const Endpoint& e : endpoints())
+        if (e.role == "oauth") table.urls_.insert_or_assign(std::string(e.key), *oauth + std::string(e.path));
+    }
+  }
   return table;
 }
 

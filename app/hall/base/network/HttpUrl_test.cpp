@@ -29,7 +29,7 @@ Value settings() {
                                     {"internalTest", hosts("nc")},
                                     {"production", hosts("b")}}),
                  })},
-      {"review", Value::record({{"pay", "https://review"}})},
+      {"review", Value::record({{"pay", "https://review"}, {"oauth", "https://review-oauth"}})},
   });
 }
 
@@ -61,6 +61,18 @@ TEST(HttpUrlTest, TablesByProductGroupAndServerType) {
     EXPECT_EQ(t.get(HttpUrl::RECHARGE_ANY), c.recharge);
     EXPECT_EQ(t.size(), c.checkServer ? 9u : 0u);
   }
+}
+
+// The review build's WeChat sign-in goes to the review OAuth host on both
+// server types; other builds keep their group's.
+TEST(HttpUrlTest, ReviewBuildTakesTheReviewOauthHost) {
+  for (int type : {HttpUrl::kProduction, HttpUrl::kInternalTest}) {
+    HttpUrl t = HttpUrl::build(settings(), 102, type, true);
+    EXPECT_EQ(t.get(HttpUrl::GET_ACCESS_TOKEN), "https://review-oauth/api/oauth/getaccesstoken");
+    EXPECT_EQ(t.get(HttpUrl::GET_USER_INFOR), "https://review-oauth/api/oauth/getuserinfo");
+  }
+  EXPECT_EQ(HttpUrl::build(settings(), 102, HttpUrl::kProduction, false).get(HttpUrl::GET_USER_INFOR),
+            "https://oauth.a/api/oauth/getuserinfo");
 }
 
 TEST(HttpUrlTest, BuiltFromTheConfiguration) {

@@ -11,6 +11,10 @@ struct WxUserInfor {
   std::string token;
   std::string refresh_token;
   std::optional<int> wx_loginType;  // wxLoginType: 1 new authorisation, 2 saved token
+  // From the user-information reply, each only when it carried the field.
+  std::optional<std::string> nickName;
+  std::optional<std::string> headImgUrl;
+  std::optional<std::string> extData;
 };
 
 }  // namespace hall

@@ -308,12 +308,13 @@ TEST_F(CatalogueCodec, ScenePromptFillsFromTheRelayedNotice) {
 TEST_F(CatalogueCodec, ShareRewardPairsFromTheDetailsAnswer) {
   PacketBuffer codec(*protocol_, {.traceIds = false});
   auto frame = codec.createPacket("CS_LoadShareDetail_Ack",
-                                  {1, 0, Value::list({"name", Value::list({101, 5, 102}), Value::list({1})})});
+                                  {1, 0, Value::list({"name", Value::list({101, 5, 102}), Value::list({1}), 3})});
   ASSERT_TRUE(frame.has_value());
   auto parsed = codec.parsePackets(*frame);
   ASSERT_EQ(parsed.messages.size(), 1u);
   auto rewards = ShareRewards::pairsOf(parsed.messages[0].msgs["m_shareInfo"]["m_shareReward"]);
   EXPECT_EQ(rewards, (std::vector<ShareReward>{{101, 5}, {102, std::nullopt}}));
+  EXPECT_EQ(parsed.messages[0].msgs["m_shareInfo"].getInt("m_completeCount"), 3);
 }
 
 TEST_F(CatalogueCodec, StructureKnownOnlyByNameIsSkippedWhole) {

@@ -183,7 +183,7 @@ const std::set<std::string> kCredentialFields = {
     "m_strKEY",        "m_strKey",        "m_strOldPassword",    "m_strNewPassword",  "m_passwd",
     "m_newPwd",        "m_verify",        "m_strBankPassword",   "m_strVerifyCode",   "m_strVerifyStr",
     "m_strCltSessionKey", "m_strSessionKey", "m_nLoginKey",      "m_key",             "m_strToken",
-    "m_strRequestKey", "m_strRequestToken", "m_strExtend",
+    "m_strRequestId",  "m_strRequestKey", "m_strRequestToken", "m_strExtend",
     // SRP-6 public values: not secret in theory, but kept out of logs with the proofs.
     "m_strSRPA",       "m_strSRPB"};
 

@@ -1,0 +1,12 @@
+#pragma once
+// The outside services that exist from the first login scene on: the cloud
+// object store (with the log upload moved onto it) and the WeChat
+// authorisation behind its cool-down. Each is made once, when absent, so
+// tests may put their own in first.
+namespace hall {
+
+struct AppContext;
+
+void createOutsideServices(AppContext& ctx);
+
+}  // namespace hall
