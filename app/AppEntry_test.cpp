@@ -99,6 +99,44 @@ TEST_F(AppEntryTest, TotalUpdateOffRunsTheApplicationAtOnce) {
   EXPECT_EQ(director.getDesignSize(), (engine::Size{1280, 720}));
 }
 
+// Every service the client has is made on the way to the login screen.
+TEST_F(AppEntryTest, AHeadlessStartCreatesEveryBuiltService) {
+  package.write("res/app/MyAppConfig.json", R"({"TOTAL_UPDATE": false})");
+  package.write("res/app/config/HttpEndpoints.json", R"({"publicIp": "http://127.0.0.1:9", "connectTimeoutSeconds": 1})");
+  engine::log::Capture quiet;
+  ctx = package.context(native::TargetPlatform::Linux, false);
+  ctx->director = &director;
+  ctx->audio = std::make_unique<engine::SilentAudio>();
+  entry = std::make_unique<AppEntry>(*ctx);
+  ASSERT_TRUE(entry->start());
+  for (int i = 0; i < 10; ++i) clock.advance(0.1);
+  const std::pair<const char*, bool> services[] = {
+      {"platform", ctx->platform != nullptr},
+      {"outsideIp", ctx->outsideIp != nullptr},
+      {"userDefault", ctx->userDefault != nullptr},
+      {"audio", ctx->audio != nullptr},
+      {"gameMusicUtil", ctx->gameMusicUtil != nullptr},
+      {"gameSwitchUtil", ctx->gameSwitchUtil != nullptr},
+      {"toolKitInit", static_cast<bool>(ctx->toolKitInit)},
+      {"app", ctx->app != nullptr},
+      {"design", ctx->design != nullptr},
+      {"uiFramework", ctx->uiFramework != nullptr},
+      {"network", ctx->network != nullptr},
+      {"appState", ctx->appState != nullptr},
+      {"errorTips", ctx->errorTips != nullptr},
+      {"sensitiveWords", ctx->sensitiveWords != nullptr},
+      {"loginController", ctx->loginController != nullptr},
+      {"smsCoolTimeList", ctx->smsCoolTimeList != nullptr},
+      {"wechatAuthorize", ctx->wechatAuthorize != nullptr},
+      {"aliYun", ctx->aliYun != nullptr},
+  };
+  std::vector<std::string> missing;
+  for (const auto& [name, made] : services)
+    if (!made) missing.emplace_back(name);
+  EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+  EXPECT_EQ(runningClass(director), "LoginScene");
+}
+
 TEST_F(AppEntryTest, StartUpCreatesTheDeviceServicesAndLooksUpThePublicIp) {
   package.write("res/app/MyAppConfig.json", R"({"TOTAL_UPDATE": false})");
   package.write("res/app/config/HttpEndpoints.json", R"({"publicIp": "http://127.0.0.1:9", "connectTimeoutSeconds": 1})");

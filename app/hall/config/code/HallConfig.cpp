@@ -8,6 +8,7 @@
 #include "app/MyApp.h"
 #include "app/MyAppConfig.h"
 #include "app/assetmgr/UpdateScene.h"
+#include "app/hall/base/util/ToolKitStartup.h"
 #include "engine/base/Log.h"
 #include "engine/platform/DataFile.h"
 #include "engine/scene/Director.h"
@@ -163,12 +164,7 @@ bool HallConfig::isNeedUpdate(const AppContext& ctx) {
 
 void HallConfig::initFunction(AppContext& ctx) {
   if (ctx.conf.LOCAL_LOG && native::isIos(ctx.updateFunctions.targetPlatform())) {
-    if (!ctx.logUtil) {
-      LogUtil::Options options;
-      options.writablePath = ctx.files.writablePath();
-      ctx.logUtil = std::make_unique<LogUtil>(std::move(options));
-    }
-    ctx.consoleMirror.attach(*ctx.logUtil);
+    ctx.consoleMirror.attach(logUtilOf(ctx));
   }
   if (!isNeedUpdate(ctx)) {
     MyApp::enterGame(ctx);
