@@ -14,6 +14,7 @@
 
 #include "app/MyApp.h"
 #include "app/assetmgr/UpdateScene.h"
+#include "app/hall/base/util/ToolKit.h"
 #include "app/hall/login/LoginScene.h"
 #include "app/testsupport/StartupPackage.h"
 #include "engine/audio/SilentAudio.h"
@@ -135,6 +136,32 @@ TEST_F(AppEntryTest, AHeadlessStartCreatesEveryBuiltService) {
     if (!made) missing.emplace_back(name);
   EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
   EXPECT_EQ(runningClass(director), "LoginScene");
+}
+
+// The channel entry points reach the running client's controllers.
+TEST_F(AppEntryTest, WechatAndMaintenanceEntryPointsReachTheRunningClient) {
+  package.write("res/app/MyAppConfig.json", R"({"TOTAL_UPDATE": false})");
+  engine::log::Capture log;
+  ASSERT_TRUE(start());
+  clock.advance(0.1);
+  ASSERT_TRUE(ctx->loginController);
+  std::vector<std::string> statuses;
+  MsgOwner owner;
+  ctx->bus.addMsgCallBack(owner, MSG_CHECK_SERVER_STATUS, [&](std::string_view, const MsgArgs& a) {
+    statuses.push_back(a.empty() ? "none" : a.at(0).dump());
+  });
+  ToolKit::checkServerStatus(*ctx, 0);
+  std::optional<int> bound;
+  ToolKit::bindingWx(*ctx, [&](int result) { bound = result; });
+  EXPECT_FALSE(bound);  // never inside the call
+  clock.advance(0.1);
+  clock.advance(0.1);
+  EXPECT_EQ(bound, 2);
+  EXPECT_EQ(statuses, (std::vector<std::string>{"null"}));  // this build has no maintenance endpoint
+
+  ctx->loginController.reset();
+  ToolKit::loginByWx(*ctx, [](int) {});
+  EXPECT_TRUE(log.contains("[ERROR] ToolKit: no login controller for the WeChat login"));
 }
 
 TEST_F(AppEntryTest, StartUpCreatesTheDeviceServicesAndLooksUpThePublicIp) {
