@@ -136,6 +136,12 @@ TEST_F(AppEntryTest, AHeadlessStartCreatesEveryBuiltService) {
     if (!made) missing.emplace_back(name);
   EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
   EXPECT_EQ(runningClass(director), "LoginScene");
+  // Sockets know the login host with its fallbacks and report to the crash reporter.
+  auto& env = ctx->network->env();
+  EXPECT_EQ(env.loginHost, ctx->conf.LOGIN_SERVER_IP.value_or(""));
+  EXPECT_EQ(env.loginFallbackAddresses, ctx->conf.LOGIN_FALLBACK_ADDRESSES);
+  env.reportException("DNS failed", "err:x");
+  EXPECT_TRUE(quiet.contains("BuglyUtil:reportException\tDNS failed"));
 }
 
 // The channel entry points reach the running client's controllers.

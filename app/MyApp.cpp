@@ -68,6 +68,9 @@ void MyApp::loadModule(AppContext& ctx) {
   if (!ctx.toast) ctx.toast = [fw](std::string_view text) { fw->showToast(text); };
   ctx.network = std::make_unique<NetworkCore>(*ctx.director, ctx.files, ctx.conf, ctx.bus, std::move(services));
   ctx.network->env().getPhoneIP = [&ctx] { return ctx.phoneInfo.getPhoneIP(); };
+  ctx.network->env().reportException = [&ctx](std::string_view title, std::string_view text) {
+    ctx.bugly.reportException(title, text);
+  };
   if (!ctx.appState) ctx.appState = &ctx.network->dispatcher();
   ctx.uiFramework->setConnection(&ctx.network->connectionState());
   // URL images fetch through the web client with the web settings' time-outs.
