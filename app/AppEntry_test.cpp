@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 
 #include <array>
@@ -240,7 +242,8 @@ TEST_F(AppEntryTest, AndroidPrintsToTheConsoleOnly) {
 // Runs the client binary with the shipped settings; the exit code, or -1
 // when it did not exit normally. env is put before the command.
 int runHall(const std::string& env, const std::string& args, std::string& output) {
-  const std::string command = env + " " HALL_TEST_BUILD_DIR "/app/hall " + args + " 2>&1";
+  // HALL_QUIET would silence the lines the tests look for.
+  const std::string command = "env -u HALL_QUIET " + env + " " HALL_TEST_BUILD_DIR "/app/hall " + args + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return -1;
   std::array<char, 4096> buffer;
@@ -261,6 +264,8 @@ TEST(HallBinary, HeadlessRunReachesTheLoginScene) {
   ASSERT_NE(update, std::string::npos) << output;
   ASSERT_NE(login, std::string::npos) << output;
   EXPECT_LT(update, login);
+  // No update check exists yet: the stand-in says so instead of reporting success.
+  EXPECT_NE(output.find("UpdateScene: update not built"), std::string::npos) << output;
 }
 
 TEST(HallBinary, WithoutADisplayTheWindowedRunSaysHowToGetOne) {
@@ -280,6 +285,31 @@ TEST(HallBinary, OpensItsWindowWhereADisplayExists) {
   EXPECT_EQ(runHall("ASAN_OPTIONS=detect_leaks=0 HALL_WRITABLE_DIR=" + writable.path(), "--frames 30", output), 0)
       << output;
   EXPECT_NE(output.find("LoginScene:onEnter"), std::string::npos) << output;
+}
+
+// What the client writes (preferences, device key, crash reports, logs) is
+// the user's alone: files 0600, folders 0700.
+TEST(HallBinary, WritesItsFilesAndFoldersForTheUserAlone) {
+  engine::testing::TempDir parent;
+  const std::string writable = parent.path() + "/hall-w";
+  std::string output;
+  ASSERT_EQ(runHall("HALL_WRITABLE_DIR=" + writable, "--headless --frames 300", output), 0) << output;
+  namespace fs = std::filesystem;
+  int files = 0;
+  std::vector<std::string> open;
+  auto check = [&](const fs::path& p) {
+    const auto perms = fs::status(p).permissions();
+    const bool others = (perms & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none;
+    if (others) open.push_back(p.string());
+  };
+  check(writable);
+  for (const auto& e : fs::recursive_directory_iterator(writable)) {
+    if (e.is_symlink()) continue;
+    if (e.is_regular_file()) ++files;
+    check(e.path());
+  }
+  EXPECT_GT(files, 0);
+  EXPECT_TRUE(open.empty()) << ::testing::PrintToString(open);
 }
 
 }  // namespace

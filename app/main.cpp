@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include <sys/stat.h>
+
 #include "app/AppContext.h"
 #include "app/AppEntry.h"
 #include "app/MainLoop.h"
@@ -58,6 +60,9 @@ int runHeadless(engine::Director& director, std::uint64_t frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Everything the client writes (preferences, device key, crash reports,
+  // logs) is for this user alone: files 0600, folders 0700.
+  ::umask(077);
   // Each line shows when it is written, also into a pipe or a file.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Arguments args;

@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libsqlite3-dev libzip-dev
-  libfontconfig-dev fontconfig fonts-wqy-microhei
+  libfontconfig-dev fontconfig fonts-wqy-microhei libc-ares-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   xvfb xauth
   # bench/codec_vs_protobuf only: nothing else links protobuf

@@ -1,7 +1,12 @@
 #pragma once
-// Host-name look-up. Resolving blocks, so it happens only through this
-// interface: the program passes one Resolver to whoever needs it, and tests
-// inject a scripted one (engine/testsupport/FakeResolver.h).
+// Host-name look-up without blocking the frame loop: start() begins a
+// look-up and poll() is asked from the frame loop until it has the answer.
+// The program passes one Resolver to whoever needs it, and tests inject a
+// scripted one (engine/testsupport/FakeResolver.h).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,15 +30,49 @@ struct Resolution {
 
 class Resolver {
  public:
+  using Ticket = std::uint64_t;  // 0 is never a look-up
   virtual ~Resolver() = default;
-  virtual Resolution resolve(std::string_view host) = 0;
+  // Begins looking the host up; never blocks.
+  virtual Ticket start(std::string_view host) = 0;
+  // The answer once it is there (the ticket is then spent), else nothing.
+  virtual std::optional<Resolution> poll(Ticket ticket) = 0;
+  // Drops a look-up whose answer is no longer wanted.
+  virtual void cancel(Ticket ticket) = 0;
 };
 
-// getaddrinfo for TCP, both families. Numeric addresses come back as they
-// are, without a look-up.
+// c-ares for TCP, both families: its sockets are read when poll() is
+// asked, so a look-up needs no thread and never blocks the frame loop.
+// Numeric addresses are answered at once, without a look-up.
 class SystemResolver final : public Resolver {
  public:
-  Resolution resolve(std::string_view host) override;
+  struct Options {
+    // "host:port" name servers; empty: the system's (/etc/resolv.conf).
+    std::string servers;
+    // The hosts file is read before the servers are asked.
+    bool hostsFile = true;
+    int timeoutMs = 0;  // per try of one server; 0: c-ares' default
+    int tries = 0;      // 0: c-ares' default
+  };
+
+  SystemResolver();
+  explicit SystemResolver(Options options);
+  ~SystemResolver() override;
+  SystemResolver(const SystemResolver&) = delete;
+  SystemResolver& operator=(const SystemResolver&) = delete;
+
+  Ticket start(std::string_view host) override;
+  std::optional<Resolution> poll(Ticket ticket) override;
+  void cancel(Ticket ticket) override;
+
+  struct Channel;
+
+ private:
+  Options options_;
+  Ticket next_ = 1;
+  std::unique_ptr<Channel> channel_;  // made at the first look-up of a name
+  // Every answer not yet collected; a cancelled look-up's answer is dropped
+  // when c-ares hands it over.
+  std::map<Ticket, std::optional<Resolution>> answers_;
 };
 
 }  // namespace engine

@@ -8,7 +8,6 @@
 #include <functional>
 #include <thread>
 
-#include "engine/network/Resolver.h"
 #include "engine/testsupport/LocalTcpListener.h"
 
 using engine::SocketEvent;
@@ -195,19 +194,4 @@ TEST(TcpSocket, CloseDropsTheConnectionSilentlyAndShutdownEndsItThroughPoll) {
   EXPECT_TRUE(c.peer.sawEnd());
   ASSERT_TRUE(pollUntil(c.client, c.seen, [&] { return c.client.state() == TcpSocket::State::Closed; }));
   EXPECT_EQ(c.seen.last().kind, Kind::PeerClosed);
-}
-
-TEST(SystemResolver, NumericAndLocalNamesResolveWithTheirFamily) {
-  engine::SystemResolver resolver;
-  auto v4 = resolver.resolve("127.0.0.1");
-  ASSERT_TRUE(v4.ok()) << v4.error;
-  EXPECT_EQ(v4.addresses, (std::vector<engine::ResolvedAddress>{{engine::AddressFamily::IPv4, "127.0.0.1"}}));
-  EXPECT_FALSE(v4.hasIPv6());
-  auto v6 = resolver.resolve("::1");
-  ASSERT_TRUE(v6.ok()) << v6.error;
-  EXPECT_EQ(v6.addresses, (std::vector<engine::ResolvedAddress>{{engine::AddressFamily::IPv6, "::1"}}));
-  EXPECT_TRUE(v6.hasIPv6());
-  auto bad = resolver.resolve("");
-  EXPECT_FALSE(bad.ok());
-  EXPECT_FALSE(bad.error.empty());
 }

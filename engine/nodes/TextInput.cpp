@@ -1,5 +1,7 @@
 #include "engine/nodes/TextInput.h"
 
+#include "engine/base/ErrorGuard.h"
+
 namespace engine {
 
 void TextInput::attach(const std::shared_ptr<TextInputClient>& client) {
@@ -24,12 +26,14 @@ void TextInput::detachAll() {
   client_.reset();
 }
 
+// Typed text comes straight from the window's events, outside the frame
+// loop's guarded entries: a throwing field listener must not end the client.
 void TextInput::insertText(std::string_view utf8) {
-  if (auto c = client_.lock()) c->insertText(utf8);
+  if (auto c = client_.lock()) guarded("text input", [&] { c->insertText(utf8); });
 }
 
 void TextInput::deleteBackward() {
-  if (auto c = client_.lock()) c->deleteBackward();
+  if (auto c = client_.lock()) guarded("text input", [&] { c->deleteBackward(); });
 }
 
 }  // namespace engine

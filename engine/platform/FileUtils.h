@@ -45,7 +45,7 @@ class FileUtils {
   // Writes to "<path>.tmp", syncs it, renames it over the path and syncs the
   // folder, so readers and a power cut see the old file or the new one,
   // never half. The file gets the mode whatever the umask.
-  static bool writeFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644);
+  static bool writeFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0600);
   // fsync of a folder: the names made, renamed or removed in it are on disk.
   static bool syncDirectory(const std::string& path);
   static bool removeFile(const std::string& path);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/base/ErrorGuard.h"
 #include "engine/testsupport/UiFixtures.h"
 
 namespace engine {
@@ -94,6 +97,33 @@ TEST_F(TextFieldTest, RemovedFieldGivesUpTheFocus) {
   ui.find("tf_account")->removeFromParent(true);
   EXPECT_FALSE(ui.ui.textInput.active());
   ui.ui.textInput.insertText("2");  // goes nowhere
+}
+
+TEST_F(TextFieldTest, AThrowingListenerOfTypedTextIsReportedAndInputGoesOn) {
+  auto* f = ui.find<TextField>("tf_password");
+  std::vector<std::string> reported;
+  engine::setErrorHandler([&](std::string_view label, std::string_view message) {
+    reported.push_back(std::string(label) + ": " + std::string(message));
+  });
+  bool fail = true;
+  f->addEventListener([&](TextField&, TextFieldEventType t) {
+    if (fail && t != E::AttachWithIME) throw std::runtime_error("listener broke");
+  });
+  // The listener refers to this frame: the field goes before it does.
+  struct Cleanup {
+    std::function<void()> fn;
+    ~Cleanup() { fn(); }
+  } cleanup{[&] {
+    fail = false;
+    f->removeFromParent(true);
+    engine::setErrorHandler({});
+  }};
+  ASSERT_TRUE(ui.type("tf_password", "a"));
+  ui.ui.textInput.deleteBackward();
+  fail = false;
+  ui.ui.textInput.insertText("b");
+  EXPECT_EQ(reported, (std::vector<std::string>{"text input: listener broke", "text input: listener broke"}));
+  EXPECT_EQ(f->getString(), "b");
 }
 
 }  // namespace

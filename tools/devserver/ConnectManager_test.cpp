@@ -227,5 +227,18 @@ TEST_F(ConnectManagerTest, GameClosePassivenessTellsWhoClosed) {
   EXPECT_EQ(manager.getGameClosePassiveness(5), std::nullopt);
 }
 
+// The dispatcher ends a reconnect when the hall connection comes up; one made
+// at once still comes after "start", so a spinner shown on "start" goes.
+TEST_F(ConnectManagerTest, StartComesBeforeTheOutcomeOfAConnectionMadeAtOnce) {
+  connectHall();
+  MsgOwner dispatcher;
+  bus.addMsgCallBack(dispatcher, MSG_SOCKET_CONNECTION_EVENT, [this](std::string_view, const MsgArgs& a) {
+    if (a.at(1).asString() == "SOCKET_TCP_CONNECTED") manager.finishReconnect(true);
+  });
+  manager.reconnect();
+  ASSERT_TRUE(net.pumpUntil([&] { return reconnects.size() == 2; }));
+  EXPECT_EQ(reconnects, (Events{"start", "success"}));
+}
+
 }  // namespace
 }  // namespace hall

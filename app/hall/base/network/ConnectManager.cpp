@@ -146,8 +146,10 @@ void ConnectManager::reconnect() {
     finishReconnect(false);
     return;
   }
-  reconnect2Server(Protocol::LobbyServer);
+  // "start" before the connect: a connection made at once announces its
+  // "success" inside reconnect2Server.
   bus_.sendMsg(MSG_RECONNECT_LOBBY_SERVER, "start");
+  reconnect2Server(Protocol::LobbyServer);
 }
 
 void ConnectManager::finishReconnect(bool success) {

@@ -27,9 +27,55 @@ std::string_view dropLeadingSlash(std::string_view path) {
 
 Protocol::Protocol(const engine::FileUtils& files) : files_(files) {}
 
-void Protocol::loadStartup() {
-  loadProtocolTemp(kHallRegister, true);
-  loadProtocolTemp(kGlobalRegister, true);
+bool Protocol::loadStartup() {
+  if (loadRegistrations(files_) == 0) return true;
+  // A hot update damaged the catalogue: the packaged files alone are used.
+  log::error("[ERROR] Protocol: the catalogue does not load whole; loading the packaged one");
+  engine::FileUtils packaged(files_.packageRoot(), files_.writablePath());
+  std::vector<std::string> paths;
+  for (const auto& path : files_.searchPaths())
+    if (path.rfind(files_.writablePath(), 0) != 0) paths.push_back(path);
+  packaged.setSearchPaths(std::move(paths));
+  clear();
+  reading_ = &packaged;
+  const int damage = loadRegistrations(packaged);
+  reading_ = nullptr;
+  return damage == 0;
+}
+
+int Protocol::loadRegistrations(const engine::FileUtils& files) {
+  damage_ = 0;
+  (void)files;  // read through files()
+  for (auto registration : {kHallRegister, kGlobalRegister})
+    if (!loadProtocolTemp(registration, true)) damaged("[ERROR] Protocol: registration " + std::string(registration) + " cannot be read");
+  for (const auto& fault : validate()) {
+    if (fault.ends_with(": no id"))
+      logOnce(log::Level::Warning, "[WARNING] Protocol: " + fault);  // some names are meant to go without
+    else
+      damaged("[ERROR] Protocol: " + fault);
+  }
+  return damage_;
+}
+
+void Protocol::clear() {
+  protocolPath_ = std::string(kDefaultProtocolPath);
+  ids_ = IdTable{};
+  loadedIdTables_.clear();
+  descriptors_.clear();
+  registrationOrder_.clear();
+  families_.clear();
+  nameToId_.clear();
+  idToName_.clear();
+  secretFields_.clear();
+}
+
+void Protocol::damaged(const std::string& text) {
+  ++damage_;
+  logOnce(log::Level::Error, text);
+}
+
+void Protocol::logOnce(log::Level level, const std::string& text) {
+  if (logged_.insert(text).second) log::write(level, text);
 }
 
 const Descriptor* Protocol::getProtocal(std::string_view name) const {
@@ -50,12 +96,6 @@ std::optional<std::string_view> Protocol::getCmdStr(std::uint32_t id) const {
   return std::string_view(it->second);
 }
 
-const std::unordered_map<std::uint32_t, std::string>& Protocol::reverseProtocol() const {
-  if (idToName_.empty())
-    for (const auto& [name, id] : nameToId_) idToName_[id] = name;
-  return idToName_;
-}
-
 bool Protocol::isProtocol(std::string_view name) {
   return name != "_M" && name != "_NAME" && name != "_PACKAGE";
 }
@@ -65,11 +105,16 @@ bool Protocol::isDescriptorName(std::string_view name) {
 }
 
 bool Protocol::moduleExists(std::string_view path) const {
-  return files_.exists(engine::dataFilePath(dropLeadingSlash(path)));
+  return files().exists(engine::dataFilePath(dropLeadingSlash(path)));
 }
 
 void Protocol::setCmdId(std::string_view name, std::uint32_t id) {
-  nameToId_[std::string(name)] = id;
+  auto [it, added] = nameToId_.try_emplace(std::string(name), id);
+  if (!added) {
+    // The name's earlier id no longer leads back to it.
+    if (auto old = idToName_.find(it->second); old != idToName_.end() && old->second == name) idToName_.erase(old);
+    it->second = id;
+  }
   idToName_[id] = std::string(name);
 }
 
@@ -78,7 +123,7 @@ bool Protocol::isSecretField(std::string_view fieldName) const { return secretFi
 Protocol::DescriptorPtr Protocol::buildDescriptor(const std::string& name, const engine::Value& rows,
                                                   std::string_view origin) {
   if (!rows.isList()) {
-    log::error("[ERROR] Protocol: descriptor '" + name + "' in " + std::string(origin) + " is not a list of rows");
+    damaged("[ERROR] Protocol: descriptor '" + name + "' in " + std::string(origin) + " is not a list of rows");
     return nullptr;
   }
   auto d = std::make_shared<Descriptor>();
@@ -90,7 +135,7 @@ Protocol::DescriptorPtr Protocol::buildDescriptor(const std::string& name, const
     auto row = parseFieldRow(cell, &why);
     if (!row) {
       // A row left out would shift every later field on the wire: refuse it all.
-      log::error("[ERROR] Protocol: descriptor '" + name + "' in " + std::string(origin) + " refused: " + why);
+      damaged("[ERROR] Protocol: descriptor '" + name + "' in " + std::string(origin) + " refused: " + why);
       return nullptr;
     }
     d->rows.push_back(std::move(*row));
@@ -103,7 +148,7 @@ Protocol::DescriptorPtr Protocol::buildDescriptor(const std::string& name, const
 
 void Protocol::loadProtocolModule(const engine::Value& module, std::string_view origin) {
   if (!module.isRecord()) {
-    log::error("[ERROR] Protocol: module " + std::string(origin) + " is not a table");
+    damaged("[ERROR] Protocol: module " + std::string(origin) + " is not a table");
     return;
   }
   for (const auto& [name, rows] : module.asRecord()) {
@@ -122,7 +167,7 @@ void Protocol::loadProtocolModule(const engine::Value& module, std::string_view 
 }
 
 bool Protocol::loadProtocolByFilePath(std::string_view path) {
-  auto module = engine::loadDataFile(files_, dropLeadingSlash(path));
+  auto module = engine::loadDataFile(files(), dropLeadingSlash(path));
   if (!module) return false;
   loadProtocolModule(*module, path);
   return true;
@@ -134,10 +179,10 @@ void Protocol::loadModuleList(const engine::Value& registration, std::string_vie
   for (const auto& entry : list->asList()) {
     if (!entry.isString()) continue;
     std::string path = protocolPath_ + entry.asString();
-    if (moduleExists(path))
-      loadProtocolByFilePath(path);
-    else
-      log::error("[ERROR]: get nil when attempt to loa temp file by path: " + path);
+    if (!moduleExists(path))
+      logOnce(log::Level::Error, "[ERROR]: get nil when attempt to loa temp file by path: " + path);
+    else if (!loadProtocolByFilePath(path))
+      damaged("[ERROR] Protocol: module " + path + " cannot be read");
   }
 }
 
@@ -161,7 +206,7 @@ void Protocol::loadNameMap(const engine::Value& registration, std::string_view k
 
 bool Protocol::loadProtocolTemp(std::string_view registrationModule, bool platform) {
   if (!platform) protocolPath_.clear();
-  auto reg = engine::loadDataFile(files_, registrationModule);
+  auto reg = engine::loadDataFile(files(), registrationModule);
   if (!reg) return false;
   if (!reg->isRecord()) {
     log::error("[ERROR] Protocol: registration " + std::string(registrationModule) + " is not a table");
@@ -173,7 +218,8 @@ bool Protocol::loadProtocolTemp(std::string_view registrationModule, bool platfo
     std::string path = protocolPath_ + define->asString();
     if (!loadedIdTables_.contains(path)) {
       loadedIdTables_.insert(path);
-      if (auto table = engine::loadDataFile(files_, path)) ids_.load(*table, path);
+      auto table = engine::loadDataFile(files(), path);
+      if (!table || !ids_.load(*table, path)) damaged("[ERROR] Protocol: id table " + path + " cannot be read");
     }
   }
   loadModuleList(*reg, "netLoaderCfg_Templates");
@@ -188,7 +234,7 @@ bool Protocol::loadGameProtocol(std::string_view path, int family) {
     log::warn("[WARNING]:, reload the game protocol: " + std::to_string(family) + "with path: " + std::string(path));
     return false;
   }
-  auto module = engine::loadDataFile(files_, dropLeadingSlash(path));
+  auto module = engine::loadDataFile(files(), dropLeadingSlash(path));
   if (!module || !module->isRecord()) return false;
   auto& tables = families_[family];
   for (const auto& [name, rows] : module->asRecord()) {

@@ -19,6 +19,7 @@
 
 #include "app/hall/base/network/Descriptor.h"
 #include "app/hall/base/network/IdTable.h"
+#include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
 
@@ -44,14 +45,18 @@ class Protocol {
   Protocol(const Protocol&) = delete;
   Protocol& operator=(const Protocol&) = delete;
 
-  // The start-up load: the hall registration, then the shared one.
-  void loadStartup();
+  // The start-up load: the hall registration, then the shared one. A
+  // catalogue that does not load whole (a registration, id table or module
+  // there that cannot be read, a refused descriptor, a structure of unknown
+  // type) is dropped and the packaged one loaded instead; each fault is
+  // logged once. False when even the packaged catalogue is not whole.
+  bool loadStartup();
 
   const Descriptor* getProtocal(std::string_view name) const;
   std::optional<std::uint32_t> getCmdId(std::string_view name) const;
   std::optional<std::string_view> getCmdStr(std::uint32_t id) const;
-  // The id-to-name map, rebuilt from the name-to-id map when empty.
-  const std::unordered_map<std::uint32_t, std::string>& reverseProtocol() const;
+  // The id-to-name map, kept with the name-to-id map.
+  const std::unordered_map<std::uint32_t, std::string>& reverseProtocol() const { return idToName_; }
   // False only for the bookkeeping names a module carries.
   static bool isProtocol(std::string_view name);
   // Whether a catalogue module exists among the application's files.
@@ -99,8 +104,18 @@ class Protocol {
   static bool isDescriptorName(std::string_view name);
   void loadModuleList(const engine::Value& registration, std::string_view key);
   void loadNameMap(const engine::Value& registration, std::string_view key, std::string_view origin);
+  // Loads both registrations through files; the count of damage found.
+  int loadRegistrations(const engine::FileUtils& files);
+  // Forgets everything loaded, for a second start-up load.
+  void clear();
+  // A fault that makes the catalogue not whole; logged the first time.
+  void damaged(const std::string& text);
+  void logOnce(engine::log::Level level, const std::string& text);
+
+  const engine::FileUtils& files() const { return reading_ ? *reading_ : files_; }
 
   const engine::FileUtils& files_;
+  const engine::FileUtils* reading_ = nullptr;  // the packaged files, while the start-up falls back
   std::string protocolPath_{kDefaultProtocolPath};
   IdTable ids_;
   std::set<std::string, std::less<>> loadedIdTables_;
@@ -108,8 +123,10 @@ class Protocol {
   std::vector<std::string> registrationOrder_;
   std::map<int, DescriptorMap> families_;
   std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> nameToId_;
-  mutable std::unordered_map<std::uint32_t, std::string> idToName_;
+  std::unordered_map<std::uint32_t, std::string> idToName_;
   std::set<std::string, std::less<>> secretFields_;
+  int damage_ = 0;
+  std::set<std::string, std::less<>> logged_;  // faults logged so far
 };
 
 }  // namespace hall

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "app/hall/base/network/testsupport/ProtocolTestFiles.h"
 #include "engine/base/Log.h"
 
@@ -22,6 +25,72 @@ class ShippedProtocol : public ::testing::Test {
   engine::FileUtils files_;
   Protocol protocol_;
 };
+
+// The packaged catalogue under an update folder searched first, as the
+// client starts with a committed update.
+class UpdatedCatalogue : public ::testing::Test {
+ protected:
+  UpdatedCatalogue() : files_(HALL_PACKAGE_DIR, tmp_ / "w/") {
+    files_.setSearchPaths({tmp_ / "w/upd/res/", "res/"});
+  }
+  void update(const std::string& module, const std::string& text) {
+    const std::string path = tmp_ / ("w/upd/res/app/hall/config/code/" + module);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(path, text));
+  }
+  static std::string packaged(const std::string& module) {
+    return *engine::FileUtils::readFile(std::string(HALL_PACKAGE_DIR) + "/res/app/hall/config/code/" + module);
+  }
+  engine::testing::TempDir tmp_;
+  engine::FileUtils files_;
+};
+
+TEST_F(UpdatedCatalogue, ADamagedUpdateIsRefusedAndThePackagedCatalogueUsed) {
+  struct Case {
+    const char* module;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"hall/LoginData.json", "{"},                                                        // malformed
+      {"hall/LoginData.json", "[]"},                                                       // no table
+      {"hall/LoginData.json", R"({"CS_C2L_LoginReq": [["bad"]]})"},                        // refused row
+      {"hall/LoginData.json", R"({"CS_C2L_LoginReq": [[1, 1, "m_x", "PstNowhere", 1, ""]]})"},  // unknown type
+      {"hall/Register.json", "[]"},
+      {"global/Register.json", "{"},
+      {"hall/Define.json", "{}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.module) + " " + c.text);
+    update(c.module, c.text);
+    engine::log::Capture log;
+    Protocol p(files_);
+    EXPECT_TRUE(p.loadStartup());
+    EXPECT_EQ(log.count("does not load whole; loading the packaged one"), 1u);
+    // Faults both loads meet are logged once.
+    EXPECT_EQ(log.count("get nil when attempt to loa temp file by path: app/hall/config/code/hall/firewall"), 1u);
+    const Descriptor* login = p.getProtocal("CS_C2L_LoginReq");
+    ASSERT_NE(login, nullptr);
+    EXPECT_NE(std::find_if(login->rows.begin(), login->rows.end(),
+                           [](const FieldRow& r) { return r.typeName == "PstDeviceInfo"; }),
+              login->rows.end());
+    EXPECT_EQ(p.getCmdId("CS_C2L_LoginReq"), 11051u);
+    EXPECT_EQ(p.getCmdStr(11051), "CS_C2L_LoginReq");
+    for (const auto& fault : p.validate()) EXPECT_TRUE(fault.ends_with(": no id")) << fault;
+    update(c.module, packaged(c.module));
+  }
+}
+
+TEST_F(UpdatedCatalogue, AWholeUpdateIsUsed) {
+  std::string login = packaged("hall/LoginData.json");
+  login.replace(login.find("m_nClinetStamp"), 14, "m_nClientTime");
+  update("hall/LoginData.json", login);
+  engine::log::Capture log;
+  Protocol p(files_);
+  EXPECT_TRUE(p.loadStartup());
+  EXPECT_FALSE(log.contains("does not load whole"));
+  ASSERT_NE(p.getProtocal("CS_C2L_NoLoginPingReq"), nullptr);
+  EXPECT_EQ(p.getProtocal("CS_C2L_NoLoginPingReq")->rows.back().name, "m_nClientTime");
+}
 
 TEST_F(ShippedProtocol, ResolvesNamesToTheIdsOfTheTables) {
   struct Case {
@@ -196,6 +265,14 @@ TEST_F(FixtureProtocol, ValidationNamesDescriptorsWithoutIdAndUnknownTypes) {
   EXPECT_TRUE(has("CS_C2M_SEnterScene_Req: no id"));
   EXPECT_TRUE(has("PstOrphan.m_x: unknown type PstMissing"));
   EXPECT_FALSE(has("CS_C2M_Enter_Req: no id"));
+}
+
+TEST_F(FixtureProtocol, ACatalogueWithoutAWholeFallbackSaysSoAndLogsEachFaultOnce) {
+  engine::log::Capture log;
+  Protocol p(files_.files());
+  EXPECT_FALSE(p.loadStartup());
+  EXPECT_EQ(log.count("PstOrphan.m_x: unknown type PstMissing"), 1u);
+  EXPECT_NE(p.getProtocal("PstOrphan"), nullptr);  // what did load stays in use
 }
 
 TEST_F(FixtureProtocol, KnowsWhichFieldsAreSecret) {

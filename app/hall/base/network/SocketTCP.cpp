@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/base/ErrorGuard.h"
 #include "engine/base/Log.h"
 
 namespace hall {
@@ -60,7 +61,10 @@ engine::TimerHandle SocketTCP::every(double interval, std::function<void()> fn) 
 void SocketTCP::stopTimers() {
   env_.scheduler.unschedule(pollTimer_);
   env_.scheduler.unschedule(connectTimer_);
-  pollTimer_ = connectTimer_ = {};
+  env_.scheduler.unschedule(lookUpTimer_);
+  pollTimer_ = connectTimer_ = lookUpTimer_ = {};
+  if (lookUp_) env_.resolver.cancel(lookUp_);
+  lookUp_ = 0;
 }
 
 void SocketTCP::connect(std::string host, std::uint16_t port, bool retryConnect) {
@@ -84,7 +88,15 @@ void SocketTCP::connect() {
   // The earlier connection, if any, is gone with its socket.
   isConnected_ = false;
   waitConnect_ = 0;
-  if (ipaddr_.empty()) resolve();
+  if (ipaddr_.empty()) {
+    lookUpTries_ = 0;
+    // The look-up runs beside the frame loop; the connect starts when it ends.
+    if (!lookUp()) return;
+  }
+  startConnect();
+}
+
+void SocketTCP::startConnect() {
   engine::log::print("SocketTCP:_connect():", ipaddr_);
   if (tryConnect()) {
     onConnected();
@@ -93,23 +105,43 @@ void SocketTCP::connect() {
   connectTimer_ = every(env_.timings.tick, [this] { onConnectTick(); });
 }
 
-void SocketTCP::resolve() {
-  engine::Resolution answer;
-  for (int i = 0; i < kLookUpTries; ++i) {
-    answer = env_.resolver.resolve(host_);
-    if (answer.ok()) break;
-    engine::log::print("err = ", answer.error);
+bool SocketTCP::lookUp() {
+  for (;;) {
+    lookUp_ = env_.resolver.start(host_);
+    std::optional<engine::Resolution> answer = env_.resolver.poll(lookUp_);
+    if (!answer) {
+      lookUpTimer_ = every(env_.timings.tick, [this] { onLookUpTick(); });
+      return false;
+    }
+    lookUp_ = 0;
+    if (lookUpEnded(std::move(*answer))) return true;
   }
+}
+
+void SocketTCP::onLookUpTick() {
+  std::optional<engine::Resolution> answer = env_.resolver.poll(lookUp_);
+  if (!answer) return;
+  lookUp_ = 0;
+  env_.scheduler.unschedule(lookUpTimer_);
+  lookUpTimer_ = {};
+  if (!lookUpEnded(std::move(*answer)) && !lookUp()) return;
+  startConnect();
+}
+
+bool SocketTCP::lookUpEnded(engine::Resolution answer) {
   if (!answer.ok()) {
-    env_.reportException("DNS failed",
-                         "err:" + answer.error + "\nip:" + env_.getPhoneIP() + "\nSocketTCP:connect " + host_);
+    engine::log::print("err = ", answer.error);
+    if (++lookUpTries_ < kLookUpTries) return false;
+    env_.reportException("DNS failed", "err:" + answer.error + "\nip:" + env_.getPhoneIP() + "\nSocketTCP:connect " +
+                                           host_ + "\n" + engine::backtraceText());
     if (host_ == env_.loginHost)
       for (const auto& ip : env_.loginFallbackAddresses) answer.addresses.push_back(addressOf(ip));
   }
-  if (answer.addresses.empty()) return;
+  if (answer.addresses.empty()) return true;
   // The pick is made once; later connects of this socket reuse it.
   std::size_t n = answer.addresses.size();
   ipaddr_ = answer.addresses[static_cast<std::size_t>(env_.random()) % n].ip;
+  return true;
 }
 
 bool SocketTCP::tryConnect() {
@@ -186,14 +218,14 @@ void SocketTCP::onEnded() {
     return;
   }
   isConnected_ = false;
-  engine::log::print("%s._onDisConnect", name_);
+  engine::log::print(name_ + "._onDisConnect");
   raise(EVENT_CLOSED);
   if (isRetryConnect_) {
     env_.scheduler.unschedule(reconnectTimer_);
     engine::Scheduler::Request request;
     request.fn = [this](float) {
       reconnectTimer_ = {};
-      engine::log::print("%s._reconnect", name_);
+      engine::log::print(name_ + "._reconnect");
       connect();
     };
     request.delay = env_.timings.reconnectDelay;

@@ -88,8 +88,15 @@ class SocketTCP : public std::enable_shared_from_this<SocketTCP> {
  private:
   SocketTCP(NetworkEnv& env, std::string host, std::uint16_t port, bool retryConnect);
 
+  // Also cancels a look-up under way.
   void stopTimers();
-  void resolve();
+  // Starts look-ups until one is under way (false) or the tries are over
+  // (true: ipaddr_ is picked, or stays empty).
+  bool lookUp();
+  void onLookUpTick();
+  // Counts one answer; false when another try follows.
+  bool lookUpEnded(engine::Resolution answer);
+  void startConnect();
   // One try of the current attempt; true when the connection is made.
   bool tryConnect();
   void onConnectTick();
@@ -113,7 +120,9 @@ class SocketTCP : public std::enable_shared_from_this<SocketTCP> {
   bool shutdownPending_ = false;  // disconnect() ran; the next poll ends it
   std::vector<engine::SocketEvent> backlog_;  // read together with the connect
   std::uint64_t closes_ = 0;
-  engine::TimerHandle pollTimer_, connectTimer_, reconnectTimer_;
+  engine::Resolver::Ticket lookUp_ = 0;  // the look-up under way
+  int lookUpTries_ = 0;
+  engine::TimerHandle pollTimer_, connectTimer_, reconnectTimer_, lookUpTimer_;
   std::map<std::string, std::vector<Listener>, std::less<>> listeners_;
 };
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+
 #include "app/hall/base/network/testsupport/SocketTestEnv.h"
 #include "engine/base/Log.h"
 #include "engine/testsupport/LocalTcpListener.h"
@@ -220,6 +225,99 @@ TEST_F(SocketTCPTest, SocketWithoutHostRefusesToConnect) {
   EXPECT_TRUE(log.contains("Host and port are necessary!"));
   net.tick(40);
   EXPECT_TRUE(events.empty());
+}
+
+// A resolver whose look-ups take real seconds on a worker thread, as a dead
+// name server does.
+class SleepingResolver final : public engine::Resolver {
+ public:
+  explicit SleepingResolver(std::chrono::milliseconds delay) : delay_(delay) {}
+  ~SleepingResolver() override {
+    for (auto& t : workers_) t.join();
+  }
+  Ticket start(std::string_view) override {
+    Ticket t = ++next_;
+    workers_.emplace_back([this, t] {
+      std::this_thread::sleep_for(delay_);
+      std::lock_guard lock(mutex_);
+      done_.insert(t);
+    });
+    return t;
+  }
+  std::optional<engine::Resolution> poll(Ticket t) override {
+    std::lock_guard lock(mutex_);
+    if (!done_.count(t)) return std::nullopt;
+    return engine::Resolution{{{AddressFamily::IPv4, "127.0.0.1"}}, {}};
+  }
+  void cancel(Ticket) override {}
+
+ private:
+  std::chrono::milliseconds delay_;
+  Ticket next_ = 0;
+  std::mutex mutex_;
+  std::set<Ticket> done_;
+  std::vector<std::thread> workers_;
+};
+
+TEST_F(SocketTCPTest, FramesGoOnWhileANameTakesSecondsToResolve) {
+  using Clock = std::chrono::steady_clock;
+  LocalTcpListener server;
+  SleepingResolver slow(std::chrono::milliseconds(1500));
+  NetworkEnv env{net.scheduler, slow};
+  auto s = SocketTCP::create(env, "slow.test", server.port(), false);
+  bool connected = false;
+  s->addEventListener(SocketTCP::EVENT_CONNECTED, [&](const SocketTCPEvent&) { connected = true; });
+  auto began = Clock::now();
+  s->connect();
+  EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(100));
+  int frames = 0;
+  auto longest = Clock::duration::zero();
+  while (!connected && Clock::now() - began < std::chrono::seconds(10)) {
+    auto t0 = Clock::now();
+    net.tick();
+    longest = std::max(longest, Clock::now() - t0);
+    ++frames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(connected);
+  EXPECT_GE(Clock::now() - began, std::chrono::milliseconds(1500));
+  EXPECT_GT(frames, 50);  // about 1.5 s of 10 ms frames went by during the look-up
+  EXPECT_LT(longest, std::chrono::milliseconds(100));
+  TcpPeer peer = server.accept();
+}
+
+TEST_F(SocketTCPTest, LookUpsThatTakeTicksKeepTheirThreeTriesAndTheFallback) {
+  LocalTcpListener server;
+  net.resolver = {};
+  net.resolver.answerError("no such host");
+  net.resolver.holdFor(4);
+  net.env.loginHost = "login.test";
+  net.env.loginFallbackAddresses = {"127.0.0.1"};
+  auto s = make(server.port(), "login.test");
+  s->connect();
+  EXPECT_TRUE(events.empty());
+  net.tick(3);
+  EXPECT_EQ(net.resolver.asked().size(), 1u);  // the first still running
+  net.tick(9);
+  EXPECT_EQ(net.resolver.asked().size(), 3u);
+  ASSERT_EQ(net.reports.size(), 1u);
+  EXPECT_EQ(net.reports[0].rfind("DNS failed|err:no such host\n", 0), 0u);
+  EXPECT_NE(net.reports[0].find("SocketTCP:connect login.test\n"), std::string::npos);  // then the call stack
+  TcpPeer peer = server.accept();
+  ASSERT_TRUE(net.pumpUntil([&] { return saw(CONNECTED); }));
+  EXPECT_EQ(events, (Events{CONNECTED}));
+}
+
+TEST_F(SocketTCPTest, ClosingDuringTheLookUpCancelsItAndNothingFollows) {
+  net.resolver.holdFor(100);
+  auto s = make(9);
+  s->connect();
+  net.tick(2);
+  s->close();
+  EXPECT_EQ(net.resolver.cancelled(), 1);
+  EXPECT_EQ(net.resolver.running(), 0u);
+  net.tick(50);
+  EXPECT_EQ(events, (Events{CLOSE}));
 }
 
 }  // namespace
