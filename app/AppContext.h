@@ -23,6 +23,8 @@
 #include "app/hall/base/network/HttpUrl.h"
 #include "app/hall/base/third/AliYunUtil.h"
 #include "app/hall/base/third/WxUserInfor.h"
+#include "app/hall/base/third/ZxrShareUtil.h"
+#include "app/hall/base/voice/VoiceRecordUtil.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/main/model/MsgBurialData.h"
 #include "app/newHall/message/GlobalControllers.h"
@@ -189,6 +191,12 @@ struct AppContext {
   // The cloud object store (g_AliYunUtil), made with the first login
   // controller; the log upload goes through it from then on.
   std::unique_ptr<AliYunUtil> aliYun;
+  // The voice recorder (VoiceRecordUtil), on the store's voice folder.
+  std::unique_ptr<VoiceRecordUtil> voiceRecord;
+  // Sharing and share rewards (ZxrShareUtil); its reply handlers stay
+  // registered on the dispatcher for the run. No screen of this build
+  // opens a share.
+  std::unique_ptr<ZxrShareUtil> shareUtil;
   GlobalControllers globals;
   // The WeChat identity (g_wxUserInfor); absent until an authorisation.
   std::optional<WxUserInfor> wxUserInfor;

@@ -84,6 +84,11 @@ TEST_F(AppEntryTest, TotalUpdateGoesThroughTheUpdateSceneToTheLoginScene) {
   ctx->wechatAuthorize->getWechatAuthorizeCode([&](bool ok) { wechat = ok; });
   EXPECT_EQ(wechat, false);
   EXPECT_EQ(ctx->wxUserInfor->wx_loginType, 1);
+  ASSERT_TRUE(ctx->voiceRecord);
+  EXPECT_EQ(ctx->voiceRecord->serverTalkPath(), ctx->aliYun->voicePath());
+  EXPECT_EQ(ctx->voiceRecord->startRecord(), std::nullopt);  // no microphone here
+  ASSERT_TRUE(ctx->shareUtil);
+  EXPECT_EQ(ctx->network->dispatcher().getMsgCallbacks().count(ConnectionId("LOBBY_SERVER"), "CS_ShareSubmit_Ack"), 1u);
 
   // The update scene started the application once; more frames change nothing.
   clock.advance(1.0);
