@@ -15,6 +15,7 @@
 #include "app/hall/base/util/ToolKit.h"
 #include "app/newHall/data/Player.h"
 #include "engine/nodes/ClippingNode.h"
+#include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/ui/Button.h"
@@ -220,7 +221,10 @@ const bool kBars = gallery::add("GoldBar", "gold, diamonds and badges", [](Stage
   root->addChild(diamonds);
 
   auto head = engine::Sprite::create(s.ui, "ui/avatar_default.png");
-  auto clip = ClipperRound::clipperHead(s.ui, std::string("ui/avatar_default.png"), head);
+  auto round = engine::DrawNode::create();
+  round->setContentSize({108, 108});
+  round->drawSolidCircle({54, 54}, 54, {255, 255, 255, 255});
+  auto clip = ClipperRound::clipperHead(s.ui, std::shared_ptr<engine::Node>(round), head);
   clip->setPosition(200, s.visible.height / 2);
   root->addChild(clip);
   auto frame = engine::Sprite::create(s.ui, "ui/avatar_frame.png");
