@@ -332,6 +332,7 @@ void UpdateController::retire(std::unique_ptr<Updater> updater) {
 }
 
 std::unique_ptr<Updater> UpdateController::makeUpdater(Updater::Params params) {
+  params.stallTimeout = stallTimeout_;
   return std::make_unique<Updater>(ctx_.http, std::move(params));
 }
 

@@ -17,6 +17,7 @@
 // its first failure on it is over: late replies are dropped and nothing
 // more is fetched, committed or shown. The run keeps itself alive (in the
 // context's list of runs) until it ends, also when its screen is gone.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -54,6 +55,9 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
 
   // Starts a lobby run; isIntime true for the in-app run.
   void startPointUpdate(bool isIntime);
+
+  // Downloads that receive nothing this long fail (30 s; tests shorten it).
+  void setStallTimeout(std::chrono::milliseconds limit) { stallTimeout_ = limit; }
 
   // Deletes the update folder (aside first, so a crash leaves it whole or gone).
   void removeCache();
@@ -131,6 +135,7 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
   engine::Scheduler& scheduler();
 
   AppContext& ctx_;
+  std::chrono::milliseconds stallTimeout_{30'000};
   std::weak_ptr<UpdateScreen> screen_;
   AppStarter* starter_;
   Phase phase_ = Phase::Idle;

@@ -224,11 +224,10 @@ void UpdateController::deferToNextStart() {
 }
 
 UpdateController::Ret UpdateController::codeOf(const Updater& updater) {
-  switch (updater.failure()) {
-    case Updater::Failure::Md5:
-    case Updater::Failure::Size: return Ret::MD5_ERROR;
-    default: return Ret::NETWORK_ERROR;
-  }
+  // Bytes of the listed length but another MD5 are not the file; every other
+  // failure (a body cut short or running past its size included, which a
+  // 404 page can do) is the transfer's.
+  return updater.failure() == Updater::Failure::Md5 ? Ret::MD5_ERROR : Ret::NETWORK_ERROR;
 }
 
 void UpdateController::updateFail(Ret code, const std::string& why) {
