@@ -14,7 +14,9 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/testsupport/TempDir.h"
+#include "app/hall/base/util/MsgNames.h"
 #include "native/FakeBridge.h"
+#include "native/HostApi.h"
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/flistgen/Flist.h"
 
@@ -58,6 +60,7 @@ class UpdateRun : public ::testing::Test {
   std::unique_ptr<hall::AppContext> ctx;
   std::shared_ptr<FakeScreen> screen = std::make_shared<FakeScreen>();
   CountingStarter starter;
+  native::FakeBridge* bridge = nullptr;
   engine::log::Capture log;
 
   void SetUp() override {
@@ -78,10 +81,11 @@ class UpdateRun : public ::testing::Test {
     director.end();
   }
 
-  void makeContext() {
+  void makeContext(int target = native::TargetPlatform::Linux) {
     ctx.reset();
-    ctx = std::make_unique<hall::AppContext>(FileUtils(oldTree.path(), writable.path()),
-                                             std::make_unique<native::FakeBridge>(native::TargetPlatform::Linux));
+    auto fake = std::make_unique<native::FakeBridge>(target);
+    bridge = fake.get();
+    ctx = std::make_unique<hall::AppContext>(FileUtils(oldTree.path(), writable.path()), std::move(fake));
     ctx->director = &director;
     for (const auto& path : ctx->updateFolder.searchPaths()) ctx->files.addSearchPath(path);
     ctx->conf.CHANNEL_ID = "1020001001";
@@ -89,11 +93,12 @@ class UpdateRun : public ::testing::Test {
     ctx->conf.POINT_URL_MAIN = ctx->conf.POINT_URL = server.url(HttpDevServer::kCheckPath);
   }
   // The new version: changed files and a published world for them.
-  void publish(int forceUpdate = 1) {
+  void publish(int forceUpdate = 1, std::int64_t apkVersion = 1) {
     for (const auto& p : flistgen::shippedPackages()) ASSERT_TRUE(flistgen::update(newTree.path(), p));
     std::string error;
     std::filesystem::remove_all(world.path() + "files");
-    ASSERT_TRUE(flistgen::publish({oldTree.path(), newTree.path(), world.path(), forceUpdate}, error)) << error;
+    ASSERT_TRUE(flistgen::publish({oldTree.path(), newTree.path(), world.path(), forceUpdate, apkVersion}, error))
+        << error;
     server.serveUpdateWorld(world.path());
   }
   void changeHallFiles() {
@@ -411,6 +416,96 @@ TEST_F(UpdateRun, TheRunKeepsItselfUntilItEnds) {
   ASSERT_TRUE(runUntil([&] { return weak.expired(); }));
   EXPECT_EQ(current("src/app/hall/a.txt"), "a new");
   EXPECT_TRUE(ctx->updateRuns.empty());
+}
+
+// --- the installer (Android) -------------------------------------------------
+
+TEST(UpdateInstaller, TheOfferShowsTheSizeInWholeMebibytes) {
+  EXPECT_EQ(UpdateController::downloadApkText(50 * 1024 * 1024), "检测到有新版本, 是否更新?\n(更新大小: 50M)");
+  EXPECT_EQ(UpdateController::downloadApkText(15'000'000), "检测到有新版本, 是否更新?\n(更新大小: 14M)");
+  EXPECT_EQ(UpdateController::downloadApkText(0), "检测到有新版本, 是否更新?\n");
+}
+
+class UpdateInstallerRun : public UpdateRun {
+ protected:
+  void SetUp() override {
+    UpdateRun::SetUp();
+    makeContext(native::TargetPlatform::Android);
+    ctx->conf.APK_PATH = writable / "sd/PalvoGame.apk";
+    FileUtils::createDirectories(writable / "sd");
+    bridge->answerValue(native::host::android::PalvoPublicUtil, "getAppVersionCode", 1);
+    bridge->answerValue(native::host::android::PalvoPublicUtil, "getSDFreeSize", "2000000000");
+    changeHallFiles();
+  }
+  void world(int forceUpdate) {
+    publish(forceUpdate, /*apkVersion=*/2);
+    put(UpdateRun::world / "files/PalvoGame.apk", "the new installer");
+  }
+  void net(const char* type) { bridge->answerValue(native::host::android::PhoneInfoUtil, "getNetType", type); }
+};
+
+TEST_F(UpdateInstallerRun, OnMobileDataARunThatIsNotForcedFetchesNothing) {
+  world(/*forceUpdate=*/0);
+  net("4g");
+  auto c = run();
+  EXPECT_EQ(c->outcome(), "installer not fetched: not on wifi");
+  EXPECT_EQ(requests("/main/PalvoGame.apk"), 0u);
+  EXPECT_EQ(requests("/main/src/app/hall/flist.json"), 0u);  // no manifest step either
+  EXPECT_FALSE(FileUtils::isFile(ctx->conf.APK_PATH));
+  EXPECT_EQ(starter.starts, 1);
+}
+
+TEST_F(UpdateInstallerRun, OnWifiTheInstallerWaitsForTheHallWhenNoOneListens) {
+  world(/*forceUpdate=*/0);
+  net("wifi");
+  auto c = run();
+  EXPECT_EQ(FileUtils::readFile(ctx->conf.APK_PATH), "the new installer");
+  EXPECT_TRUE(ctx->showInstallDlg);
+  EXPECT_EQ(requests("/main/src/app/hall/flist.json"), 0u);
+
+  // A listener hears it instead, and the flag stays down.
+  makeContext(native::TargetPlatform::Android);
+  ctx->conf.APK_PATH = writable / "sd/PalvoGame.apk";
+  net("wifi");
+  FileUtils::removeFile(ctx->conf.APK_PATH);
+  hall::MsgOwner owner;
+  std::vector<std::string> heard;
+  ctx->bus.addMsgCallBack(owner, hall::UPDATE_APK_FINISHED,
+                          [&](std::string_view, const hall::MsgArgs& args) { heard.push_back(args.at(0).asString()); });
+  run();
+  EXPECT_EQ(heard, std::vector<std::string>{ctx->conf.APK_PATH});
+  EXPECT_FALSE(ctx->showInstallDlg);
+}
+
+TEST_F(UpdateInstallerRun, AForcedRunAsksThenDownloadsAndHandsTheInstallerToTheSystem) {
+  world(/*forceUpdate=*/1);
+  put(ctx->updateFolder.committed("res/old.txt"), "committed");
+  auto c = UpdateController::create(*ctx, screen, &starter);
+  c->startPointUpdate(false);
+  ASSERT_TRUE(runUntil([&] { return !screen->alerts.empty(); }));
+  EXPECT_EQ(screen->alerts[0].content, "检测到有新版本, 是否更新?\n");
+  EXPECT_EQ(screen->alerts[0].btnText1, "下载安装");
+  ASSERT_TRUE(screen->alerts[0].callback2);
+  screen->alerts[0].callback1();
+  ASSERT_TRUE(runUntil([&] { return c->ended(); }));
+  ASSERT_EQ(screen->loadings.size(), 1u);
+  EXPECT_EQ(screen->loadings[0].content, "正在更新,请稍后...");
+  EXPECT_EQ(screen->bars.back(), 100);
+  EXPECT_FALSE(FileUtils::isFile(ctx->updateFolder.committed("res/old.txt")));  // removeCache
+  const auto* install = bridge->lastCall(native::host::android::AppActivity, "installApk");
+  ASSERT_TRUE(install);
+  EXPECT_EQ(install->args.asList().at(0).asString(), ctx->conf.APK_PATH);
+  EXPECT_EQ(starter.starts, 0);  // the installer replaces the application
+}
+
+TEST_F(UpdateInstallerRun, OffTheOfficialChannelTheFilesGoAndTheManifestsRun) {
+  world(/*forceUpdate=*/1);
+  ctx->conf.UPDATE_APK = false;
+  put(ctx->updateFolder.committed("res/old.txt"), "committed");
+  auto c = run();
+  EXPECT_FALSE(FileUtils::isFile(ctx->updateFolder.committed("res/old.txt")));
+  EXPECT_EQ(c->outcome(), "committed 1 packages");
+  EXPECT_EQ(requests("/main/PalvoGame.apk"), 0u);
 }
 
 }  // namespace
