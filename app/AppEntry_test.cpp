@@ -2,15 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <cstdlib>
 
-#include <array>
 #include <filesystem>
 #include <cstdio>
 #include <memory>
-#include <sys/wait.h>
 
 #include "app/MyApp.h"
 #include "app/assetmgr/UpdateScene.h"
@@ -251,26 +247,6 @@ TEST_F(AppEntryTest, AndroidPrintsToTheConsoleOnly) {
   EXPECT_FALSE(ctx->consoleMirror.attached());
   EXPECT_FALSE(ctx->logUtil);
   EXPECT_FALSE(engine::FileUtils::isDirectory(package.writablePath() + "logs"));
-}
-
-// Runs the client binary with the shipped settings; the exit code, or -1
-// when it did not exit normally. env is put before the command.
-int runHall(const std::string& env, const std::string& args, std::string& output) {
-  // HALL_QUIET would silence the lines the tests look for.
-  const std::string command = "env -u HALL_QUIET " + env + " " HALL_TEST_BUILD_DIR "/app/hall " + args + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  std::array<char, 4096> buffer;
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-TEST(HallBinary, WithoutADisplayTheWindowedRunSaysHowToGetOne) {
-  engine::testing::TempDir writable;
-  std::string output;
-  EXPECT_EQ(runHall("env -u DISPLAY -u WAYLAND_DISPLAY HALL_WRITABLE_DIR=" + writable.path(), "--frames 10", output), 3);
-  EXPECT_NE(output.find("no display: set DISPLAY or run under xvfb-run"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -77,6 +77,11 @@ TEST_F(HallBinary, WritesItsFilesAndFoldersForTheUserAlone) {
   }
   EXPECT_GT(files, 0);
   EXPECT_TRUE(open.empty()) << ::testing::PrintToString(open);
+TEST(HallBinaryWithoutServers, WithoutADisplayTheWindowedRunSaysHowToGetOne) {
+  engine::testing::TempDir writable;
+  std::string output;
+  EXPECT_EQ(runHall("env -u DISPLAY -u WAYLAND_DISPLAY HALL_WRITABLE_DIR=" + writable.path(), "--frames 10", output), 3);
+  EXPECT_NE(output.find("no display: set DISPLAY or run under xvfb-run"), std::string::npos) << output;
 }
 
 }  // namespace

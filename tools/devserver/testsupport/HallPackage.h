@@ -68,7 +68,8 @@ class HallPackage {
 // Runs the client binary; the exit code, or -1 when it did not exit
 // normally. env is put before the command.
 inline int runHall(const std::string& env, const std::string& args, std::string& output) {
-  const std::string command = env + " " HALL_TEST_BUILD_DIR "/app/hall " + args + " 2>&1";
+  // HALL_QUIET would silence the lines the tests look for.
+  const std::string command = "env -u HALL_QUIET " + env + " " HALL_TEST_BUILD_DIR "/app/hall " + args + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return -1;
   std::array<char, 4096> buffer;
