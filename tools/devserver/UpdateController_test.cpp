@@ -115,6 +115,7 @@ class UpdateRun : public ::testing::Test {
     }
     return done();
   }
+  // Callers drop the run before its context goes.
   std::shared_ptr<UpdateController> run(bool inApp = false) {
     auto c = UpdateController::create(*ctx, inApp ? std::weak_ptr<hall::UpdateScreen>() : screen, &starter);
     c->setStallTimeout(std::chrono::seconds(2));
@@ -357,6 +358,7 @@ TEST_F(UpdateRun, ANonForcedRunIsCommittedByTheNextStartBeforeItsDescription) {
   expectOldVersion();
 
   // The next start: recovery keeps the complete stage, the run commits it.
+  first.reset();
   hall::UpdateJournal(ctx->updateFolder).recover();
   makeContext();
   const std::size_t descriptionsBefore = requests(std::string(HttpDevServer::kDescriptionPath));
@@ -458,7 +460,7 @@ TEST_F(UpdateInstallerRun, OnMobileDataARunThatIsNotForcedFetchesNothing) {
 TEST_F(UpdateInstallerRun, OnWifiTheInstallerWaitsForTheHallWhenNoOneListens) {
   world(/*forceUpdate=*/0);
   net("wifi");
-  auto c = run();
+  run();
   EXPECT_EQ(FileUtils::readFile(ctx->conf.APK_PATH), "the new installer");
   EXPECT_TRUE(ctx->showInstallDlg);
   EXPECT_EQ(requests("/main/src/app/hall/flist.json"), 0u);
