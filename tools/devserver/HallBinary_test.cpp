@@ -77,6 +77,8 @@ TEST_F(HallBinary, WritesItsFilesAndFoldersForTheUserAlone) {
   }
   EXPECT_GT(files, 0);
   EXPECT_TRUE(open.empty()) << ::testing::PrintToString(open);
+}
+
 TEST(HallBinaryWithoutServers, WithoutADisplayTheWindowedRunSaysHowToGetOne) {
   engine::testing::TempDir writable;
   std::string output;
