@@ -17,6 +17,7 @@
 
 #include "app/AppStateHandler.h"
 #include "app/GlobalConf.h"
+#include "app/assetmgr/AppStarter.h"
 #include "app/assetmgr/UpdateFolder.h"
 #include "app/assetmgr/util/UpdateFunctions.h"
 #include "app/hall/base/log/LogUtil.h"
@@ -46,6 +47,7 @@
 #include "app/newHall/data/Player.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Value.h"
+#include "engine/network/HttpClient.h"
 #include "engine/nodes/UiContext.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Preferences.h"
@@ -61,6 +63,7 @@ class Director;
 namespace hall {
 
 class MyApp;
+class UpdateController;
 class LoginController;
 
 struct AppContext {
@@ -85,6 +88,9 @@ struct AppContext {
   UpdateFolder updateFolder;
   // The crash reporter (a local stand-in on desktop); started by the entry.
   native::BuglyUtil bugly;
+  // The program's one HTTP client: the update run at start-up, then the
+  // network core and everything on it. Polled every frame from the entry.
+  engine::HttpClient http;
 
   // The public-IP lookup's whole reply, unset until a good one came; and
   // whether someone asked for the address before that (the lookup then
@@ -204,6 +210,11 @@ struct AppContext {
   // The application object, created once by the start function or by the
   // update scene when it is done; lives until the context goes.
   std::shared_ptr<MyApp> app;
+  // Starts the application (MyApp::enterGame; set by the entry unless
+  // something set it before).
+  std::unique_ptr<AppStarter> enter_game;
+  // Update runs under way; each leaves the list when it ends.
+  std::vector<std::shared_ptr<UpdateController>> updateRuns;
 };
 
 }  // namespace hall

@@ -13,11 +13,15 @@ namespace hall {
 
 AppEntry::AppEntry(AppContext& ctx) : ctx_(ctx), errorHandler_(ctx) {
   if (!ctx_.toolKitInit) ctx_.toolKitInit = [&c = ctx_] { toolKitInit(c); };
+  if (!ctx_.enter_game) ctx_.enter_game = std::make_unique<EnterGame>(ctx_);
 }
 
 AppEntry::~AppEntry() {
   // The director outlives the entry; the context may already be gone.
-  if (pollScheduler_) pollScheduler_->unschedule(urlOpenerPoll_);
+  if (pollScheduler_) {
+    pollScheduler_->unschedule(urlOpenerPoll_);
+    pollScheduler_->unschedule(httpPoll_);
+  }
 }
 
 bool AppEntry::start() {
@@ -35,6 +39,8 @@ bool AppEntry::start() {
   if (ctx_.director && !urlOpenerPoll_) {
     pollScheduler_ = &ctx_.director->scheduler();
     urlOpenerPoll_ = pollScheduler_->schedule([&c = ctx_](float) { if (c.urlOpener) c.urlOpener->poll(); }, 1.0);
+    // The update run's replies arrive before the hall core exists.
+    httpPoll_ = pollScheduler_->scheduleEveryFrame([&c = ctx_](float) { c.http.poll(); });
   }
   OutsideIPUtil::load(ctx_);
   ctx_.updateFunctions.load();

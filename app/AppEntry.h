@@ -33,6 +33,8 @@ class AppEntry {
   GlobalErrorHandler errorHandler_;
   // Collects ended browser starts now and then.
   engine::TimerHandle urlOpenerPoll_;
+  // Moves the HTTP client's transfers on every frame.
+  engine::TimerHandle httpPoll_;
   engine::Scheduler* pollScheduler_ = nullptr;
 };
 

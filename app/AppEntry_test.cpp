@@ -2,15 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <cstdlib>
 
-#include <array>
 #include <filesystem>
 #include <cstdio>
 #include <memory>
-#include <sys/wait.h>
 
 #include "app/MyApp.h"
 #include "app/assetmgr/UpdateScene.h"
@@ -21,7 +17,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
-#include "engine/testsupport/NeedsDisplay.h"
+#include "engine/testsupport/LocalHttpServer.h"
 
 namespace hall {
 namespace {
@@ -30,14 +26,34 @@ std::string runningClass(engine::Director& director) { return std::string(classN
 
 class AppEntryTest : public ::testing::Test {
  protected:
+  // The update check answers "nothing for you": the run starts the application.
+  engine::testing::LocalHttpServer check{[](httplib::Server& s) {
+    s.Post("/api/ConfigManage/Find",
+           [](const httplib::Request&, httplib::Response& res) { res.set_content(R"({"ret": 1})", "application/json"); });
+  }};
   testing::StartupPackage package;
   engine::ManualClock clock;
   engine::Director director{clock};
   std::unique_ptr<AppContext> ctx;
 
+  void SetUp() override {
+    std::string endpoints = testing::kFixtureEndpoints;
+    const std::string host = "a3-update:8000";
+    endpoints.replace(endpoints.find(host), host.size(), "127.0.0.1:" + std::to_string(check.port()));
+    package.write("res/app/config/endpoints.json", endpoints);
+  }
   void TearDown() override {
     director.end();
     ctx.reset();
+  }
+  // Frames until the running scene is the login scene (the check's answer
+  // comes over loopback); false after a few seconds.
+  bool framesUntilLogin() {
+    for (int i = 0; i < 500 && runningClass(director) != "LoginScene"; ++i) {
+      clock.advance(1.0 / 60);
+      ctx->http.wait(std::chrono::milliseconds(5));
+    }
+    return runningClass(director) == "LoginScene";
   }
   bool start(int target = native::TargetPlatform::Linux) {
     ctx = package.context(target, /*searchPaths=*/false);
@@ -60,8 +76,8 @@ TEST_F(AppEntryTest, TotalUpdateGoesThroughTheUpdateSceneToTheLoginScene) {
   EXPECT_FALSE(ctx->busLoaded);
   EXPECT_TRUE(ctx->bugly.started());  // after the start function returned
 
-  clock.advance(1.0 / 60);
-  EXPECT_EQ(runningClass(director), "LoginScene");
+  ASSERT_TRUE(framesUntilLogin());
+  EXPECT_TRUE(log.contains("UpdateController: run ended: no update offered"));
   EXPECT_TRUE(static_cast<LoginScene*>(director.getRunningScene())->entered());
   EXPECT_TRUE(ctx->app);
   EXPECT_TRUE(ctx->busLoaded);
@@ -293,8 +309,7 @@ TEST_F(AppEntryTest, IpadMirrorsConsoleLinesPrintedAfterTheStartFunction) {
   EXPECT_EQ(text.find("before the start function"), std::string::npos);
   EXPECT_NE(text.find("after the start function\t\n"), std::string::npos);
   // The login scene runs the hall configuration again: still one record a line.
-  clock.advance(1.0 / 60);
-  ASSERT_EQ(runningClass(director), "LoginScene");
+  ASSERT_TRUE(framesUntilLogin());
   engine::log::print("once only");
   ctx->logUtil->flush();
   text = engine::FileUtils::readFile(ctx->logUtil->currentFilePath()).value_or("");
@@ -308,79 +323,6 @@ TEST_F(AppEntryTest, AndroidPrintsToTheConsoleOnly) {
   EXPECT_FALSE(ctx->consoleMirror.attached());
   EXPECT_FALSE(ctx->logUtil);
   EXPECT_FALSE(engine::FileUtils::isDirectory(package.writablePath() + "logs"));
-}
-
-// Runs the client binary with the shipped settings; the exit code, or -1
-// when it did not exit normally. env is put before the command.
-int runHall(const std::string& env, const std::string& args, std::string& output) {
-  // HALL_QUIET would silence the lines the tests look for.
-  const std::string command = "env -u HALL_QUIET " + env + " " HALL_TEST_BUILD_DIR "/app/hall " + args + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  std::array<char, 4096> buffer;
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-TEST(HallBinary, HeadlessRunReachesTheLoginScene) {
-  engine::testing::TempDir writable;
-  std::string output;
-  EXPECT_EQ(runHall("HALL_WRITABLE_DIR=" + writable.path(), "--headless --frames 300", output), 0) << output;
-  EXPECT_NE(output.find("GlobalConf:"), std::string::npos) << output;
-  EXPECT_NE(output.find("LOGIN_SERVER_IP = \"127.0.0.1\""), std::string::npos) << output;
-  EXPECT_NE(output.find("LOGIN_SERVER_PORT = \"9000\""), std::string::npos) << output;
-  const auto update = output.find("UpdateScene:onEnter");
-  const auto login = output.find("LoginScene:onEnter");
-  ASSERT_NE(update, std::string::npos) << output;
-  ASSERT_NE(login, std::string::npos) << output;
-  EXPECT_LT(update, login);
-  // No update check exists yet: the stand-in says so instead of reporting success.
-  EXPECT_NE(output.find("UpdateScene: update not built"), std::string::npos) << output;
-}
-
-TEST(HallBinary, WithoutADisplayTheWindowedRunSaysHowToGetOne) {
-  engine::testing::TempDir writable;
-  std::string output;
-  EXPECT_EQ(runHall("env -u DISPLAY -u WAYLAND_DISPLAY HALL_WRITABLE_DIR=" + writable.path(), "--frames 10", output), 3);
-  EXPECT_NE(output.find("no display: set DISPLAY or run under xvfb-run"), std::string::npos) << output;
-}
-
-TEST(HallBinary, OpensItsWindowWhereADisplayExists) {
-  HALL_NEEDS_DISPLAY();
-  engine::testing::TempDir writable;
-  std::string output;
-  // The display drivers SDL loads (and unloads) keep allocations that the
-  // leak checker of sanitizer builds reports against no module of ours; the
-  // window's own code is leak-checked by the engine's window tests.
-  EXPECT_EQ(runHall("ASAN_OPTIONS=detect_leaks=0 HALL_WRITABLE_DIR=" + writable.path(), "--frames 30", output), 0)
-      << output;
-  EXPECT_NE(output.find("LoginScene:onEnter"), std::string::npos) << output;
-}
-
-// What the client writes (preferences, device key, crash reports, logs) is
-// the user's alone: files 0600, folders 0700.
-TEST(HallBinary, WritesItsFilesAndFoldersForTheUserAlone) {
-  engine::testing::TempDir parent;
-  const std::string writable = parent.path() + "/hall-w";
-  std::string output;
-  ASSERT_EQ(runHall("HALL_WRITABLE_DIR=" + writable, "--headless --frames 300", output), 0) << output;
-  namespace fs = std::filesystem;
-  int files = 0;
-  std::vector<std::string> open;
-  auto check = [&](const fs::path& p) {
-    const auto perms = fs::status(p).permissions();
-    const bool others = (perms & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none;
-    if (others) open.push_back(p.string());
-  };
-  check(writable);
-  for (const auto& e : fs::recursive_directory_iterator(writable)) {
-    if (e.is_symlink()) continue;
-    if (e.is_regular_file()) ++files;
-    check(e.path());
-  }
-  EXPECT_GT(files, 0);
-  EXPECT_TRUE(open.empty()) << ::testing::PrintToString(open);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ std::string GlobalConf::describe() const {
   line("SHOW_DEBUG_SERVER", text(SHOW_DEBUG_SERVER));
   line("DEBUG_MODE", text(DEBUG_MODE));
   line("fixedUpdateInfoUrl", text(fixedUpdateInfoUrl));
+  line("APK_PATH", quoted(APK_PATH));
   line("LOGIN_TYPE", text(LOGIN_TYPE));
   line("SDK_TYPE", text(SDK_TYPE));
   line("PRODUCT_ID", text(PRODUCT_ID));

@@ -28,6 +28,8 @@ struct GlobalConf {
   // Address of the update description that takes the place of the one the
   // update check answers; absent: the check's answer is used.
   std::optional<std::string> fixedUpdateInfoUrl;
+  // Where an Android build saves, finds and installs a new installer.
+  std::string APK_PATH = "/sdcard/PalvoGame.apk";
 
   // --- channel keys, from the channel id module -------------------------
   std::optional<int> LOGIN_TYPE;  // overrides the channel's external login type

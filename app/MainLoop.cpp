@@ -3,9 +3,23 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/network/HttpClient.h"
 #include "engine/scene/Director.h"
 
 namespace hall {
+
+void MainLoop::idleUntil(std::chrono::steady_clock::time_point until, engine::HttpClient* http) {
+  using Clock = std::chrono::steady_clock;
+  if (!http) {
+    std::this_thread::sleep_until(until);
+    return;
+  }
+  for (auto now = Clock::now(); now < until; now = Clock::now()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+    http->wait(left);
+    http->poll();
+  }
+}
 
 std::uint64_t MainLoop::run(engine::Director& director, const Options& options) {
   using Clock = std::chrono::steady_clock;
@@ -17,11 +31,8 @@ std::uint64_t MainLoop::run(engine::Director& director, const Options& options) 
     ++frames;
     if (options.stopWhen && options.stopWhen()) break;
     next += step;
-    const auto now = Clock::now();
-    if (next > now)
-      std::this_thread::sleep_until(next);
-    else
-      next = now;  // a slow frame does not make the next ones rush
+    idleUntil(next, options.http);
+    if (const auto now = Clock::now(); next < now) next = now;  // a slow frame does not make the next ones rush
   }
   return frames;
 }

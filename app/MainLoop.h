@@ -3,11 +3,13 @@
 // frame rate, on the Director's real clock. What a frame draws is the
 // Director's render hook; headless runs leave it empty (nothing drawn), the
 // window sets its own.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
 namespace engine {
 class Director;
+class HttpClient;
 }
 
 namespace hall {
@@ -19,10 +21,16 @@ class MainLoop {
     double framesPerSecond = 60;
     // Asked after each frame; true ends the loop.
     std::function<bool()> stopWhen;
+    // Between frames the loop waits in this client and delivers what
+    // arrives at once, so a download chain is not paced by frames.
+    engine::HttpClient* http = nullptr;
   };
 
   // Returns the number of frames run.
   static std::uint64_t run(engine::Director& director, const Options& options);
+  // Sleeps until the time, or (with a client) waits in it and delivers its
+  // completions as they come.
+  static void idleUntil(std::chrono::steady_clock::time_point until, engine::HttpClient* http);
 };
 
 }  // namespace hall

@@ -5,6 +5,7 @@
 
 #include "app/AppContext.h"
 #include "app/FrameworkConfig.h"
+#include "app/assetmgr/UpdateController.h"
 #include "app/hall/base/network/HttpUrl.h"
 #include "app/hall/base/ui/BaseViews.h"
 #include "app/hall/base/ui/UrlImage.h"
@@ -66,7 +67,11 @@ void MyApp::loadModule(AppContext& ctx) {
     if (ctx.aliYun) ctx.aliYun->updateAliyunExpireSecond();
   };
   if (!ctx.toast) ctx.toast = [fw](std::string_view text) { fw->showToast(text); };
-  ctx.network = std::make_unique<NetworkCore>(*ctx.director, ctx.files, ctx.conf, ctx.bus, std::move(services));
+  // The hall server's version check: an in-app run without a screen.
+  AppContext* c = &ctx;
+  services.startPointUpdate = [c] { UpdateController::create(*c)->startPointUpdate(true); };
+  ctx.network =
+      std::make_unique<NetworkCore>(*ctx.director, ctx.files, ctx.conf, ctx.bus, std::move(services), &ctx.http);
   ctx.network->env().getPhoneIP = [&ctx] { return ctx.phoneInfo.getPhoneIP(); };
   ctx.network->env().reportException = [&ctx](std::string_view title, std::string_view text) {
     ctx.bugly.reportException(title, text);

@@ -5,6 +5,9 @@
 //   SHOW_DEBUG_SERVER  offer the debug login-server picker (false)
 //   DEBUG_MODE         local debug mode (absent)
 //   JSON_MAX_DEPTH     nesting limit of every JSON text read (512, 16..2048)
+//   fixedUpdateInfoUrl address of the update description (absent: the check's)
+//   apkPath            where an Android build keeps a new installer
+//                      ("/sdcard/PalvoGame.apk")
 // Absent fields keep the value in brackets. Loading it makes a new
 // GlobalConf and then runs the hall configuration.
 #include <string_view>

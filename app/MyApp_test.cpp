@@ -5,6 +5,7 @@
 #include "app/AppContext.h"
 #include "app/testsupport/StartupPackage.h"
 #include "app/MyAppConfig.h"
+#include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/util/NamedClass.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -50,6 +51,16 @@ TEST_F(MyAppTest, BackgroundAndForegroundPrintAndReachTheDispatcher) {
   ctx->app.reset();
   director.applicationDidEnterBackground();
   EXPECT_EQ(dispatcher.calls.size(), 2u);
+}
+
+TEST_F(MyAppTest, TheHallsVersionCheckStartsAnInAppUpdateRunOnTheProgramsClient) {
+  MyApp::enterGame(*ctx);
+  EXPECT_EQ(&ctx->network->http(), &ctx->http);
+  ctx->network->dispatcher().onLogonSvrData(ConnectionId("LOBBY_SERVER"), "CS_H2C_SendCheckVersion_Nty",
+                                            engine::Value::record());
+  ASSERT_EQ(ctx->updateRuns.size(), 1u);
+  EXPECT_TRUE(ctx->updateRuns[0]->isIntime());
+  EXPECT_TRUE(log.contains("UpdateController: lobby run,\tin-app"));
 }
 
 TEST_F(MyAppTest, RunInitialisesTheUtilityClassBeforeTheLoginScene) {

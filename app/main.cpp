@@ -5,6 +5,7 @@
 // start-up failed, 2 when a headless run ended before the login scene, 3
 // when no window could be opened, 64 for bad arguments.
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -43,11 +44,12 @@ bool parse(int argc, char** argv, Arguments& out) {
   return true;
 }
 
-int runHeadless(engine::Director& director, std::uint64_t frames) {
+int runHeadless(engine::Director& director, engine::HttpClient& http, std::uint64_t frames) {
   auto atLogin = [&director] { return hall::classNameOf(director.getRunningScene()) == "LoginScene"; };
   hall::MainLoop::Options options;
   options.maxFrames = frames;
   options.stopWhen = atLogin;
+  options.http = &http;
   hall::MainLoop::run(director, options);
   if (!atLogin()) {
     engine::log::error("[ERROR] headless run ended before the login scene");
@@ -87,10 +89,13 @@ int main(int argc, char** argv) {
       rc = 1;
     } else {
       if (args.headless) {
-        rc = runHeadless(director, args.frames ? args.frames : 600);
+        rc = runHeadless(director, ctx.http, args.frames ? args.frames : 600);
       } else {
         engine::RunOptions options;
         options.maxFrames = args.frames;
+        options.idle = [&ctx](std::uint64_t ms) {
+          hall::MainLoop::idleUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), &ctx.http);
+        };
         std::string error;
         if (!engine::runWindowed(director, *ctx.ui, options, error)) {
           std::fprintf(stderr, "%s\n", error.c_str());

@@ -57,6 +57,9 @@ class UpdateFolder {
   std::string journal() const { return root_ + ".journal"; }
   // Where removeCache moves the folder before deleting it.
   std::string removing() const { return writable_ + "upd.removing/"; }
+  // Asks the next start to delete the folder (a clear that may not happen
+  // under the running hall).
+  std::string clearRequest() const { return writable_ + "upd.clear"; }
 
   // The full path of a name below root, when every part of the way that
   // exists is a real folder (no symbolic link), root itself included.

@@ -234,8 +234,20 @@ bool UpdateJournal::apply(const std::vector<Move>& moves) {
   return true;
 }
 
+bool UpdateJournal::requestClear() {
+  const bool ok = FileUtils::writeFileAtomic(folder_.clearRequest(), "clear");
+  if (ok) updfiles::syncDir(folder_.writablePath());
+  return ok;
+}
+
 void UpdateJournal::recover() {
   if (updfiles::exists(folder_.removing())) updfiles::removeTree(folder_.removing());
+  if (updfiles::exists(folder_.clearRequest())) {
+    engine::log::print("update recovery: clearing the update folder as the last check asked");
+    removeCache();
+    FileUtils::removeFile(folder_.clearRequest());
+    updfiles::syncDir(folder_.writablePath());
+  }
   const std::string& root = folder_.root();
   if (!updfiles::exists(root.substr(0, root.size() - 1))) return;
   FileUtils::removeFile(folder_.journal() + ".tmp");

@@ -12,7 +12,7 @@
 // finds; old files never go before the new ones are in place.
 //
 // recover() runs before the first data file is read: it finishes a recorded
-// commit or an interrupted removeCache(), keeps stages marked complete and
+// commit or an interrupted removeCache(), makes a requested clear, keeps stages marked complete and
 // deletes any other. It never touches committed files.
 #include <functional>
 #include <string>
@@ -49,6 +49,8 @@ class UpdateJournal {
   // Deletes the update folder: renamed aside first, so a crash leaves it
   // whole or gone; nothing when there is none.
   void removeCache();
+  // removeCache() at the next recover(), before anything is read.
+  [[nodiscard]] bool requestClear();
 
   struct Move {
     enum class Kind { File, Folder };

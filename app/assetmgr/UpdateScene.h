@@ -1,16 +1,20 @@
 #pragma once
-// The hot-update scene, until the updater exists: it reports the update as
-// done on its first frame and starts the application, exactly once.
+// The hot-update scene, until its screens exist: it starts the start-up
+// update run with itself as the run's screen and logs what the run shows.
+// The run starts the application when it is done, has failed, or goes on
+// behind it.
 #include <memory>
 
+#include "app/assetmgr/UpdateScreen.h"
 #include "app/assetmgr/util/NamedClass.h"
 #include "engine/scene/Scene.h"
 
 namespace hall {
 
 struct AppContext;
+class UpdateController;
 
-class UpdateScene : public engine::Scene, public NamedClass {
+class UpdateScene : public engine::Scene, public UpdateScreen, public NamedClass {
  public:
   HALL_CLASS_NAME(UpdateScene)
 
@@ -19,9 +23,21 @@ class UpdateScene : public engine::Scene, public NamedClass {
 
   void onEnter() override;
 
+  void showAlertDlg(const UpdateAlert& params) override;
+  void showLoadingBar(const UpdateLoading& params) override;
+  void updateLoadingBar(double percent, const std::optional<std::string>& content) override;
+  void showZipContent(const std::string& content) override;
+  void showDetail(const UpdateDetail& detail) override;
+
+  const std::shared_ptr<UpdateController>& updateController() const { return updateController_; }
+  // The alert now shown (the stand-in has no buttons; tests press them).
+  const std::optional<UpdateAlert>& alert() const { return alert_; }
+
  private:
   AppContext& ctx_;
-  bool done_ = false;
+  std::shared_ptr<UpdateController> updateController_;
+  std::optional<UpdateAlert> alert_;
+  std::size_t loggedFiles_ = 0;
 };
 
 }  // namespace hall

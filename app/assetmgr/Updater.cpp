@@ -9,8 +9,11 @@ namespace hall {
 
 Updater::Updater(engine::HttpClient& http, Params params) : http_(http), params_(std::move(params)) {}
 
-Updater::~Updater() {
+Updater::~Updater() { cancel(); }
+
+void Updater::cancel() {
   if (request_) http_.cancel(request_);
+  request_ = 0;
 }
 
 bool Updater::doUpdate() {
@@ -33,8 +36,12 @@ bool Updater::doUpdate() {
     request_ = 0;
     onResponse(r);
   };
-  if (params_.resType == RequestType::ZIP || params_.resType == RequestType::APK)
-    cb.onProgress = [this](std::int64_t now, std::int64_t total) { onProgress(now, total); };
+  const bool reports = params_.resType == RequestType::ZIP || params_.resType == RequestType::APK;
+  if (reports || params_.onTransfer)
+    cb.onProgress = [this, reports](std::int64_t now, std::int64_t total) {
+      if (params_.onTransfer) params_.onTransfer(now, total);
+      if (reports) onProgress(now, total);
+    };
   if (params_.md5 || params_.size)
     cb.onBytes = [this](std::string_view bytes) {
       md5_.update(bytes);

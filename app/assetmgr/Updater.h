@@ -51,6 +51,9 @@ class Updater {
     std::optional<std::string> md5;
     std::optional<std::int64_t> size;
     Callback callback;
+    // Sees the bytes of every try as they arrive (total 0 while unknown),
+    // whatever the kind; progress callbacks stay for ZIP and APK.
+    std::function<void(std::int64_t received, std::int64_t total)> onTransfer;
     std::chrono::milliseconds connectTimeout{10'000};
     std::chrono::milliseconds stallTimeout{30'000};
   };
@@ -64,6 +67,8 @@ class Updater {
   [[nodiscard]] bool doUpdate();
   // Moves to the backup address once; false when there is none.
   bool onTwice();
+  // Stops the try under way; no callback follows.
+  void cancel();
 
   const UpdaterTag& tag() const { return params_.tag; }
   const std::string& path() const { return params_.path; }

@@ -102,7 +102,12 @@ bool runWindowed(Director& director, UiContext& ui, const RunOptions& options, s
     // Without vsync, hold the director's frame interval.
     Uint64 spent = SDL_GetTicks64() - started;
     Uint64 budget = frameBudgetMs(director.getAnimationInterval());
-    if (!options.window.vsync && spent < budget) SDL_Delay(Uint32(budget - spent));
+    if (!options.window.vsync && spent < budget) {
+      if (options.idle)
+        options.idle(budget - spent);
+      else
+        SDL_Delay(Uint32(budget - spent));
+    }
   }
   if (!open) director.end();
   director.setRenderHook({});

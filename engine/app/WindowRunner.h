@@ -50,6 +50,9 @@ struct RunOptions {
   std::uint64_t maxFrames = 0;
   // Called after the window is open and before the first frame.
   std::function<void(WindowRenderer&)> onOpen;
+  // Spends the rest of a paced frame (milliseconds) in place of a sleep:
+  // the application waits in its network client there.
+  std::function<void(std::uint64_t ms)> idle;
 };
 
 // Whole milliseconds a frame of that interval lasts when the loop paces

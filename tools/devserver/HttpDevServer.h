@@ -57,6 +57,9 @@ class HttpDevServer {
   struct Options {
     std::uint16_t port = 0;  // 0: any free port
     std::function<void(const std::string&)> log;
+    // The installed tree whose packaged manifests the default description
+    // repeats (nothing to update) while no update world is served.
+    std::string packageRoot = HALL_PACKAGE_DIR;
   };
 
   HttpDevServer() : HttpDevServer(Options{}) {}
@@ -86,7 +89,25 @@ class HttpDevServer {
   // the server stops, or silence ends).
   void setSilent(bool silent);
 
+  // --- the update check ---------------------------------------------------
+  // POST "/api/ConfigManage/Find" answers {"ret", "return_info",
+  // "return_clear"} with the status; returnInfo absent: the description's
+  // address here; body set: that text in place of the record; silent: the
+  // request is held until the client gives up or the server stops.
+  static constexpr std::string_view kCheckPath = "/api/ConfigManage/Find";
+  struct CheckReply {
+    int ret = 0;
+    std::optional<std::string> returnInfo;
+    int returnClear = 0;
+    int status = 200;
+    bool silent = false;
+    std::optional<std::string> body;
+  };
+  void setCheckReply(CheckReply reply);
+
   // --- the update world ---------------------------------------------------
+  // Without one, "/mobile/UpdateInfo.json" describes the installed tree:
+  // every package at its packaged version, nothing to update.
   // Serves a folder as `flistgen publish` writes it: "mobile/" at "/mobile/"
   // (the description; "{{server}}" in it becomes url()), "files/" (manifests,
   // single files and package zips) under both bases, main and backup.
@@ -126,6 +147,7 @@ class HttpDevServer {
 
   void installDefaultWorld();
   void installUpdateWorld();
+  void answerCheck(const httplib::Request& req, httplib::Response& res);
   void serveUpdateFile(const httplib::Request& req, httplib::Response& res, bool main, const std::string& name);
   // Records the request, waits out silence, and answers with the override
   // when there is one; false when the default handler should answer.
@@ -149,6 +171,7 @@ class HttpDevServer {
   std::string publicIp_ = "127.0.0.1", publicIpPlace_ = "本地";
   std::vector<HttpReceived> received_;
   std::string updateFolder_;
+  CheckReply check_;
   std::map<std::string, UpdateFault> faults_;
   std::map<std::string, Canned, std::less<>> images_;
   std::map<std::string, ImageFault, std::less<>> imageFaults_;

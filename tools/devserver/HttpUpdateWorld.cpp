@@ -8,7 +8,9 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SafePath.h"
+#include "engine/base/Value.h"
 #include "tools/devserver/HttpDevServer.h"
+#include "tools/flistgen/Flist.h"
 
 namespace devserver {
 
@@ -28,8 +30,40 @@ void HttpDevServer::clearUpdateFaults() {
   faults_.clear();
 }
 
+void HttpDevServer::setCheckReply(CheckReply reply) {
+  {
+    std::lock_guard lock(mutex_);
+    check_ = std::move(reply);
+  }
+  changed_.notify_all();
+}
+
+void HttpDevServer::answerCheck(const httplib::Request&, httplib::Response& res) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !check_.silent || stopping_; });
+  if (stopping_) {
+    res.status = 503;
+    return;
+  }
+  const CheckReply c = check_;
+  lock.unlock();
+  res.status = c.status;
+  if (c.body) {
+    res.set_content(*c.body, "application/json");
+    return;
+  }
+  engine::Value out = engine::Value::record({{"ret", c.ret},
+                                             {"return_info", c.returnInfo.value_or(url(kDescriptionPath))},
+                                             {"return_clear", c.returnClear}});
+  res.set_content(out.dump(), "application/json");
+}
+
 void HttpDevServer::installUpdateWorld() {
   httplib::Server& s = *server_;
+  s.Post(std::string(kCheckPath), [this](const httplib::Request& req, httplib::Response& res) {
+    if (begin(req, res)) return;
+    answerCheck(req, res);
+  });
   s.Get(R"(/mobile/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
     if (begin(req, res)) return;
     serveUpdateFile(req, res, true, "mobile/" + req.matches[1].str());
@@ -57,6 +91,8 @@ void HttpDevServer::serveUpdateFile(const httplib::Request&, httplib::Response& 
   std::optional<std::string> bytes;
   if (!folder.empty() && engine::isSafeRelativePath(name))
     bytes = engine::FileUtils::readFile(folder + (description ? name : "files/" + name));
+  else if (folder.empty() && name == kDescriptionPath.substr(1))
+    bytes = flistgen::installedDescription(options_.packageRoot).dump(1);
   if (!bytes || (fault && fault->kind == Kind::NotFound)) {
     res.status = 404;
     res.set_content("not found", "text/plain");

@@ -104,6 +104,22 @@ bool writeZip(const std::string& root, const Package& p, const std::vector<Manif
   return zip_close(z) == 0;
 }
 
+// The description's record of the package at index i of the chain.
+engine::Value packageRecord(std::size_t i, std::int64_t version, std::int64_t zipSize);
+
+engine::Value descriptionOf(engine::Value packages, int forceUpdate, std::int64_t apkVersion) {
+  auto urls = [](const std::string& tail) {
+    return engine::Value::record({{"mainUrl", "{{server}}/main/" + tail}, {"reserveUrl", "{{server}}/backup/" + tail}});
+  };
+  return engine::Value::record({{"forceUpdate", forceUpdate},
+                                {"apkVersion", apkVersion},
+                                {"apkSize", 0},
+                                {"downloadapkUrl", urls("PalvoGame.apk")},
+                                {"updateUrl", urls("")},
+                                {"downloadUrl", urls("")},
+                                {"package", std::move(packages)}});
+}
+
 }  // namespace
 
 const std::vector<Package>& shippedPackages() {
@@ -116,6 +132,31 @@ const std::vector<Package>& shippedPackages() {
       {6, "res/", "res/flist.json", 100258, "", "res"},
   };
   return packages;
+}
+
+namespace {
+engine::Value packageRecord(std::size_t i, std::int64_t version, std::int64_t zipSize) {
+  const auto& all = shippedPackages();
+  const Package& p = all[i];
+  const int next = i + 1 < all.size() ? all[i + 1].id : 0;
+  return engine::Value::record({{"flistPath", p.manifest},
+                                {"version", version},
+                                {"nextPackageId", next},
+                                {"zipPath", p.zipPath},
+                                {"packageName", p.packageName},
+                                {"zipSize", zipSize}});
+}
+}  // namespace
+
+engine::Value installedDescription(const std::string& root) {
+  const std::string r = withSlash(root);
+  engine::Value packages = engine::Value::record();
+  const auto& all = shippedPackages();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    auto m = hall::loadManifestFile(r + all[i].manifest);
+    packages[std::to_string(all[i].id)] = packageRecord(i, m ? m->version : all[i].version, 0);
+  }
+  return descriptionOf(std::move(packages), 1, 1);
 }
 
 std::optional<std::vector<ManifestRow>> rowsOf(const std::string& root, const Package& p) {
@@ -190,24 +231,9 @@ bool publish(const PublishOptions& o, std::string& error) {
       error = "cannot write " + zipFile;
       return false;
     }
-    const int next = i + 1 < all.size() ? all[i + 1].id : 0;
-    packages[std::to_string(p.id)] = engine::Value::record({{"flistPath", p.manifest},
-                                                            {"version", version},
-                                                            {"nextPackageId", next},
-                                                            {"zipPath", p.zipPath},
-                                                            {"packageName", p.packageName},
-                                                            {"zipSize", FileUtils::fileSize(zipFile).value_or(0)}});
+    packages[std::to_string(p.id)] = packageRecord(i, version, FileUtils::fileSize(zipFile).value_or(0));
   }
-  auto urls = [](const std::string& tail) {
-    return engine::Value::record({{"mainUrl", "{{server}}/main/" + tail}, {"reserveUrl", "{{server}}/backup/" + tail}});
-  };
-  engine::Value description = engine::Value::record({{"forceUpdate", o.forceUpdate},
-                                                     {"apkVersion", o.apkVersion},
-                                                     {"apkSize", 0},
-                                                     {"downloadapkUrl", urls("PalvoGame.apk")},
-                                                     {"updateUrl", urls("")},
-                                                     {"downloadUrl", urls("")},
-                                                     {"package", std::move(packages)}});
+  engine::Value description = descriptionOf(std::move(packages), o.forceUpdate, o.apkVersion);
   if (!put(out + "mobile/UpdateInfo.json", description.dump(1) + "\n")) {
     error = "cannot write the description";
     return false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/assetmgr/UpdateInfo.h"
+#include "engine/base/Value.h"
 
 namespace flistgen {
 
@@ -48,5 +49,11 @@ struct PublishOptions {
   std::int64_t apkVersion = 1;
 };
 [[nodiscard]] bool publish(const PublishOptions& options, std::string& error);
+
+// The description of an installed tree as it stands: every package at the
+// version of its manifest there (the shipped one when it has none), so an
+// installation of that tree has nothing to fetch; forced, so the start-up
+// run ends before the application starts.
+engine::Value installedDescription(const std::string& root);
 
 }  // namespace flistgen

@@ -6,14 +6,16 @@
 namespace hall {
 
 NetworkCore::NetworkCore(engine::Director& director, const engine::FileUtils& files, const GlobalConf& conf,
-                         MsgEvent& bus, DispatcherServices services)
+                         MsgEvent& bus, DispatcherServices services, engine::HttpClient* http)
     : env_{director.scheduler(), resolver_},
       protocol_(files),
       connections_(env_, protocol_, bus),
       link_(connections_),
       dispatcher_({bus, director.scheduler(), director.clock(), link_, std::move(services)}),
       connectionState_(director.eventDispatcher()),
-      watcher_(director.scheduler(), director.eventDispatcher()) {
+      watcher_(director.scheduler(), director.eventDispatcher()),
+      ownHttp_(http ? nullptr : std::make_unique<engine::HttpClient>()),
+      http_(http ? http : ownHttp_.get()) {
   env_.loginHost = conf.LOGIN_SERVER_IP.value_or("");
   env_.loginFallbackAddresses = conf.LOGIN_FALLBACK_ADDRESSES;
   protocol_.loadStartup();
@@ -21,7 +23,7 @@ NetworkCore::NetworkCore(engine::Director& director, const engine::FileUtils& fi
     dispatcher_.onLogonSvrData(id, name, msgs);
   });
   // Web completions arrive from the frame loop like socket data.
-  httpPoll_ = director.scheduler().scheduleEveryFrame([this](float) { http_.poll(); });
+  httpPoll_ = director.scheduler().scheduleEveryFrame([this](float) { http_->poll(); });
   scheduler_ = &director.scheduler();
 }
 

@@ -27,8 +27,10 @@ class MsgEvent;
 
 class NetworkCore {
  public:
+  // http: the program's client (polled here too, which is harmless); null
+  // makes one of its own.
   NetworkCore(engine::Director& director, const engine::FileUtils& files, const GlobalConf& conf, MsgEvent& bus,
-              DispatcherServices services = {});
+              DispatcherServices services = {}, engine::HttpClient* http = nullptr);
   ~NetworkCore();
   NetworkCore(const NetworkCore&) = delete;
   NetworkCore& operator=(const NetworkCore&) = delete;
@@ -36,7 +38,7 @@ class NetworkCore {
   Protocol& protocol() { return protocol_; }
   ConnectManager& connections() { return connections_; }
   TotalController& dispatcher() { return dispatcher_; }
-  engine::HttpClient& http() { return http_; }
+  engine::HttpClient& http() { return *http_; }
   // What the sockets share; the application fills in the device's answers.
   NetworkEnv& env() { return env_; }
   // The device's network state; scene bases take its one callback.
@@ -51,7 +53,8 @@ class NetworkCore {
   TotalController dispatcher_;
   ConnectionUtil connectionState_;
   DesktopNetworkWatcher watcher_;
-  engine::HttpClient http_;
+  std::unique_ptr<engine::HttpClient> ownHttp_;
+  engine::HttpClient* http_;
   engine::Scheduler* scheduler_ = nullptr;
   engine::TimerHandle httpPoll_;
 };

@@ -1,0 +1,339 @@
+#include "app/assetmgr/UpdateController.h"
+
+#include <algorithm>
+
+#include "app/AppContext.h"
+#include "app/assetmgr/PackageChain.h"
+#include "app/assetmgr/UpdateFiles.h"
+#include "app/assetmgr/UpdateJournal.h"
+#include "app/hall/base/network/HttpUrl.h"
+#include "app/hall/base/network/HttpUtil.h"
+#include "app/hall/base/util/PointUpdateUtil.h"
+#include "app/hall/base/util/ToolKitProduct.h"
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Preferences.h"
+#include "engine/scene/Director.h"
+
+namespace hall {
+namespace {
+
+using engine::FileUtils;
+using Status = UpdateConfig::UpdateStatus;
+
+bool isWebAddress(std::string_view url) { return url.starts_with("http://") || url.starts_with("https://"); }
+
+engine::Preferences& preferences(AppContext& ctx) {
+  if (!ctx.userDefault)
+    ctx.userDefault = std::make_unique<engine::Preferences>(engine::Preferences::defaultPath(ctx.files.writablePath()));
+  return *ctx.userDefault;
+}
+
+const Player* loggedIn(const AppContext& ctx) { return ctx.player.isLogin() ? &ctx.player : nullptr; }
+
+}  // namespace
+
+struct UpdateController::Private {};
+
+std::shared_ptr<UpdateController> UpdateController::create(AppContext& ctx, std::weak_ptr<UpdateScreen> screen,
+                                                           AppStarter* starter) {
+  auto run = std::make_shared<UpdateController>(ctx, std::move(screen), starter, Private{});
+  ctx.updateRuns.push_back(run);
+  return run;
+}
+
+UpdateController::UpdateController(AppContext& ctx, std::weak_ptr<UpdateScreen> screen, AppStarter* starter,
+                                   const Private&)
+    : ctx_(ctx), screen_(std::move(screen)), starter_(starter) {}
+
+UpdateController::~UpdateController() {
+  if (ctx_.director) {
+    auto& s = ctx_.director->scheduler();
+    s.unschedule(commitTimer_);
+    s.unschedule(retireTimer_);
+    s.unschedule(endTimer_);
+  }
+}
+
+engine::Scheduler& UpdateController::scheduler() { return ctx_.director->scheduler(); }
+
+std::shared_ptr<UpdateScreen> UpdateController::screen() const { return isIntime_ ? nullptr : screen_.lock(); }
+
+bool UpdateController::startupForced() const { return !isIntime_ && forceUpdate_.value_or(false); }
+
+// ---------------------------------------------------------------------------
+// The check
+
+void UpdateController::startPointUpdate(bool isIntime) {
+  if (phase_ != Phase::Idle) return;
+  updateLobby_ = true;
+  isIntime_ = isIntime;
+  phase_ = Phase::Check;
+  engine::log::print("UpdateController: lobby run,", isIntime ? "in-app" : "start-up");
+  const GlobalConf& conf = ctx_.conf;
+  std::optional<std::string> url;
+  if (conf.IS_IOS_TS) {
+    reviewBuild_ = true;
+    url = conf.CHECK_UPDATE;
+  } else if (conf.POINT_URL_MAIN) {
+    firstAtMain_ = true;
+    url = conf.POINT_URL_MAIN;
+  } else {
+    url = conf.POINT_URL;
+  }
+  doStart(url.value_or(""));
+}
+
+void UpdateController::doStart(const std::string& url) {
+  ++checkRequests_;
+  PointUpdateUtil record(preferences(ctx_), ctx_.conf.CHANNEL_ID, loggedIn(ctx_));
+  record.setImei(ctx_.updateFunctions.device().getDeviceId());
+  const engine::Value body = record.getData();
+  check_ = std::make_unique<HttpUtil>(ctx_.http, url, HttpSettings::fromValue(HttpUrl::loadSettings(ctx_.files)));
+  std::weak_ptr<UpdateController> weak = weak_from_this();
+  const bool sent = !url.empty() && check_->post(body, [weak](std::int64_t, const HttpEvent& event) {
+    if (auto self = weak.lock()) self->pointUpdateCallback(event);
+  });
+  if (!sent) {
+    HttpEvent failed;
+    failed.name = HttpEvent::kFailed;
+    failed.errorCode = -1;
+    // Delivered like a reply: never from inside the call that asked.
+    scheduler().nextFrame([weak, failed] {
+      if (auto self = weak.lock()) self->pointUpdateCallback(failed);
+    });
+  }
+}
+
+void UpdateController::pointUpdateCallback(const HttpEvent& event) {
+  if (phase_ != Phase::Check || event.name == HttpEvent::kProgress) return;
+  if (!event.ok()) {
+    const bool again = !reviewBuild_ && checkRequests_ == 1 && firstAtMain_;
+    if (again) {
+      engine::log::warn("UpdateController: the check failed at the main address; trying the backup");
+      doStart(ctx_.conf.POINT_URL.value_or(""));
+      return;
+    }
+    return checkFailed(event);
+  }
+  auto reply = engine::Value::parseJson(event.text);
+  const bool object = reply && reply->isRecord();
+  const engine::Value* ret = object ? reply->find("ret") : nullptr;
+  if (!ret || !ret->isNumber() || ret->asInt() != 0) {
+    engine::log::print("UpdateController: the check answers no update:", event.text.substr(0, 200));
+    end(object ? "no update offered" : "no update offered (the check's answer is not an object)");
+    if (!isIntime_) startApp();
+    return;
+  }
+  if (ctx_.conf.fixedUpdateInfoUrl) {
+    updateInfoServer_ = *ctx_.conf.fixedUpdateInfoUrl;
+  } else {
+    const engine::Value* info = reply->find("return_info");
+    updateInfoServer_ = info && info->isString() ? info->asString() : std::string();
+  }
+  if (!isWebAddress(updateInfoServer_)) {
+    engine::log::error("[ERROR] UpdateController: the description address is not http(s):", updateInfoServer_);
+    end("no update (no usable description address)");
+    if (!isIntime_) startApp();
+    return;
+  }
+  const engine::Value* clear = reply->find("return_clear");
+  if (clear && clear->isNumber() && clear->asInt() == 1) {
+    if (isIntime_) {
+      // Not under the running hall: the next start clears the folder first.
+      if (!UpdateJournal(ctx_.updateFolder).requestClear())
+        engine::log::error("[ERROR] UpdateController: cannot record the clear for the next start");
+      return end("update folder cleared at the next start");
+    }
+    removeCache();
+  }
+  updatePlatform();
+}
+
+void UpdateController::checkFailed(const HttpEvent& event) {
+  const int code = event.completed() ? 0 : (event.errorCode ? event.errorCode : -1);
+  std::string alert;
+  if (event.completed()) {
+    ctx_.bugly.reportException("checkUpdateFail", "ec: " + std::to_string(code) + "\nip:" + ctx_.phoneInfo.getPhoneIP());
+    alert = "检查更新失败(RC:" + std::to_string(event.status) + "), 如有问题请联系客服";
+  } else {
+    alert = "检查更新失败(EC:" + std::to_string(code) + "), 如有问题请联系客服";
+  }
+  if (auto s = screen()) {
+    UpdateAlert a;
+    a.content = alert;
+    a.btnText1 = "确定";
+    AppContext* ctx = &ctx_;
+    a.callback1 = [ctx] { exitApplication(*ctx); };
+    s->showAlertDlg(a);
+  }
+  end(event.completed() ? "check failed (status " + std::to_string(event.status) + ")"
+                        : "check failed (no answer, code " + std::to_string(code) + ")");
+}
+
+// ---------------------------------------------------------------------------
+// The description
+
+void UpdateController::updatePlatform() {
+  phase_ = Phase::Description;
+  UpdateFolder& folder = ctx_.updateFolder;
+  if (!folder.createTopFolders()) return updateFail(Ret::OTHER_ERROR, "cannot make the update folder");
+  oldVersion_ = ctx_.updateFunctions.device().getAppVersionCode();
+  if (!isIntime_) initOldAppVersion();
+  if (failed_) return;
+  phase_ = Phase::Description;
+  stage_ = UpdateStage::create(folder, UpdateStage::newRunId());
+  if (!stage_) return updateFail(Ret::UPDATEINFO, "cannot make the run's stage");
+  Updater::Params p;
+  p.tag.kind = Updater::RequestType::UPDATEINFO;
+  p.url = updateInfoServer_;
+  p.path = stage_->path(std::string(UpdateConfig::gameVersionName));
+  p.resType = Updater::RequestType::UPDATEINFO;
+  std::weak_ptr<UpdateController> weak = weak_from_this();
+  p.callback = [weak](Updater& u, Status status, double) {
+    if (auto self = weak.lock()) self->onUpdateInfoFinished(u, status);
+  };
+  download_ = makeUpdater(std::move(p));
+  if (!download_->doUpdate()) updateFail(Ret::UPDATEINFO, "the description request did not start");
+}
+
+void UpdateController::initOldAppVersion() {
+  phase_ = Phase::Background;
+  UpdateFolder& folder = ctx_.updateFolder;
+  auto stored = loadUpdateInfoFile(folder.description());
+  if (stored) updateInfo_ = *stored;
+  const bool commit = stored && stored->forceUpdate == 0;
+  for (const auto& id : UpdateStage::completeRuns(folder)) {
+    auto stage = UpdateStage::open(folder, id);
+    if (!stage) continue;
+    if (!commit) {
+      engine::log::print("UpdateController: a deferred stage is dropped: the stored description is not unforced");
+      stage->remove();
+      continue;
+    }
+    // The stage was compared against the description its run fetched.
+    auto own = loadUpdateInfoFile(stage->path(std::string(UpdateConfig::gameVersionName)));
+    const UpdateInfo& info = own ? *own : *stored;
+    auto chain = walkChain(info, 1, portalId());
+    if (!chain) {
+      updateFail(Ret::OTHER_ERROR, chain.error);
+      stage->remove();
+      continue;
+    }
+    CommitResult r = UpdateJournal(folder).commit(*stage, info, *chain);
+    if (!r.ok) {
+      updateFail(r.code, r.error);
+    } else if (!r.committed.empty()) {
+      ctx_.hasDoneUpdate = true;
+      engine::log::print("UpdateController: committed the files of the last run", id);
+    }
+  }
+  // Whatever is left is no one's: an older set must never come in later.
+  for (const auto& id : FileUtils::listDirectory(folder.stagesRoot()))
+    updfiles::removeTree(folder.stage(id));
+}
+
+void UpdateController::onUpdateInfoFinished(Updater& updater, Status status) {
+  if (phase_ != Phase::Description) return;
+  if (status == Status::FAILED) return updateFail(Ret::UPDATEINFO, "the description did not download");
+  phase_ = Phase::Decision;
+  retire(std::move(download_));
+  UpdateFolder& folder = ctx_.updateFolder;
+  auto bytes = FileUtils::readFile(updater.path());
+  auto info = bytes ? parseUpdateInfoText(*bytes) : Loaded<UpdateInfo>::fail("missing after its download");
+  if (!info) return updateFail(Ret::OTHER_ERROR, "the description does not load: " + info.error);
+  // Only a description that loads replaces the stored one.
+  if (!folder.noLinkOnTheWay(folder.description()) || !FileUtils::writeFileAtomic(folder.description(), *bytes))
+    return updateFail(Ret::OTHER_ERROR, "cannot store the description");
+  updateInfo_ = *info;
+
+  if (!ctx_.conf.UPDATELOBBY) {
+    end("the hall is not updated (UPDATELOBBY off)");
+    if (!isIntime_) startApp();
+    return;
+  }
+  getChannelInfo();
+  if (!isIntime_ && !*forceUpdate_) startApp();  // the rest runs behind the application
+
+  const std::string platform = ctx_.updateFunctions.platform();
+  const bool olderApp = oldVersion_ < updateInfo_->apkVersion;
+  // Desktop builds keep their files: their version code never changes.
+  if (olderApp && !isIntime_ && platform != "windows" && platform != "linux") {
+    for (const char* top : {"res", "src"}) {
+      const std::string path = folder.root() + top;
+      if (folder.noLinkOnTheWay(path)) updfiles::removeTree(path);
+    }
+    folder.createTopFolders();
+  }
+  if (platform == "android" && ctx_.conf.UPDATE_APK && olderApp) return apkStep();
+  getAllFlist(1);
+}
+
+void UpdateController::getChannelInfo() {
+  forceUpdate_ = updateInfo_->forced();
+  if (updateInfo_->pointInfo)
+    PointUpdateUtil::fold(preferences(ctx_), ctx_.conf.CHANNEL_ID, ctx_.updateFunctions.device().getDeviceId(),
+                          loggedIn(ctx_), *updateInfo_->pointInfo);
+}
+
+std::optional<std::int64_t> UpdateController::portalId() {
+  if (!ctx_.design)
+    ctx_.design = std::make_unique<ConfigUtil>(ctx_.files, ctx_.funcOpenList, ctx_.conf.PRODUCT_ID.value_or(0));
+  return ToolKitProduct::isSinglePack(ctx_).second;
+}
+
+// ---------------------------------------------------------------------------
+// Shared
+
+void UpdateController::startApp() {
+  if (started_) return;
+  started_ = true;
+  screen_.reset();  // the login scene replaces it
+  AppStarter* starter = starter_ ? starter_ : ctx_.enter_game.get();
+  if (starter) starter->start();
+}
+
+void UpdateController::quitApp() { exitApplication(ctx_); }
+
+void UpdateController::removeCache() { UpdateJournal(ctx_.updateFolder).removeCache(); }
+
+void UpdateController::end(std::string outcome) {
+  if (phase_ == Phase::Ended) return;
+  phase_ = Phase::Ended;
+  outcome_ = std::move(outcome);
+  engine::log::print("UpdateController: run ended: " + outcome_);
+  check_.reset();
+  for (auto& [id, u] : flistUpdaters_) retire(std::move(u));
+  flistUpdaters_.clear();
+  retire(std::move(download_));
+  scheduler().unschedule(commitTimer_);
+  if (stage_ && !stage_->isComplete()) stage_->remove();
+  // Leave the context's list after the callback that ended the run.
+  AppContext* ctx = &ctx_;
+  const UpdateController* me = this;
+  endTimer_ = scheduler().nextFrame([ctx, me] {
+    auto& runs = ctx->updateRuns;
+    auto it = std::find_if(runs.begin(), runs.end(), [me](const auto& r) { return r.get() == me; });
+    if (it == runs.end()) return;
+    auto keep = std::move(*it);  // destroyed after the list is consistent
+    runs.erase(it);
+  });
+}
+
+void UpdateController::retire(std::unique_ptr<Updater> updater) {
+  if (!updater) return;
+  updater->cancel();
+  retired_.push_back(std::move(updater));
+  if (retireTimer_ && scheduler().isScheduled(retireTimer_)) return;
+  std::weak_ptr<UpdateController> weak = weak_from_this();
+  retireTimer_ = scheduler().nextFrame([weak] {
+    if (auto self = weak.lock()) self->retired_.clear();
+  });
+}
+
+std::unique_ptr<Updater> UpdateController::makeUpdater(Updater::Params params) {
+  params.stallTimeout = stallTimeout_;
+  return std::make_unique<Updater>(ctx_.http, std::move(params));
+}
+
+}  // namespace hall

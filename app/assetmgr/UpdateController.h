@@ -1,0 +1,174 @@
+#pragma once
+// One lobby update run, from the check to its end: a state machine moved on
+// by the frame loop's HTTP completions and timers.
+//
+//   check        POST of the targeted-update record, one failover
+//   description  background commit of the last run's complete stage
+//                (start-up runs only), then the description download
+//   decision     forced or not, the installer, or the manifest step
+//   manifests    the new manifests of the packages behind, side by side
+//   downloads    the queue, one at a time, into the run's own stage
+//   commit       0.1 s after the last download: the verified stage as a
+//                whole (forced start-up runs), or the stage marked complete
+//                for the next start (the others)
+//   ended        one log line names the outcome
+//
+// A run starts the application at most once, whatever road it takes. From
+// its first failure on it is over: late replies are dropped and nothing
+// more is fetched, committed or shown. The run keeps itself alive (in the
+// context's list of runs) until it ends, also when its screen is gone.
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/assetmgr/AppStarter.h"
+#include "app/assetmgr/UpdateConfig.h"
+#include "app/assetmgr/UpdateInfo.h"
+#include "app/assetmgr/UpdateScreen.h"
+#include "app/assetmgr/UpdateStage.h"
+#include "app/assetmgr/Updater.h"
+#include "engine/base/Scheduler.h"
+
+namespace hall {
+
+struct AppContext;
+class HttpUtil;
+struct HttpEvent;
+
+class UpdateController : public std::enable_shared_from_this<UpdateController> {
+ public:
+  using Ret = UpdateConfig::UpdateRetType;
+  enum class Phase { Idle, Check, Background, Description, Decision, Installer, Manifests, Downloads, Commit, Ended };
+
+  // A run on the screen (start-up) or without one (in-app); starter: who
+  // starts the application (the context's when null). The context keeps it
+  // until it ends.
+  static std::shared_ptr<UpdateController> create(AppContext& ctx, std::weak_ptr<UpdateScreen> screen = {},
+                                                  AppStarter* starter = nullptr);
+  ~UpdateController();
+  UpdateController(const UpdateController&) = delete;
+  UpdateController& operator=(const UpdateController&) = delete;
+
+  // Starts a lobby run; isIntime true for the in-app run.
+  void startPointUpdate(bool isIntime);
+
+  // Downloads that receive nothing this long fail (30 s; tests shorten it).
+  void setStallTimeout(std::chrono::milliseconds limit) { stallTimeout_ = limit; }
+
+  // Deletes the update folder (aside first, so a crash leaves it whole or gone).
+  void removeCache();
+  // The installer's path, offered by the hall and installed from there.
+  void installApk(const std::string& path);
+
+  Phase phase() const { return phase_; }
+  bool ended() const { return phase_ == Phase::Ended; }
+  bool failed() const { return failed_; }
+  Ret retType() const { return updateRetType_; }
+  // "committed", "nothing to update", "deferred", "failed: ..." once ended.
+  const std::string& outcome() const { return outcome_; }
+  std::optional<bool> forceUpdate() const { return forceUpdate_; }
+  bool isIntime() const { return isIntime_; }
+  const std::vector<int>& needPackages() const { return needPackages_; }
+  const std::vector<UpdateQueueItem>& needDownloadFiles() const { return queue_; }
+  double needDownloadSize() const { return needDownloadSize_; }
+  double hasDownloadSize() const { return hasDownloadSize_; }
+
+  // Free bytes for the installer: the host's answer on Android (0 when it
+  // fails), 1000 MiB elsewhere.
+  std::int64_t getAndroidSDAvailableBytes();
+
+  // The size line of the installer offer: the size in whole MiB.
+  static std::string downloadApkText(std::int64_t apkSize);
+  static constexpr double kCommitDelay = 0.1;
+
+  struct Private;  // construction goes through create()
+  UpdateController(AppContext& ctx, std::weak_ptr<UpdateScreen> screen, AppStarter* starter, const Private&);
+
+ private:
+  // --- check and description (UpdateController.cpp) ---------------------
+  void doStart(const std::string& url);
+  void pointUpdateCallback(const HttpEvent& event);
+  void checkFailed(const HttpEvent& event);
+  void updatePlatform();
+  void initOldAppVersion();
+  void onUpdateInfoFinished(Updater& updater, UpdateConfig::UpdateStatus status);
+  void getChannelInfo();
+  std::optional<std::int64_t> portalId();
+
+  // --- manifests, downloads and the end (UpdateControllerFiles.cpp) -------
+  void getAllFlist(int startId);
+  void downLoadFlist(const PackageRec& p);
+  void onDownLoadFlist(Updater& updater, UpdateConfig::UpdateStatus status);
+  void queueAll();
+  void updateResource();
+  void onResourceUpdate(Updater& updater, UpdateConfig::UpdateStatus status, double progress);
+  bool onDownloadOneFile(const Updater& updater);
+  void onDownloadCompleted();
+  void deferToNextStart();
+  double percentOf(double doneWeight) const;
+  void reportDetail(std::int64_t bytesUnderWay);
+  void updateFail(Ret code, const std::string& why = {});
+  static Ret codeOf(const Updater& updater);
+
+  // --- the installer (UpdateControllerApk.cpp) -----------------------------
+  void apkStep();
+  void showInstallApkDlg();
+  void showDownloadApkDlg();
+  void downloadApk();
+  void onDownloadApk(Updater& updater, UpdateConfig::UpdateStatus status, double progress);
+  void onApkFinished(const std::string& path);
+
+  // --- shared ---------------------------------------------------------------
+  std::shared_ptr<UpdateScreen> screen() const;
+  bool startupForced() const;
+  void startApp();
+  void quitApp();
+  void end(std::string outcome);
+  // Keeps a finished download until the next frame: it may be the one
+  // whose callback is running.
+  void retire(std::unique_ptr<Updater> updater);
+  std::unique_ptr<Updater> makeUpdater(Updater::Params params);
+  engine::Scheduler& scheduler();
+
+  AppContext& ctx_;
+  std::chrono::milliseconds stallTimeout_{30'000};
+  std::weak_ptr<UpdateScreen> screen_;
+  AppStarter* starter_;
+  Phase phase_ = Phase::Idle;
+  bool isIntime_ = false;
+  bool updateLobby_ = false;
+  bool failed_ = false;
+  bool started_ = false;  // the application, by this run
+  std::optional<bool> forceUpdate_;
+  std::int64_t oldVersion_ = 0;
+  std::string updateInfoServer_;
+  std::optional<UpdateInfo> updateInfo_;
+  Ret updateRetType_ = Ret::SUCCESSED;
+  std::string outcome_;
+
+  // The check.
+  std::unique_ptr<HttpUtil> check_;
+  int checkRequests_ = 0;
+  bool reviewBuild_ = false, firstAtMain_ = false;
+
+  // The downloads of this run, staged apart until the commit.
+  std::optional<UpdateStage> stage_;
+  std::vector<int> chain_;
+  std::vector<int> needPackages_;
+  std::map<int, Manifest> oldManifests_, newManifests_;
+  std::map<int, std::unique_ptr<Updater>> flistUpdaters_;
+  std::size_t flistDownCount_ = 0;
+  std::vector<UpdateQueueItem> queue_;
+  double needDownloadSize_ = 0, hasDownloadSize_ = 0;
+  std::int64_t bytesTotal_ = 0, bytesDone_ = 0;
+  std::size_t currentDownloadIndex_ = 0;  // from 0 here
+  std::unique_ptr<Updater> download_;
+  std::vector<std::unique_ptr<Updater>> retired_;
+  engine::TimerHandle commitTimer_, retireTimer_, endTimer_;
+};
+
+}  // namespace hall

@@ -1,0 +1,147 @@
+// An update run's downloads on the real frame loop: 100 single files over
+// loopback through the run's queue, against a plain libcurl loop of the
+// same requests in the same run (ratio_to_plain_curl; the goal is 0.8 or
+// more). The queue starts each download from the previous completion, and
+// the loop waits in the HTTP client between frames.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <chrono>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/AppContext.h"
+#include "app/MainLoop.h"
+#include "app/assetmgr/UpdateController.h"
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
+#include "engine/testsupport/TempDir.h"
+#include "native/FakeBridge.h"
+#include "tools/devserver/HttpDevServer.h"
+#include "tools/flistgen/Flist.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using engine::FileUtils;
+
+constexpr int kFiles = 100;
+const char* const kFolders[] = {"src/app/assetmgr/", "src/app/hall/", "src/app/newHall/", "src/framework/"};
+
+// Old and new trees (25 changed files of 16 KiB in each of four packages,
+// under the zip threshold) and their published world, made once.
+struct World {
+  engine::testing::TempDir oldTree, newTree, out;
+  devserver::HttpDevServer server;
+  std::vector<std::string> names;
+  World() {
+    for (const auto& p : flistgen::shippedPackages()) (void)flistgen::update(oldTree.path(), p);
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string name = std::string(kFolders[i % 4]) + "bench/f" + std::to_string(i) + ".bin";
+      std::string bytes(16 << 10, static_cast<char>('a' + i % 26));
+      bytes[0] = static_cast<char>(i);
+      put(newTree / name, bytes);
+      names.push_back(name);
+    }
+    for (const auto& p : flistgen::shippedPackages()) (void)flistgen::update(newTree.path(), p);
+    std::string error;
+    if (!flistgen::publish({oldTree.path(), newTree.path(), out.path(), 1}, error)) std::fprintf(stderr, "%s\n", error.c_str());
+    server.serveUpdateWorld(out.path());
+    server.start();
+  }
+  static void put(const std::string& path, const std::string& bytes) {
+    FileUtils::createDirectories(path.substr(0, path.rfind('/')));
+    FileUtils::writeFileAtomic(path, bytes);
+  }
+};
+
+// Times the queue: from the loading bar (all manifests in) to the full bar.
+struct TimingScreen : hall::UpdateScreen {
+  Clock::time_point begin, end;
+  void showAlertDlg(const hall::UpdateAlert&) override {}
+  void showLoadingBar(const hall::UpdateLoading&) override { begin = Clock::now(); }
+  void updateLoadingBar(double percent, const std::optional<std::string>&) override {
+    if (percent >= 100) end = Clock::now();
+  }
+  void showZipContent(const std::string&) override {}
+  void showDetail(const hall::UpdateDetail&) override {}
+};
+
+struct NoStart : hall::AppStarter {
+  void start() override {}
+};
+
+double runQueue(World& w) {
+  engine::testing::TempDir writable;
+  engine::Director director;
+  hall::AppContext ctx(FileUtils(w.oldTree.path(), writable.path()),
+                       std::make_unique<native::FakeBridge>(native::TargetPlatform::Linux));
+  ctx.director = &director;
+  ctx.conf.CHANNEL_ID = "1020001001";
+  ctx.conf.POINT_URL = w.server.url(devserver::HttpDevServer::kCheckPath);
+  auto screen = std::make_shared<TimingScreen>();
+  NoStart starter;
+  auto poll = director.scheduler().scheduleEveryFrame([&ctx](float) { ctx.http.poll(); });
+  auto run = hall::UpdateController::create(ctx, screen, &starter);
+  run->startPointUpdate(false);
+  hall::MainLoop::Options options;
+  options.http = &ctx.http;
+  options.stopWhen = [&] { return run->ended(); };
+  hall::MainLoop::run(director, options);
+  director.scheduler().unschedule(poll);
+  const bool ok = run->outcome().starts_with("committed");
+  run.reset();
+  ctx.updateRuns.clear();
+  director.end();
+  return ok ? std::chrono::duration<double>(screen->end - screen->begin).count() : -1;
+}
+
+std::size_t toFile(char* data, std::size_t size, std::size_t n, void* file) {
+  return std::fwrite(data, size, n, static_cast<FILE*>(file));
+}
+
+// The same GETs one after another with libcurl's easy interface.
+double plainCurl(World& w) {
+  engine::testing::TempDir dir;
+  CURL* curl = curl_easy_init();
+  curl_slist* headers = curl_slist_append(nullptr, "Connection: close");
+  const auto t0 = Clock::now();
+  for (std::size_t i = 0; i < w.names.size(); ++i) {
+    FILE* f = std::fopen((dir / ("f" + std::to_string(i))).c_str(), "wb");
+    curl_easy_setopt(curl, CURLOPT_URL, w.server.url("/main/" + w.names[i]).c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, toFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, f);
+    curl_easy_perform(curl);
+    // Durable like every update download: the bytes reach the disk.
+    std::fflush(f);
+    ::fsync(::fileno(f));
+    std::fclose(f);
+  }
+  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return s;
+}
+
+void BM_UpdateQueueOnTheFrameLoop(benchmark::State& state) {
+  engine::log::Capture quiet;
+  static World world;
+  double ours = 0, plain = 0;
+  for (auto _ : state) {
+    const double s = runQueue(world);
+    if (s < 0) state.SkipWithError("the run did not commit");
+    ours += s;
+    plain += plainCurl(world);
+  }
+  state.counters["files"] = kFiles;
+  state.counters["ours_s"] = ours;
+  state.counters["plain_s"] = plain;
+  state.counters["ratio_to_plain_curl"] = ours > 0 ? plain / ours : 0;
+}
+BENCHMARK(BM_UpdateQueueOnTheFrameLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
