@@ -1,17 +1,31 @@
 #pragma once
 // The shipped catalogue with the codec's test modules (arrays, nested and
 // self-nesting structures), loaded once per fuzz process, logging off.
-#include <memory>
-#include <string>
+#include <unistd.h>
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/hall/base/network/Descriptor.h"
 #include "app/hall/base/network/Protocol.h"
 #include "engine/base/Log.h"
+#include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
 
 namespace fuzz {
 
+// Files a target writes, one folder per process: runs in parallel never
+// read each other's inputs.
+inline const std::string& scratchDir() {
+  static const std::string dir = "/tmp/hall-fuzz-" + std::to_string(::getpid()) + "/";
+  return dir;
+}
+
 struct Catalogue {
-  engine::FileUtils files{HALL_PACKAGE_DIR, "/tmp/hall-fuzz/"};
+  engine::FileUtils files{HALL_PACKAGE_DIR, scratchDir()};
   std::unique_ptr<hall::Protocol> protocol;
   Catalogue() {
     quiet();
@@ -37,14 +51,25 @@ inline void check(bool ok) {
   if (!ok) fail();
 }
 
-}  // namespace fuzz
-
-#include <optional>
-
-#include "app/hall/base/network/Descriptor.h"
-#include "engine/base/Value.h"
-
-namespace fuzz {
+// Well-formed UTF-8: shortest forms only, no surrogates, nothing past U+10FFFF.
+inline bool validUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    std::uint32_t cp = n == 1 ? b : b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n;
+  }
+  return true;
+}
 
 // A decoded record back into the value list the encoder takes, by the
 // descriptor's rows; nothing when a field is missing or of the wrong shape.

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "app/hall/base/util/ConfigUtil.h"
-#include "app/hall/base/util/ToolKitText.h"
 #include "engine/platform/FileUtils.h"
 #include "fuzz/FuzzCatalogue.h"
 
@@ -20,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (data[0] % 3) {
     case 0: {
       std::string utf8 = hall::A2U(text);
-      fuzz::check(hall::ToolKitText::safeUtf8(utf8) == utf8);
+      fuzz::check(fuzz::validUtf8(utf8));
       (void)hall::U2A(utf8);
       (void)hall::U2A(text);
       break;
@@ -32,14 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       break;
     default: {
+      static const std::string root = fuzz::scratchDir() + "design/";
       static engine::FileUtils* files = [] {
-        engine::FileUtils::createDirectories("/tmp/hall-fuzz/design/app/hall/config/design/");
-        auto* f = new engine::FileUtils(HALL_PACKAGE_DIR, "/tmp/hall-fuzz/");
-        f->setSearchPaths({"/tmp/hall-fuzz/design/"});
+        engine::FileUtils::createDirectories(root + "app/hall/config/design/");
+        auto* f = new engine::FileUtils(HALL_PACKAGE_DIR, fuzz::scratchDir());
+        f->setSearchPaths({root});
         return f;
       }();
       static hall::FuncOpenList openList;
-      std::ofstream("/tmp/hall-fuzz/design/app/hall/config/design/fuzz.json", std::ios::binary | std::ios::trunc)
+      std::ofstream(root + "app/hall/config/design/fuzz.json", std::ios::binary | std::ios::trunc)
           .write(text.data(), static_cast<std::streamsize>(text.size()));
       hall::ConfigUtil util(*files, openList, 102, false);
       try {

@@ -12,10 +12,13 @@
 #include "fuzz/FuzzCatalogue.h"
 
 namespace {
-const char* const kDir = "/tmp/hall-fuzz/img/";
+const std::string& dir() {
+  static const std::string d = fuzz::scratchDir() + "img/";
+  return d;
+}
 
 void put(const char* name, std::string_view bytes) {
-  std::ofstream(std::string(kDir) + name, std::ios::binary | std::ios::trunc)
+  std::ofstream(dir() + name, std::ios::binary | std::ios::trunc)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 }  // namespace
@@ -23,15 +26,20 @@ void put(const char* name, std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static engine::FileUtils* files = [] {
     fuzz::Catalogue::quiet();
-    engine::FileUtils::createDirectories(kDir);
-    engine::testing::writeSolidImage(std::string(kDir) + "base.png", 32, 16, {255, 0, 0, 255});
-    auto* f = new engine::FileUtils(HALL_PACKAGE_DIR, "/tmp/hall-fuzz/");
-    f->setSearchPaths({kDir});
+    engine::FileUtils::createDirectories(dir());
+    engine::testing::writeSolidImage(dir() + "base.png", 32, 16, {255, 0, 0, 255});
+    auto* f = new engine::FileUtils(HALL_PACKAGE_DIR, fuzz::scratchDir());
+    f->setSearchPaths({dir()});
     return f;
   }();
   if (size < 1) return 0;
   std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-  engine::UiContext ui(*files);
+  // One context for the run: making one loads the font configuration. Each
+  // input starts from empty caches.
+  static engine::UiContext* context = new engine::UiContext(*files);
+  engine::UiContext& ui = *context;
+  ui.frames.removeSpriteFrames();
+  ui.textures.removeAllTextures();
   if (data[0] % 2 == 0) {
     put("fuzz.png", bytes);
     if (auto t = ui.textures.addImage("fuzz.png")) {

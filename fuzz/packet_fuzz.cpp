@@ -80,7 +80,9 @@ void stableReencoding(const hall::DecodedMessage& m) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto& c = fuzz::catalogue();
   if (size < 2) return 0;
-  const std::size_t a = data[0] % 23 + 1, b = data[1] % 61 + 1;
+  // Reads alternate between a few bytes (length words split) and up to 2 KiB
+  // (several frames at once, one cut across the end).
+  const std::size_t a = data[0] % 23 + 1, b = 1 + std::size_t{data[1]} * 8;
   std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
 
   Decoded whole = decodeInReads(bytes, bytes.size() + 1, bytes.size() + 1);
@@ -90,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (bytes.size() >= 4) {
     static const std::string ping = *hall::PacketBuffer(*c.protocol).createPacket("CS_C2H_PingReq");
     std::string framed = le32(static_cast<std::uint32_t>(bytes.size())) + std::string(bytes) + ping;
-    Decoded d = decodeInReads(framed, a, b);
+    // One read: how reads fall is the oracle above.
+    Decoded d = decodeInReads(framed, framed.size(), framed.size());
     fuzz::check(!d.protocolError && !d.messages.empty() && d.messages.back().id == "CS_C2H_PingReq");
   }
   hall::PacketBuffer(*c.protocol, options()).parseByteStringPackets(bytes);
