@@ -130,6 +130,19 @@ inline constexpr std::string_view startRecordingWriteFile = "startRecordingWrite
 inline constexpr std::string_view stopRecording = "stopRecording";
 inline constexpr std::string_view playVoiceFile = "playVoiceFile";
 inline constexpr std::string_view stopPlayRecording = "stopPlayRecording";
+// Shares (PalvoPublicUtil): Android names, then the iOS ones.
+inline constexpr std::string_view wxShare = "wxShare";
+inline constexpr std::string_view wxShareImg = "wxShareImg";
+inline constexpr std::string_view wbShare = "wbShare";
+inline constexpr std::string_view wbShareImg = "wbShareImg";
+inline constexpr std::string_view qqShare = "qqShare";
+inline constexpr std::string_view qqShareImg = "qqShareImg";
+inline constexpr std::string_view shareWX = "shareWX";
+inline constexpr std::string_view shareWXTimeLine = "shareWXTimeLine";
+inline constexpr std::string_view shareWB = "shareWB";
+inline constexpr std::string_view shareQQ = "shareQQ";
+inline constexpr std::string_view registerScriptHandler = "registerScriptHandler";
+inline constexpr std::string_view callbackScriptHandler = "callbackScriptHandler";
 // iOS VoiceManager.
 inline constexpr std::string_view startRecording = "startRecording";
 inline constexpr std::string_view playVoice = "playVoice";

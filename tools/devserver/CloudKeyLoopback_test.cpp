@@ -3,11 +3,8 @@
 // an answer with empty credentials, and no credential in any log line.
 #include <gtest/gtest.h>
 
-#include "app/hall/base/network/ConnectManager.h"
-#include "app/hall/base/network/ConnectManagerLink.h"
-#include "app/hall/base/network/TotalController.h"
 #include "app/hall/base/network/testsupport/CatalogueProtocol.h"
-#include "app/hall/base/network/testsupport/SocketTestEnv.h"
+#include "app/hall/base/network/testsupport/LobbyLink.h"
 #include "app/hall/base/third/AliYunUtil.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -32,9 +29,7 @@ class CloudKeyLoopback : public ::testing::Test {
   engine::ManualClock clock;
   devserver::DevServer server{catalogue.protocol()};
   native::FakeBridge bridge{native::TargetPlatform::Android};
-  std::unique_ptr<ConnectManager> manager;
-  std::unique_ptr<ConnectManagerLink> link;
-  std::unique_ptr<TotalController> tc;
+  testing::LobbyLink lobby{net, catalogue.protocol(), bus, clock};
   std::unique_ptr<AliYunUtil> store;
   std::vector<Value> refused;
   NetMsgOwner owner;
@@ -43,24 +38,16 @@ class CloudKeyLoopback : public ::testing::Test {
     ASSERT_TRUE(server.start()) << server.error();
     CloudKeys::install(server.hall());
     bridge.answerValue(host::android::AliYunClient, host::method::updateOSS, Value());
-    manager = std::make_unique<ConnectManager>(net.env, catalogue.protocol(), bus);
-    link = std::make_unique<ConnectManagerLink>(*manager);
-    tc = std::make_unique<TotalController>(TotalController::Deps{bus, net.scheduler, clock, *link, {}});
-    manager->setMessageSink([this](const ConnectionId& id, const std::string& name, const Value& msgs) {
-      tc->onLogonSvrData(id, name, msgs);
-    });
     store = std::make_unique<AliYunUtil>(AliYunUtil::Deps{
         .bridge = bridge,
         .scheduler = net.scheduler,
         .clock = clock,
         .sendKeyRequest =
-            [this](int type) {
-              (void)manager->send2Server("LOBBY_SERVER", AliYunUtil::kKeyReq, {Value(type)});
-            },
+            [this](int type) { lobby.send(AliYunUtil::kKeyReq, {Value(type)}); },
         .folders = {},
         .random = {}});
     // What the player-data controller does with the answer.
-    tc->registerNetMsgCallback(owner, ConnectionId("LOBBY_SERVER"), AliYunUtil::kKeyAck,
+    lobby.tc.registerNetMsgCallback(owner, ConnectionId("LOBBY_SERVER"), AliYunUtil::kKeyAck,
                                [this](const std::string&, const Value& msgs, std::int64_t) {
                                  const auto type = msgs.getInt("m_nReqType");
                                  if (msgs.getInt("m_nRetCode", -1) == 0 && (type == 1 || type == 2))
@@ -68,8 +55,7 @@ class CloudKeyLoopback : public ::testing::Test {
                                  else
                                    refused.push_back(msgs);
                                });
-    ASSERT_TRUE(manager->connect2Server("LOBBY_SERVER", "127.0.0.1", server.hall().port()));
-    ASSERT_TRUE(net.pumpUntil([&] { return manager->isConnectSvr("LOBBY_SERVER") == true; }));
+    ASSERT_TRUE(lobby.connect(server.hall().port()));
   }
   void TearDown() override {
     owner.removeAll();

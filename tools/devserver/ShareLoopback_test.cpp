@@ -3,11 +3,8 @@
 // phone-credit submit, and the broadcasts the share screens listen to.
 #include <gtest/gtest.h>
 
-#include "app/hall/base/network/ConnectManager.h"
-#include "app/hall/base/network/ConnectManagerLink.h"
-#include "app/hall/base/network/TotalController.h"
 #include "app/hall/base/network/testsupport/CatalogueProtocol.h"
-#include "app/hall/base/network/testsupport/SocketTestEnv.h"
+#include "app/hall/base/network/testsupport/LobbyLink.h"
 #include "app/hall/base/third/ZxrShareUtil.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "engine/base/Clock.h"
@@ -36,9 +33,7 @@ class ShareLoopback : public ::testing::Test {
   devserver::DevServer server{catalogue.protocol()};
   std::unique_ptr<devserver::ShareWorld> world;
   native::FakeBridge bridge{native::TargetPlatform::Android};
-  std::unique_ptr<ConnectManager> manager;
-  std::unique_ptr<ConnectManagerLink> link;
-  std::unique_ptr<TotalController> tc;
+  testing::LobbyLink lobby{net, catalogue.protocol(), bus, clock};
   std::unique_ptr<ZxrShareUtil> share;
   std::vector<std::int64_t> tips;
   std::vector<std::string> heard;
@@ -49,42 +44,33 @@ class ShareLoopback : public ::testing::Test {
     design = std::make_unique<ConfigUtil>(files, open, 102);
     ASSERT_TRUE(server.start()) << server.error();
     world = std::make_unique<devserver::ShareWorld>(server);
-    manager = std::make_unique<ConnectManager>(net.env, catalogue.protocol(), bus);
-    link = std::make_unique<ConnectManagerLink>(*manager);
-    tc = std::make_unique<TotalController>(TotalController::Deps{bus, net.scheduler, clock, *link, {}});
-    manager->setMessageSink([this](const ConnectionId& id, const std::string& name, const Value& msgs) {
-      tc->onLogonSvrData(id, name, msgs);
-    });
     share = std::make_unique<ZxrShareUtil>(
-        ZxrShareUtil::Deps{.bridge = bridge,
-                           .scheduler = net.scheduler,
-                           .design = *design,
-                           .bus = bus,
-                           .send =
-                               [this](std::string_view name, const Value::List& values) {
-                                 (void)manager->send2Server("LOBBY_SERVER", name, values);
-                               },
-                           .accountId = [] { return std::int64_t{10001}; },
-                           .unixTime = [] { return std::int64_t{1700000000}; },
-                           .channelId = "1020001001",
-                           .productId = 102,
-                           .toast = {},
-                           .showErrorTip = [this](std::int64_t id) { tips.push_back(id); },
-                           .preference = {},
-                           .fetchPicture = {},
-                           .sdCardPath = {},
-                           .copyFile = {},
-                           .fullPath = {},
-                           .openDialog = {},
-                           .random = {},
-                           .homePage = {}},
-        *tc);
+        ZxrShareUtil::Deps{
+            .bridge = bridge,
+            .scheduler = net.scheduler,
+            .design = *design,
+            .bus = bus,
+            .send = [this](std::string_view name, const Value::List& values) { lobby.send(name, values); },
+            .accountId = [] { return std::int64_t{10001}; },
+            .unixTime = [] { return std::int64_t{1700000000}; },
+            .channelId = "1020001001",
+            .productId = 102,
+            .toast = {},
+            .showErrorTip = [this](std::int64_t id) { tips.push_back(id); },
+            .preference = {},
+            .fetchPicture = {},
+            .sdCardPath = {},
+            .copyFile = {},
+            .fullPath = {},
+            .openDialog = {},
+            .random = {},
+            .homePage = {}},
+        lobby.tc);
     for (auto name : {MSG_SET_SHARE_CD, MSG_SHOW_SHARE_RED, MSG_ACT_SHARE_SUCCESS, MSG_SHARE_PHONE_CHARGE})
       bus.addMsgCallBack(owner, name, [this](std::string_view n, const MsgArgs& args) {
         heard.push_back(std::string(n) + (args.empty() ? "" : " " + args[0].dump()));
       });
-    ASSERT_TRUE(manager->connect2Server("LOBBY_SERVER", "127.0.0.1", server.hall().port()));
-    ASSERT_TRUE(net.pumpUntil([&] { return manager->isConnectSvr("LOBBY_SERVER") == true; }));
+    ASSERT_TRUE(lobby.connect(server.hall().port()));
   }
   void TearDown() override { share.reset(); }
   std::size_t count(std::string_view prefix) const {

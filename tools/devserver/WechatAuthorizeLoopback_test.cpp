@@ -54,9 +54,10 @@ class WechatTest : public ::testing::Test {
             .channelId = "1020001001",
             .record = record,
             .toast = [this](std::string_view t) { screen.push_back("toast " + std::string(t)); },
-            .showLoading = [this](std::string_view t, double s) {
-              screen.push_back("loading " + std::string(t) + " " + std::to_string(static_cast<int>(s)));
-            },
+            .showLoading =
+                [this](std::string_view t, double s) {
+                  screen.push_back("loading " + std::string(t) + " " + std::to_string(static_cast<int>(s)));
+                },
             .removeLoading = [this] { screen.push_back("loading gone"); }};
   }
   void start(std::string base = {}) {
@@ -65,9 +66,9 @@ class WechatTest : public ::testing::Test {
   // The host answers the code request.
   void hostAnswers(std::string_view result) {
     const int target = bridge.targetPlatform();
-  ASSERT_TRUE(bridge.answerCallback(target == native::TargetPlatform::Android ? host::android::WXPay
-                                                                              : host::ios::PhoneInfo,
-                                      host::method::wechatLogin, Value(Value::record({{"result", result}}).dump())));
+    ASSERT_TRUE(
+        bridge.answerCallback(target == native::TargetPlatform::Android ? host::android::WXPay : host::ios::PhoneInfo,
+                              host::method::wechatLogin, Value(Value::record({{"result", result}}).dump())));
   }
   bool pumpUntil(const std::function<bool()>& done, int frames = 400) {
     for (int i = 0; i < frames && !done(); ++i) {
@@ -205,8 +206,7 @@ TEST_F(WechatTest, BadRepliesFailWithTheirCodes) {
 }
 
 TEST_F(WechatTest, CodeZeroAsTextAndNoNicknameStillSucceed) {
-  web.answer("POST", std::string(kTokenPath), 200,
-             R"({"code":"0","authRet":{"access_token":"tok","openid":"oid"}})");
+  web.answer("POST", std::string(kTokenPath), 200, R"({"code":"0","authRet":{"access_token":"tok","openid":"oid"}})");
   web.answer("POST", std::string(kUserPath), 200, R"({"code":0,"headImgUrl":"http://127.0.0.1/h.png"})");
   start();
   hostAnswers(kCode);

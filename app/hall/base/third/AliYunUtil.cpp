@@ -77,8 +77,8 @@ void AliYunUtil::updateAliyunInfo(const Value& reply) {
   initTime_ = static_cast<std::int64_t>(std::floor(deps_.clock.unixTime()));
   deps_.scheduler.unschedule(pairWait_);
   pairWait_ = {};
-  engine::log::print("AliYunUtil: credentials for", isUpload ? "upload" : "download", "valid for",
-                     totalExpireSecond_, "s");
+  engine::log::print("AliYunUtil: credentials for", isUpload ? "upload" : "download", "valid for", totalExpireSecond_,
+                     "s");
   const std::string id = reply.getString("m_strRequestId"), secret = reply.getString("m_strRequestKey"),
                     token = reply.getString("m_strRequestToken");
   native::BridgeResult r;
@@ -93,15 +93,16 @@ void AliYunUtil::updateAliyunInfo(const Value& reply) {
   } else {
     return;  // no store client on a desktop
   }
-  if (!r.ok) engine::log::error("[ERROR]: AliYunUtil: credentials not taken by the host,", native::bridgeErrorName(r.error));
+  if (!r.ok)
+    engine::log::error("[ERROR]: AliYunUtil: credentials not taken by the host,", native::bridgeErrorName(r.error));
 }
 
 void AliYunUtil::setAliyunExpireSecond(std::int64_t seconds) {
   expireSecond_ = seconds;
   if (timer_) return;
   threshold_ = 100 + draw(1, 200);
-  timer_ = deps_.scheduler.add(engine::Scheduler::Request{
-      .fn = [this](float) { tick(); }, .interval = 1.0, .delay = 1.0, .target = this});
+  timer_ = deps_.scheduler.add(
+      engine::Scheduler::Request{.fn = [this](float) { tick(); }, .interval = 1.0, .delay = 1.0, .target = this});
 }
 
 void AliYunUtil::tick() {
@@ -159,7 +160,8 @@ void AliYunUtil::uploadFileEx(const std::string& remoteKey, const std::string& l
 void AliYunUtil::uploadFile(const std::string& remoteKey, const std::string& localPath,
                             std::function<void(bool stored)> done) {
   if (!done) done = [](bool) {};
-  upload(remoteKey, localPath, [done = std::move(done)](int result) { done(result == 1); }, false, 0);
+  upload(
+      remoteKey, localPath, [done = std::move(done)](int result) { done(result == 1); }, false, 0);
 }
 
 void AliYunUtil::upload(std::string remoteKey, std::string localPath, Done callback, bool ex, int attempt) {
@@ -237,8 +239,8 @@ void AliYunUtil::download(const std::string& remoteKey, const std::string& local
   } else {
     Value args = Value::record({{"dis", remoteKey}, {"loc", localPath}, {"callback", handle}});
     if (ex) args["id"] = 1;
-    r = deps_.bridge.callIosStatic(host::ios::AliyunHelp, ex ? host::method::downloadFileEx : host::method::downloadFile,
-                                   args);
+    r = deps_.bridge.callIosStatic(host::ios::AliyunHelp,
+                                   ex ? host::method::downloadFileEx : host::method::downloadFile, args);
   }
   if (!r.ok) {
     deps_.bridge.dropCallback(handle);

@@ -36,17 +36,17 @@ struct StoreTest : ::testing::Test {
 
   void SetUp() override { make(); }
   void make() {
-    store = std::make_unique<AliYunUtil>(AliYunUtil::Deps{
-        .bridge = bridge,
-        .scheduler = h.director.scheduler(),
-        .clock = h.clock,
-        .sendKeyRequest = [this](int type) { sent.push_back(type); },
-        .folders = AliYunUtil::foldersFor(102, GlobalConf::WW),
-        .random = [this](int lo, int hi) {
-          EXPECT_EQ(lo, 1);
-          EXPECT_EQ(hi, 200);
-          return drawn;
-        }});
+    store = std::make_unique<AliYunUtil>(AliYunUtil::Deps{.bridge = bridge,
+                                                          .scheduler = h.director.scheduler(),
+                                                          .clock = h.clock,
+                                                          .sendKeyRequest = [this](int type) { sent.push_back(type); },
+                                                          .folders = AliYunUtil::foldersFor(102, GlobalConf::WW),
+                                                          .random =
+                                                              [this](int lo, int hi) {
+                                                                EXPECT_EQ(lo, 1);
+                                                                EXPECT_EQ(hi, 200);
+                                                                return drawn;
+                                                              }});
   }
   void ready(bool on) {
     bridge.answerValue(host::android::AliYunClient, host::method::getAliyunState, Value(on));
@@ -119,7 +119,7 @@ TEST_F(StoreTest, UploadAndDownloadRepliesShareOneTimerAndTheFirstThreshold) {
 TEST_F(StoreTest, ForegroundRecomputesFromTheWallClock) {
   drawn = 100;
   store->updateAliyunInfo(reply(1, 3600));
-  h.clock.advance(1000);  // the timer counted 1000 s
+  h.clock.advance(1000);                           // the timer counted 1000 s
   h.clock.setUnixTime(h.clock.unixTime() + 2000);  // the phone slept for 2000 more
   store->updateAliyunExpireSecond();
   EXPECT_EQ(store->getAliyunExpireSecond(), 600);

@@ -22,39 +22,42 @@ void send(AppContext& ctx, std::string_view name, const engine::Value::List& val
 
 void createStore(AppContext& ctx) {
   engine::Director& director = *ctx.director;
-  AliYunUtil::Deps deps{.bridge = *ctx.bridge,
-                        .scheduler = director.scheduler(),
-                        .clock = director.clock(),
-                        .sendKeyRequest =
-                            [&ctx](int reqType) { send(ctx, AliYunUtil::kKeyReq, {engine::Value(reqType)}); },
-                        .folders = AliYunUtil::foldersFor(ctx.conf.PRODUCT_ID, ctx.conf.CurServerType),
-                        .random = {}};
+  AliYunUtil::Deps deps{
+      .bridge = *ctx.bridge,
+      .scheduler = director.scheduler(),
+      .clock = director.clock(),
+      .sendKeyRequest = [&ctx](int reqType) { send(ctx, AliYunUtil::kKeyReq, {engine::Value(reqType)}); },
+      .folders = AliYunUtil::foldersFor(ctx.conf.PRODUCT_ID, ctx.conf.CurServerType),
+      .random = {}};
   ctx.aliYun = std::make_unique<AliYunUtil>(std::move(deps));
 }
 
 void createVoice(AppContext& ctx) {
-  VoiceRecordUtil::Deps deps{
-      .bridge = *ctx.bridge,
-      .director = *ctx.director,
-      .store = *ctx.aliYun,
-      .writablePath = ctx.files.writablePath(),
-      .muteAll =
-          [&ctx](bool mute) {
-            if (!ctx.gameMusicUtil) return;
-            if (mute) ctx.gameMusicUtil->museAll();
-            else ctx.gameMusicUtil->resumeAll();
-          },
-      .recordPermission = [&ctx] { return ctx.phoneInfo.getRecordPermisson(); },
-      .showTip =
-          [&ctx](std::int64_t id) {
-            if (ctx.uiFramework) (void)ToolKitScreens::showErrorTip(*ctx.uiFramework, id);
-          },
-      .toast =
-          [&ctx](std::string_view text) {
-            if (ctx.toast) ctx.toast(text);
-            else engine::log::print("TOAST", text);
-          },
-      .newClipId = {}};
+  VoiceRecordUtil::Deps deps{.bridge = *ctx.bridge,
+                             .director = *ctx.director,
+                             .store = *ctx.aliYun,
+                             .writablePath = ctx.files.writablePath(),
+                             .muteAll =
+                                 [&ctx](bool mute) {
+                                   if (!ctx.gameMusicUtil) return;
+                                   if (mute)
+                                     ctx.gameMusicUtil->museAll();
+                                   else
+                                     ctx.gameMusicUtil->resumeAll();
+                                 },
+                             .recordPermission = [&ctx] { return ctx.phoneInfo.getRecordPermisson(); },
+                             .showTip =
+                                 [&ctx](std::int64_t id) {
+                                   if (ctx.uiFramework) (void)ToolKitScreens::showErrorTip(*ctx.uiFramework, id);
+                                 },
+                             .toast =
+                                 [&ctx](std::string_view text) {
+                                   if (ctx.toast)
+                                     ctx.toast(text);
+                                   else
+                                     engine::log::print("TOAST", text);
+                                 },
+                             .newClipId = {}};
   ctx.voiceRecord = std::make_unique<VoiceRecordUtil>(std::move(deps));
 }
 

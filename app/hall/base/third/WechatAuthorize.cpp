@@ -88,12 +88,11 @@ void WechatAuthorize::requestCode() {
   int handle = deps_.bridge.addCallback([weak](const Value& answer) {
     if (auto self = weak.lock()) self->onCode(answer);
   });
-  native::BridgeResult r =
-      target == native::TargetPlatform::Android
-          ? deps_.bridge.callAndroidStatic(host::android::WXPay, host::method::wechatLogin, {Value(handle)},
-                                           host::sig::Callback)
-          : deps_.bridge.callIosStatic(host::ios::PhoneInfo, host::method::wechatLogin,
-                                       Value::record({{"num1", handle}}));
+  native::BridgeResult r = target == native::TargetPlatform::Android
+                               ? deps_.bridge.callAndroidStatic(host::android::WXPay, host::method::wechatLogin,
+                                                                {Value(handle)}, host::sig::Callback)
+                               : deps_.bridge.callIosStatic(host::ios::PhoneInfo, host::method::wechatLogin,
+                                                            Value::record({{"num1", handle}}));
   if (!r.ok) {
     deps_.bridge.dropCallback(handle);
     engine::log::error("[ERROR]: WechatAuthorize: code request refused by the host,", native::bridgeErrorName(r.error));
@@ -128,9 +127,8 @@ void WechatAuthorize::postToken(const std::string& code) {
     return;
   }
   if (deps_.showLoading) deps_.showLoading(kConnecting, kLoadingSeconds);
-  Value body = Value::record({{"authType", deps_.sdkType},
-                              {"authInfo", Value::record({{"code", code}})},
-                              {"channelKey", deps_.channelId}});
+  Value body = Value::record(
+      {{"authType", deps_.sdkType}, {"authInfo", Value::record({{"code", code}})}, {"channelKey", deps_.channelId}});
   request_ = std::make_unique<HttpUtil>(deps_.http, deps_.tokenUrl, deps_.settings);
   engine::log::print("WechatAuthorize: asking for the access token");
   if (!request_->post(body, [this](std::int64_t, const HttpEvent& e) { onToken(e); })) fail(kNoAnswer);
@@ -140,8 +138,8 @@ void WechatAuthorize::onToken(const HttpEvent& event) {
   if (event.name == HttpEvent::kProgress) return;
   if (deps_.removeLoading) deps_.removeLoading();
   if (!event.ok()) {
-    engine::log::error("[ERROR]: WechatAuthorize: access token request failed, status", event.status,
-                       "error", event.errorCode);
+    engine::log::error("[ERROR]: WechatAuthorize: access token request failed, status", event.status, "error",
+                       event.errorCode);
     fail(kNoAnswer);
     return;
   }
@@ -173,8 +171,8 @@ void WechatAuthorize::onUser(const HttpEvent& event) {
   if (deps_.removeLoading) deps_.removeLoading();
   std::optional<Value> reply = event.ok() ? Value::parseJson(event.text) : std::nullopt;
   if (!reply || !reply->isRecord()) {
-    engine::log::error("[ERROR]: WechatAuthorize: user information request failed, status", event.status,
-                       "error", event.errorCode);
+    engine::log::error("[ERROR]: WechatAuthorize: user information request failed, status", event.status, "error",
+                       event.errorCode);
     fail(kNoAnswer);
     return;
   }
@@ -224,16 +222,21 @@ WechatAuthorizeStart WechatAuthorize::forContext(AppContext& ctx) {
               .sdkType = sdkType.value_or(0),
               .channelId = ctx.conf.CHANNEL_ID,
               .record = ctx.wxUserInfor,
-              .toast = [&ctx](std::string_view text) {
-                if (ctx.toast) ctx.toast(text);
-                else engine::log::print("TOAST", text);
-              },
-              .showLoading = [&ctx](std::string_view text, double seconds) {
-                if (ctx.uiFramework) ToolKitScreens::addLoadingDialog(*ctx.uiFramework, seconds, std::string(text));
-              },
-              .removeLoading = [&ctx] {
-                if (ctx.uiFramework) ToolKitScreens::removeLoadingDialog(*ctx.uiFramework);
-              }};
+              .toast =
+                  [&ctx](std::string_view text) {
+                    if (ctx.toast)
+                      ctx.toast(text);
+                    else
+                      engine::log::print("TOAST", text);
+                  },
+              .showLoading =
+                  [&ctx](std::string_view text, double seconds) {
+                    if (ctx.uiFramework) ToolKitScreens::addLoadingDialog(*ctx.uiFramework, seconds, std::string(text));
+                  },
+              .removeLoading =
+                  [&ctx] {
+                    if (ctx.uiFramework) ToolKitScreens::removeLoadingDialog(*ctx.uiFramework);
+                  }};
     start(std::move(deps), std::move(done));
   };
 }

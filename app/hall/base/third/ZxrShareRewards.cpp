@@ -42,10 +42,9 @@ ZxrShareUtil::~ZxrShareUtil() { deps_.scheduler.unscheduleAllFor(this); }
 void ZxrShareUtil::init() {
   inited_ = true;
   for (std::string_view name : {kDetailAck, kSubmitAck, kPhoneLoadAck, kGoldLoadAck, kPhoneSubmitAck})
-    dispatcher_.registerNetMsgCallback(netOwner_, ConnectionId(kLobby), name,
-                                       [this](const std::string& n, const Value& msg, std::int64_t) {
-                                         netMsgHandler(n, msg);
-                                       });
+    dispatcher_.registerNetMsgCallback(
+        netOwner_, ConnectionId(kLobby), name,
+        [this](const std::string& n, const Value& msg, std::int64_t) { netMsgHandler(n, msg); });
   shareInfo_[gameType::share_lord] = Value::record({{"m_shareScheme", Value::list({31})}});
   shareInfo_[gameType::share_poker] = Value::record({{"m_shareScheme", Value::list({32})}});
 }

@@ -38,6 +38,11 @@ std::vector<std::string> textsOf(const Value& cell) {
   return out;
 }
 
+// The iOS share of a WeChat target: moments, or a friend for anything else.
+std::string_view wechatMethod(std::string_view target) {
+  return target == ZxrShareUtil::SHARE_CIRCLE ? host::method::shareWXTimeLine : host::method::shareWX;
+}
+
 std::string androidSignature(std::size_t texts) {
   std::string sig = "(";
   for (std::size_t i = 0; i < texts; ++i) sig += "Ljava/lang/String;";
@@ -93,9 +98,9 @@ void ZxrShareUtil::deliver(App app, std::string_view androidMethod, std::vector<
   }
   if (ios()) {
     int script = deps_.bridge.addCallback([](const Value&) {});
-    (void)deps_.bridge.callIosStatic(host::ios::PalvoPublicUtil, "registerScriptHandler",
+    (void)deps_.bridge.callIosStatic(host::ios::PalvoPublicUtil, host::method::registerScriptHandler,
                                      Value::record({{"scriptHandler", script}}));
-    (void)deps_.bridge.callIosStatic(host::ios::PalvoPublicUtil, "callbackScriptHandler");
+    (void)deps_.bridge.callIosStatic(host::ios::PalvoPublicUtil, host::method::callbackScriptHandler);
   }
 }
 
@@ -125,20 +130,22 @@ void ZxrShareUtil::wxShare(std::string_view target, std::string title, std::stri
   const std::string url = link.value_or(deps_.homePage);
   std::string icon = android() ? iconPath("LOGO_LOCAL_PATH", iconKey) : std::string();
   Value ios = Value::record({{"num1", title}, {"num2", text}, {"num3", url}, {"num4", getIOSWXImgPath(iconKey).first}});
-  deliver(App::WeChat, "wxShare", {std::string(target), title, text, url, icon},
-          target == SHARE_CIRCLE ? "shareWXTimeLine" : "shareWX", std::move(ios), std::move(callback));
+  deliver(App::WeChat, host::method::wxShare, {std::string(target), title, text, url, icon}, wechatMethod(target),
+          std::move(ios), std::move(callback));
 }
 
 void ZxrShareUtil::wxShareImg(std::string_view target, std::string path, ShareCallback callback) {
   Value ios = Value::record({{"num1", ""}, {"num2", ""}, {"num3", path}});
-  deliver(App::WeChat, "wxShareImg", {std::string(target), path}, target == SHARE_CIRCLE ? "shareWXTimeLine" : "shareWX",
-          std::move(ios), std::move(callback));
+  deliver(App::WeChat, host::method::wxShareImg, {std::string(target), path}, wechatMethod(target), std::move(ios),
+          std::move(callback));
 }
 
 void ZxrShareUtil::wxShareImgSD(std::string_view target, const std::string& name, ShareCallback callback) {
   std::string path;
-  if (android()) path = name;
-  else if (ios() && deps_.fullPath) path = deps_.fullPath("res/sharelogo/" + name + ".jpg");
+  if (android())
+    path = name;
+  else if (ios() && deps_.fullPath)
+    path = deps_.fullPath("res/sharelogo/" + name + ".jpg");
   wxShareImg(target, std::move(path), std::move(callback));
 }
 
@@ -147,7 +154,8 @@ void ZxrShareUtil::wbShare(std::string title, std::string text, std::optional<st
   const std::string url = link.value_or(deps_.homePage);
   std::string icon = android() ? iconPath("LOGO_LOCAL_PATH", iconKey) : std::string();
   Value ios = Value::record({{"num1", title}, {"num2", text}, {"num3", url}, {"num4", getIOSWXImgPath(iconKey).first}});
-  deliver(App::Weibo, "wbShare", {title, text, url, defaultText, icon}, "shareWB", std::move(ios), std::move(callback));
+  deliver(App::Weibo, host::method::wbShare, {title, text, url, defaultText, icon}, host::method::shareWB,
+          std::move(ios), std::move(callback));
 }
 
 void ZxrShareUtil::wbShareImg(std::string path, std::string defaultText, ShareCallback callback) {
@@ -157,20 +165,21 @@ void ZxrShareUtil::wbShareImg(std::string path, std::string defaultText, ShareCa
     answerLater(std::move(callback), std::string(WX_SHARE_ERR));
     return;
   }
-  deliver(App::Weibo, "wbShareImg", {path, defaultText}, {}, Value::record(), std::move(callback));
+  deliver(App::Weibo, host::method::wbShareImg, {path, defaultText}, {}, Value::record(), std::move(callback));
 }
 
-void ZxrShareUtil::qqShare(std::string title, std::string text, std::optional<std::string> link,
-                           ShareCallback callback, std::string iconKey) {
+void ZxrShareUtil::qqShare(std::string title, std::string text, std::optional<std::string> link, ShareCallback callback,
+                           std::string iconKey) {
   const std::string url = link.value_or(deps_.homePage);
   std::string icon = android() ? iconPath("LOGO_HTTP_PATH", iconKey) : std::string();
   Value ios = Value::record({{"num1", title}, {"num2", text}, {"num3", url}, {"num4", getIOSWXImgPath(iconKey).first}});
-  deliver(App::QQ, "qqShare", {title, text, url, icon}, "shareQQ", std::move(ios), std::move(callback));
+  deliver(App::QQ, host::method::qqShare, {title, text, url, icon}, host::method::shareQQ, std::move(ios),
+          std::move(callback));
 }
 
 void ZxrShareUtil::qqShareImg(std::string path, ShareCallback callback) {
   Value ios = Value::record({{"num1", ""}, {"num2", ""}, {"num3", path}});
-  deliver(App::QQ, "qqShareImg", {path}, "shareQQ", std::move(ios), std::move(callback));
+  deliver(App::QQ, host::method::qqShareImg, {path}, host::method::shareQQ, std::move(ios), std::move(callback));
 }
 
 std::optional<bool> ZxrShareUtil::sample() {
@@ -339,12 +348,13 @@ void ZxrShareUtil::wxInvite(std::int64_t wayId, const std::string& roomNumber, c
   replaceAll(shareText_, "%s1", content);
   linkAddress_ = linkFor(row.getString("linkAddress"));
   auto showTip = deps_.showErrorTip;
-  wxShare(SHARE_FRIEND, title_, shareText_, linkAddress_,
-          [showTip, callback](const std::string& result) {
-            if (result == WX_SHARE_NOWX && showTip) showTip(501);
-            if (callback) callback(result);
-          },
-          icon_);
+  wxShare(
+      SHARE_FRIEND, title_, shareText_, linkAddress_,
+      [showTip, callback](const std::string& result) {
+        if (result == WX_SHARE_NOWX && showTip) showTip(501);
+        if (callback) callback(result);
+      },
+      icon_);
 }
 
 void ZxrShareUtil::showResultMsg(const Value& result, std::string_view name) {

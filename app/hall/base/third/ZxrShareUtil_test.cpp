@@ -88,7 +88,8 @@ class ShareTest : public ::testing::Test {
     tc = std::make_unique<TotalController>(TotalController::Deps{bus, h.director.scheduler(), h.clock, net, {}});
     for (auto m : {"wxShare", "wxShareImg", "wbShare", "wbShareImg", "qqShare", "qqShareImg"})
       bridge.answerValue(host::android::PalvoPublicUtil, m, Value());
-    for (auto m : {"shareWX", "shareWXTimeLine", "shareWB", "shareQQ", "registerScriptHandler", "callbackScriptHandler"})
+    for (auto m :
+         {"shareWX", "shareWXTimeLine", "shareWB", "shareQQ", "registerScriptHandler", "callbackScriptHandler"})
       bridge.answerValue(host::ios::PalvoPublicUtil, m, Value());
     for (auto name : {MSG_ACTIVITY_DATA_UPDATE, MSG_SET_SHARE_CD, MSG_SHOW_SHARE_RED, MSG_ACT_SHARE_SUCCESS,
                       MSG_SHARE_PHONE_CHARGE, MSG_SHARE_FOR_GOLD})
@@ -109,16 +110,19 @@ class ShareTest : public ::testing::Test {
             .toast = [this](std::string_view t) { toasts.emplace_back(t); },
             .showErrorTip = [this](std::int64_t id) { tips.push_back(id); },
             .preference = [this](std::string_view k) { return prefs[std::string(k)]; },
-            .fetchPicture = [this](const std::string& url, std::function<void(bool, const std::string&)> cb) {
-              fetches.emplace_back(url, std::move(cb));
-            },
+            .fetchPicture =
+                [this](const std::string& url, std::function<void(bool, const std::string&)> cb) {
+                  fetches.emplace_back(url, std::move(cb));
+                },
             .sdCardPath = [this] { return dir / "sd"; },
-            .copyFile = [this](const std::string& a, const std::string& b) { dialogs.push_back("copy " + a + " " + b); },
+            .copyFile = [this](const std::string& a,
+                               const std::string& b) { dialogs.push_back("copy " + a + " " + b); },
             .fullPath = [](const std::string& r) { return "/pkg/" + r; },
-            .openDialog = [this](std::string_view p, const Value& params) {
-              dialogs.push_back(std::string(p) + " " + params.dump());
-              return false;
-            },
+            .openDialog =
+                [this](std::string_view p, const Value& params) {
+                  dialogs.push_back(std::string(p) + " " + params.dump());
+                  return false;
+                },
             .random = [this](int, int) { return drawn; },
             .homePage = "https://home.example"},
         *tc);
@@ -127,9 +131,7 @@ class ShareTest : public ::testing::Test {
     return [this](const std::string& r) { results.push_back(r); };
   }
   // The newest share call of the host, answered by the host.
-  const native::FakeBridge::Call* last() const {
-    return bridge.calls().empty() ? nullptr : &bridge.calls().back();
-  }
+  const native::FakeBridge::Call* last() const { return bridge.calls().empty() ? nullptr : &bridge.calls().back(); }
   std::vector<std::string> logLines() const {
     std::vector<std::string> out;
     for (const auto& [name, values] : sent)
@@ -172,8 +174,9 @@ TEST_F(ShareTest, LinkPlaceholdersAreFilledEverywhereAndTheIconComesFromTheProdu
   const auto& args = last()->args.asList();
   EXPECT_EQ(args.at(3), Value("https://s.example/10001/a?accountId=10001&appNum=1020001001"));
   EXPECT_EQ(args.at(4), Value("res/ui/shareIcon/logo_qizen.png"));
-  EXPECT_EQ(last()->signature, "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;"
-                               "Ljava/lang/String;I)V");
+  EXPECT_EQ(last()->signature,
+            "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;"
+            "Ljava/lang/String;I)V");
   bridge.answerCallback(host::android::PalvoPublicUtil, "wxShare", Value("1"));
   EXPECT_TRUE(results.empty());
   h.clock.advance(0);
@@ -186,9 +189,9 @@ TEST_F(ShareTest, ClientLogLinesOfASchemeShareAndAnInvitation) {
   share->share({.gameType = 7, .tag = std::nullopt, .callback = recorder(), .gameId = std::nullopt});
   share->share({.gameType = 9, .tag = 1, .callback = recorder(), .gameId = 5});
   share->wxInvite(ZxrShareUtil::wxInviteId::doudizhu, "8842", "三缺一", recorder(), 101);
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"10001|0|0|7|1700000000|106|0|0\n", "10001|0|0|7|1700000000|0|0|0\n",
-                                                  "10001|0|0|9|1700000000|5|0|0\n",
-                                                  "10001|0|0|27|1700000000|101||\n"}));
+  EXPECT_EQ(logLines(),
+            (std::vector<std::string>{"10001|0|0|7|1700000000|106|0|0\n", "10001|0|0|7|1700000000|0|0|0\n",
+                                      "10001|0|0|9|1700000000|5|0|0\n", "10001|0|0|27|1700000000|101||\n"}));
   // Only the first and the invitation reached the host.
   std::size_t shares = 0;
   for (const auto& c : bridge.calls()) shares += c.method == "wxShare";
@@ -233,7 +236,8 @@ TEST_F(ShareTest, IosPassesTheHostsRealResultsAndHasNoWeiboPictureShare) {
   h.clock.advance(0);
   EXPECT_EQ(results, (std::vector<std::string>{"0", "-98", "0"}));
   // The icon path without its extension, and the extension.
-  EXPECT_EQ(share->getIOSWXImgPath("icon2"), (std::pair<std::string, std::string>{"res/ui/shareIcon/logo_qizen", "png"}));
+  EXPECT_EQ(share->getIOSWXImgPath("icon2"),
+            (std::pair<std::string, std::string>{"res/ui/shareIcon/logo_qizen", "png"}));
 }
 
 TEST_F(ShareTest, DesktopSharesAnswerThatTheAppIsMissing) {
@@ -298,12 +302,13 @@ TEST_F(ShareTest, DetailsStoreNamesRewardsAndReplaceTheFixedScheme) {
   EXPECT_EQ(share->shareInfo().at(5)["m_shareScheme"], Value::list({31}));
   share->share({.gameType = 5, .tag = 1, .callback = {}, .gameId = 0});
   EXPECT_EQ(last()->args.asList().at(1), Value("Lord"));
-  share->netMsgHandler("CS_LoadShareDetail_Ack",
-                       Value::record({{"m_nShareId", 5},
-                                      {"m_result", 0},
-                                      {"m_shareInfo", Value::record({{"m_shareName", "\xB6\xB7\xB5\xD8\xD6\xF7"},
-                                                                     {"m_shareReward", Value::list({10000, 100, 10001, 5, 7})},
-                                                                     {"m_shareScheme", Value::list({1})}})}}));
+  share->netMsgHandler(
+      "CS_LoadShareDetail_Ack",
+      Value::record({{"m_nShareId", 5},
+                     {"m_result", 0},
+                     {"m_shareInfo", Value::record({{"m_shareName", "\xB6\xB7\xB5\xD8\xD6\xF7"},
+                                                    {"m_shareReward", Value::list({10000, 100, 10001, 5, 7})},
+                                                    {"m_shareScheme", Value::list({1})}})}}));
   const Value& rec = share->shareInfo().at(5);
   EXPECT_EQ(rec.getString("m_shareName"), "斗地主");
   EXPECT_EQ(rec["m_shareScheme"], Value::list({1}));

@@ -103,29 +103,30 @@ std::optional<std::string> VoiceRecordUtil::startRecord(RecordCallback callback)
     if (!alive.expired()) onFinished(recording, clipId, fileName, callback);
   });
   native::BridgeResult r =
-      android() ? deps_.bridge.callAndroidStatic(host::android::VoiceHelper, host::method::startRecordingWriteFile,
-                                                 {Value(clipId), Value(talkPath_), Value(fileName), Value(report)},
-                                                 host::sig::TextTextTextCallback)
-                : deps_.bridge.callIosStatic(host::ios::VoiceManager, host::method::startRecording,
-                                             Value::record({{"spxFile", talkPath_ + fileName},
-                                                            {"uuid", clipId},
-                                                            {"callBackFutionId", report}}));
+      android()
+          ? deps_.bridge.callAndroidStatic(host::android::VoiceHelper, host::method::startRecordingWriteFile,
+                                           {Value(clipId), Value(talkPath_), Value(fileName), Value(report)},
+                                           host::sig::TextTextTextCallback)
+          : deps_.bridge.callIosStatic(
+                host::ios::VoiceManager, host::method::startRecording,
+                Value::record({{"spxFile", talkPath_ + fileName}, {"uuid", clipId}, {"callBackFutionId", report}}));
   if (!r.ok) {
     deps_.bridge.dropCallback(report);
-    engine::log::error("[ERROR]: VoiceRecordUtil: recording not started by the host,", native::bridgeErrorName(r.error));
+    engine::log::error("[ERROR]: VoiceRecordUtil: recording not started by the host,",
+                       native::bridgeErrorName(r.error));
     unmute();
     return refuse();
   }
   deps_.director.scheduler().unschedule(scheduler2stop_);
-  scheduler2stop_ = deps_.director.scheduler().add(engine::Scheduler::Request{
-      .fn = [this](float) {
-        scheduler2stop_ = {};
-        stopRecord();
-      },
-      .interval = 0,
-      .delay = kAutoStop,
-      .count = 1,
-      .target = this});
+  scheduler2stop_ = deps_.director.scheduler().add(engine::Scheduler::Request{.fn =
+                                                                                  [this](float) {
+                                                                                    scheduler2stop_ = {};
+                                                                                    stopRecord();
+                                                                                  },
+                                                                              .interval = 0,
+                                                                              .delay = kAutoStop,
+                                                                              .count = 1,
+                                                                              .target = this});
   return fileName;
 }
 
@@ -138,22 +139,21 @@ void VoiceRecordUtil::endRecording(bool keep) {
   scheduler.unschedule(scheduler2stop_);
   scheduler2stop_ = {};
   if (!android() && !ios()) return;
-  native::BridgeResult r =
-      android() ? deps_.bridge.callAndroidStatic(host::android::VoiceHelper, host::method::stopRecording, {},
-                                                 host::sig::None)
-                : deps_.bridge.callIosStatic(host::ios::VoiceManager, host::method::stopRecording);
+  native::BridgeResult r = android() ? deps_.bridge.callAndroidStatic(host::android::VoiceHelper,
+                                                                      host::method::stopRecording, {}, host::sig::None)
+                                     : deps_.bridge.callIosStatic(host::ios::VoiceManager, host::method::stopRecording);
   if (!r.ok) engine::log::warn("VoiceRecordUtil: stop not taken by the host,", native::bridgeErrorName(r.error));
   // A host that never reports must not leave the client silent.
   if (muted_ && !unmuteLater_) {
-    unmuteLater_ = scheduler.add(engine::Scheduler::Request{
-        .fn = [this](float) {
-          unmuteLater_ = {};
-          unmute();
-        },
-        .interval = 0,
-        .delay = kUnmuteWithoutReport,
-        .count = 1,
-        .target = this});
+    unmuteLater_ = scheduler.add(engine::Scheduler::Request{.fn =
+                                                                [this](float) {
+                                                                  unmuteLater_ = {};
+                                                                  unmute();
+                                                                },
+                                                            .interval = 0,
+                                                            .delay = kUnmuteWithoutReport,
+                                                            .count = 1,
+                                                            .target = this});
   }
 }
 
@@ -224,12 +224,14 @@ void VoiceRecordUtil::playRecord(const std::string& fileName, std::function<void
 void VoiceRecordUtil::stopPlayRecord() {
   native::BridgeResult r;
   if (android())
-    r = deps_.bridge.callAndroidStatic(host::android::VoiceHelper, host::method::stopPlayRecording, {}, host::sig::None);
+    r = deps_.bridge.callAndroidStatic(host::android::VoiceHelper, host::method::stopPlayRecording, {},
+                                       host::sig::None);
   else if (ios())
     r = deps_.bridge.callIosStatic(host::ios::VoiceManager, host::method::stopPlayVoice);
   else
     return;
-  if (!r.ok) engine::log::warn("VoiceRecordUtil: playback stop not taken by the host,", native::bridgeErrorName(r.error));
+  if (!r.ok)
+    engine::log::warn("VoiceRecordUtil: playback stop not taken by the host,", native::bridgeErrorName(r.error));
 }
 
 void VoiceRecordUtil::addVoiceRecordTouchCallback(engine::Widget& button, TouchCallback callback) {

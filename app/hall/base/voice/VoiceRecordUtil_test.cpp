@@ -9,8 +9,8 @@
 #include "engine/audio/SilentAudio.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Preferences.h"
-#include "engine/testsupport/UiDriver.h"
 #include "engine/testsupport/TempDir.h"
+#include "engine/testsupport/UiDriver.h"
 #include "engine/ui/Widget.h"
 #include "native/FakeBridge.h"
 #include "native/HostApi.h"
@@ -53,16 +53,16 @@ class VoiceTest : public ::testing::Test {
     bridge.answerValue(host::android::AliYunClient, host::method::download, Value());
     audio.setMusicVolume(0.8f);
     audio.setEffectsVolume(0.6f);
-    voice = std::make_unique<VoiceRecordUtil>(VoiceRecordUtil::Deps{
-        .bridge = bridge,
-        .director = h.director,
-        .store = store,
-        .writablePath = dir.path(),
-        .muteAll = [this](bool on) { on ? music.museAll() : music.resumeAll(); },
-        .recordPermission = [this] { return permission; },
-        .showTip = [this](std::int64_t id) { screen.push_back("tip " + std::to_string(id)); },
-        .toast = [this](std::string_view t) { screen.push_back("toast " + std::string(t)); },
-        .newClipId = [] { return std::string(kClip); }});
+    voice = std::make_unique<VoiceRecordUtil>(
+        VoiceRecordUtil::Deps{.bridge = bridge,
+                              .director = h.director,
+                              .store = store,
+                              .writablePath = dir.path(),
+                              .muteAll = [this](bool on) { on ? music.museAll() : music.resumeAll(); },
+                              .recordPermission = [this] { return permission; },
+                              .showTip = [this](std::int64_t id) { screen.push_back("tip " + std::to_string(id)); },
+                              .toast = [this](std::string_view t) { screen.push_back("toast " + std::string(t)); },
+                              .newClipId = [] { return std::string(kClip); }});
   }
   VoiceRecordUtil::RecordCallback recorder() {
     return [this](const Result& r) { heard.push_back(r); };
@@ -75,7 +75,10 @@ class VoiceTest : public ::testing::Test {
   bool silent() const { return audio.musicVolume() == 0 && audio.effectsVolume() == 0; }
   bool restored() const { return audio.musicVolume() == 0.8f && audio.effectsVolume() == 0.6f; }
   // The host says the clip file is complete.
-  void finish() { ASSERT_TRUE(bridge.answerCallback(host::android::VoiceHelper, host::method::startRecordingWriteFile, Value("done"))); }
+  void finish() {
+    ASSERT_TRUE(
+        bridge.answerCallback(host::android::VoiceHelper, host::method::startRecordingWriteFile, Value("done")));
+  }
 };
 
 TEST_F(VoiceTest, ClipFolderIsMadeAndTheRemoteFolderIsTheStoresVoiceFolder) {
@@ -181,7 +184,8 @@ TEST_F(VoiceTest, ASilentHostGetsTheVolumesBackTwoSecondsAfterTheStop) {
   h.clock.advance(0.1);
   EXPECT_TRUE(restored());
   // A start the host refuses brings them back at once.
-  bridge.fail(host::android::VoiceHelper, host::method::startRecordingWriteFile, native::BridgeError::ExceptionOccurred);
+  bridge.fail(host::android::VoiceHelper, host::method::startRecordingWriteFile,
+              native::BridgeError::ExceptionOccurred);
   EXPECT_EQ(voice->startRecord(recorder()), std::nullopt);
   EXPECT_TRUE(restored());
   EXPECT_FALSE(voice->autoStopPending());
@@ -189,7 +193,8 @@ TEST_F(VoiceTest, ASilentHostGetsTheVolumesBackTwoSecondsAfterTheStop) {
 
 TEST_F(VoiceTest, ALateReportOfAnEarlierRecordingKeepsTheCurrentOneMuted) {
   (void)voice->startRecord(recorder());
-  const int first = *bridge.callbackOf(*bridge.lastCall(host::android::VoiceHelper, host::method::startRecordingWriteFile));
+  const int first =
+      *bridge.callbackOf(*bridge.lastCall(host::android::VoiceHelper, host::method::startRecordingWriteFile));
   h.clock.advance(1);
   voice->cancelRecord();
   (void)voice->startRecord(recorder());
@@ -226,8 +231,9 @@ TEST_F(VoiceTest, AWholeClipFlowLogsNoCredential) {
 }
 
 TEST_F(VoiceTest, OnlyPlainClipNamesBecomePaths) {
-  for (const std::string& bad : std::vector<std::string>{"../a.spx", "a/b.spx", ".spx", "a.mp3", "a..spx", std::string(65, 'a') + ".spx",
-                          std::string("a\0b.spx", 7), "/etc/x.spx"}) {
+  for (const std::string& bad :
+       std::vector<std::string>{"../a.spx", "a/b.spx", ".spx", "a.mp3", "a..spx", std::string(65, 'a') + ".spx",
+                                std::string("a\0b.spx", 7), "/etc/x.spx"}) {
     int done = 0;
     voice->playRecord(bad, [&] { ++done; });
     EXPECT_EQ(done, 1) << bad;  // at once
