@@ -24,17 +24,21 @@
 #include "app/hall/base/network/HttpUrl.h"
 #include "app/hall/base/third/AliYunUtil.h"
 #include "app/hall/base/third/WxUserInfor.h"
+#include "app/hall/base/third/ZxrShareUtil.h"
+#include "app/hall/base/voice/VoiceRecordUtil.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/main/model/MsgBurialData.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/third/OutsideIPUtil.h"
 #include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/base/util/ErrorTipsBroadcast.h"
 #include "app/hall/base/util/GameMusicUtil.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/Platform.h"
+#include "app/hall/base/util/SensitiveWords.h"
 #include "app/hall/base/util/ToolKitNodes.h"
 #include "app/hall/base/util/ZxrPhoneInfoUtil.h"
 #include "app/hall/clipboardText/ClipboardTextController.h"
@@ -61,7 +65,6 @@ namespace hall {
 class MyApp;
 class UpdateController;
 class LoginController;
-class GameController;
 
 struct AppContext {
   explicit AppContext(engine::FileUtils fileUtils,
@@ -131,8 +134,6 @@ struct AppContext {
   // Function nodes the hall server opened (absent before the first switch
   // notice; replaced whole by each one).
   std::optional<std::set<int>> funcOpenList;
-  // System avatar data for the legacy head icon; nothing fills it.
-  engine::Value systemAvatarData;
   // The logged-in player's record.
   Player player;
   // The product's row of VjoAppShowNodeCfg once the hall layout asked for
@@ -162,6 +163,10 @@ struct AppContext {
 
   // The design tables, made when the hall core loads (MyApp).
   std::unique_ptr<ConfigUtil> design;
+  // The nickname word list (read at its first question) and the error-tip
+  // broadcast; made when the hall core loads (MyApp).
+  std::unique_ptr<SensitiveWords> sensitiveWords;
+  std::unique_ptr<ErrorTipsBroadcast> errorTips;
 
   // The screen framework: view stack, counters, blocker and loading slots,
   // layout adapter with the scene stack, view registry and navigator.
@@ -192,11 +197,15 @@ struct AppContext {
   // The cloud object store (g_AliYunUtil), made with the first login
   // controller; the log upload goes through it from then on.
   std::unique_ptr<AliYunUtil> aliYun;
+  // The voice recorder (VoiceRecordUtil), on the store's voice folder.
+  std::unique_ptr<VoiceRecordUtil> voiceRecord;
+  // Sharing and share rewards (ZxrShareUtil); its reply handlers stay
+  // registered on the dispatcher for the run. No screen of this build
+  // opens a share.
+  std::unique_ptr<ZxrShareUtil> shareUtil;
   GlobalControllers globals;
   // The WeChat identity (g_wxUserInfor); absent until an authorisation.
   std::optional<WxUserInfor> wxUserInfor;
-  // The sub-game controller being entered or played; owned by its module.
-  GameController* gameController = nullptr;
 
   // The application object, created once by the start function or by the
   // update scene when it is done; lives until the context goes.

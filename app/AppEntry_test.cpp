@@ -10,6 +10,7 @@
 
 #include "app/MyApp.h"
 #include "app/assetmgr/UpdateScene.h"
+#include "app/hall/base/util/ToolKit.h"
 #include "app/hall/login/LoginScene.h"
 #include "app/testsupport/StartupPackage.h"
 #include "engine/audio/SilentAudio.h"
@@ -99,6 +100,11 @@ TEST_F(AppEntryTest, TotalUpdateGoesThroughTheUpdateSceneToTheLoginScene) {
   ctx->wechatAuthorize->getWechatAuthorizeCode([&](bool ok) { wechat = ok; });
   EXPECT_EQ(wechat, false);
   EXPECT_EQ(ctx->wxUserInfor->wx_loginType, 1);
+  ASSERT_TRUE(ctx->voiceRecord);
+  EXPECT_EQ(ctx->voiceRecord->serverTalkPath(), ctx->aliYun->voicePath());
+  EXPECT_EQ(ctx->voiceRecord->startRecord(), std::nullopt);  // no microphone here
+  ASSERT_TRUE(ctx->shareUtil);
+  EXPECT_EQ(ctx->network->dispatcher().getMsgCallbacks().count(ConnectionId("LOBBY_SERVER"), "CS_ShareSubmit_Ack"), 1u);
 
   // The update scene started the application once; more frames change nothing.
   clock.advance(1.0);
@@ -113,6 +119,76 @@ TEST_F(AppEntryTest, TotalUpdateOffRunsTheApplicationAtOnce) {
   EXPECT_FALSE(log.contains("UpdateScene"));
   EXPECT_TRUE(ctx->busLoaded);
   EXPECT_EQ(director.getDesignSize(), (engine::Size{1280, 720}));
+}
+
+// Every service the client has is made on the way to the login screen.
+TEST_F(AppEntryTest, AHeadlessStartCreatesEveryBuiltService) {
+  package.write("res/app/MyAppConfig.json", R"({"TOTAL_UPDATE": false})");
+  package.write("res/app/config/HttpEndpoints.json", R"({"publicIp": "http://127.0.0.1:9", "connectTimeoutSeconds": 1})");
+  engine::log::Capture quiet;
+  ctx = package.context(native::TargetPlatform::Linux, false);
+  ctx->director = &director;
+  ctx->audio = std::make_unique<engine::SilentAudio>();
+  entry = std::make_unique<AppEntry>(*ctx);
+  ASSERT_TRUE(entry->start());
+  for (int i = 0; i < 10; ++i) clock.advance(0.1);
+  const std::pair<const char*, bool> services[] = {
+      {"platform", ctx->platform != nullptr},
+      {"outsideIp", ctx->outsideIp != nullptr},
+      {"userDefault", ctx->userDefault != nullptr},
+      {"audio", ctx->audio != nullptr},
+      {"gameMusicUtil", ctx->gameMusicUtil != nullptr},
+      {"gameSwitchUtil", ctx->gameSwitchUtil != nullptr},
+      {"toolKitInit", static_cast<bool>(ctx->toolKitInit)},
+      {"app", ctx->app != nullptr},
+      {"design", ctx->design != nullptr},
+      {"uiFramework", ctx->uiFramework != nullptr},
+      {"network", ctx->network != nullptr},
+      {"appState", ctx->appState != nullptr},
+      {"errorTips", ctx->errorTips != nullptr},
+      {"sensitiveWords", ctx->sensitiveWords != nullptr},
+      {"loginController", ctx->loginController != nullptr},
+      {"smsCoolTimeList", ctx->smsCoolTimeList != nullptr},
+      {"wechatAuthorize", ctx->wechatAuthorize != nullptr},
+      {"aliYun", ctx->aliYun != nullptr},
+  };
+  std::vector<std::string> missing;
+  for (const auto& [name, made] : services)
+    if (!made) missing.emplace_back(name);
+  EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+  EXPECT_EQ(runningClass(director), "LoginScene");
+  // Sockets know the login host with its fallbacks and report to the crash reporter.
+  auto& env = ctx->network->env();
+  EXPECT_EQ(env.loginHost, ctx->conf.LOGIN_SERVER_IP.value_or(""));
+  EXPECT_EQ(env.loginFallbackAddresses, ctx->conf.LOGIN_FALLBACK_ADDRESSES);
+  env.reportException("DNS failed", "err:x");
+  EXPECT_TRUE(quiet.contains("BuglyUtil:reportException\tDNS failed"));
+}
+
+// The channel entry points reach the running client's controllers.
+TEST_F(AppEntryTest, WechatAndMaintenanceEntryPointsReachTheRunningClient) {
+  package.write("res/app/MyAppConfig.json", R"({"TOTAL_UPDATE": false})");
+  engine::log::Capture log;
+  ASSERT_TRUE(start());
+  clock.advance(0.1);
+  ASSERT_TRUE(ctx->loginController);
+  std::vector<std::string> statuses;
+  MsgOwner owner;
+  ctx->bus.addMsgCallBack(owner, MSG_CHECK_SERVER_STATUS, [&](std::string_view, const MsgArgs& a) {
+    statuses.push_back(a.empty() ? "none" : a.at(0).dump());
+  });
+  ToolKit::checkServerStatus(*ctx, 0);
+  std::optional<int> bound;
+  ToolKit::bindingWx(*ctx, [&](int result) { bound = result; });
+  EXPECT_FALSE(bound);  // never inside the call
+  clock.advance(0.1);
+  clock.advance(0.1);
+  EXPECT_EQ(bound, 2);
+  EXPECT_EQ(statuses, (std::vector<std::string>{"null"}));  // this build has no maintenance endpoint
+
+  ctx->loginController.reset();
+  ToolKit::loginByWx(*ctx, [](int) {});
+  EXPECT_TRUE(log.contains("[ERROR] ToolKit: no login controller for the WeChat login"));
 }
 
 TEST_F(AppEntryTest, StartUpCreatesTheDeviceServicesAndLooksUpThePublicIp) {

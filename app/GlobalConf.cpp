@@ -38,6 +38,9 @@ std::string GlobalConf::describe() const {
   line("POINT_URL", text(POINT_URL));
   line("CHECK_UPDATE", text(CHECK_UPDATE));
   line("BUGLY_APPID", text(BUGLY_APPID));
+  std::string fallbacks;
+  for (const auto& ip : LOGIN_FALLBACK_ADDRESSES) fallbacks += (fallbacks.empty() ? "" : ", ") + quoted(ip);
+  line("LOGIN_FALLBACK_ADDRESSES", "{" + fallbacks + "}");
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace hall {
 
@@ -50,6 +51,9 @@ struct GlobalConf {
   std::optional<std::string> POINT_URL;
   std::optional<std::string> CHECK_UPDATE;
   std::optional<std::string> BUGLY_APPID;
+  // IPv4 addresses the login host is tried at when its name does not
+  // resolve; read whatever the server type.
+  std::vector<std::string> LOGIN_FALLBACK_ADDRESSES;
 
   // Positions 4-7 of the channel id ("0001": the official channel).
   std::string channelPart() const { return CHANNEL_ID.size() > 3 ? CHANNEL_ID.substr(3, 4) : std::string(); }

@@ -1,5 +1,8 @@
 #include "app/MyApp.h"
 
+#include <memory>
+#include <utility>
+
 #include "app/AppContext.h"
 #include "app/FrameworkConfig.h"
 #include "app/assetmgr/UpdateController.h"
@@ -8,12 +11,24 @@
 #include "app/hall/base/ui/UrlImage.h"
 #include "app/hall/base/ui/ViewNavigator.h"
 #include "app/hall/base/ui/WidgetViews.h"
+#include "app/hall/base/util/ToolKitScreens.h"
+#include "app/hall/base/util/ToolKitStartup.h"
 #include "app/hall/login/LoginScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 
 namespace hall {
+namespace {
+
+// A hook whose feature this build does not have yet: it says so once.
+std::function<void()> notBuilt(std::string line) {
+  return [said = std::make_shared<bool>(false), line = std::move(line)] {
+    if (!std::exchange(*said, true)) engine::log::warn(line);
+  };
+}
+
+}  // namespace
 
 void MyApp::loadModule(AppContext& ctx) {
   if (ctx.busLoaded) return;
@@ -24,13 +39,29 @@ void MyApp::loadModule(AppContext& ctx) {
   if (!ctx.design) ctx.design = std::make_unique<ConfigUtil>(ctx.files, ctx.funcOpenList, ctx.conf.PRODUCT_ID.value_or(0));
   ctx.uiFramework = std::make_unique<UiFramework>(*ctx.director, ctx.ui.get());
   ctx.uiFramework->setDesign(ctx.design.get());
+  UiFramework* fw = ctx.uiFramework.get();
+  if (!ctx.errorTips) ctx.errorTips = std::make_unique<ErrorTipsBroadcast>(ctx.bus);
+  if (!ctx.sensitiveWords)
+    ctx.sensitiveWords = std::make_unique<SensitiveWords>(SensitiveWords::fromFiles(
+        ctx.files, {[fw](double seconds, const std::string& text) { ToolKitScreens::addLoadingDialog(*fw, seconds, text); },
+                    [fw] { ToolKitScreens::removeLoadingDialog(*fw); }}));
   DispatcherServices services;
   engine::Director* director = ctx.director;
   services.endMainLoop = [director] { director->end(); };
   services.navigator = &ctx.uiFramework->navigator();
-  UiFramework* fw = ctx.uiFramework.get();
   services.toast = [fw](std::string_view text) { fw->showToast(text); };
+  ConfigUtil* design = ctx.design.get();
+  services.funcOpenStatus = [design](std::int64_t node) { return design->getFuncOpenStatus(node); };
   services.accountId = [&ctx] { return static_cast<std::int64_t>(ctx.player.getAccountID()); };
+  services.uploadLogs = [&ctx](std::string_view datePrefix) {
+    const std::int64_t account = ctx.player.getAccountID();
+    (void)logUtilOf(ctx).updateLogsByDate(datePrefix, static_cast<std::uint64_t>(account > 0 ? account : 0));
+  };
+  services.controllerPath = [said = notBuilt("MyApp: no game modules in this build; the last game is not resumed")](
+                                std::int64_t) -> std::optional<std::string> {
+    said();
+    return std::nullopt;
+  };
   services.refreshCloudKey = [&ctx] {
     if (ctx.aliYun) ctx.aliYun->updateAliyunExpireSecond();
   };
@@ -41,6 +72,9 @@ void MyApp::loadModule(AppContext& ctx) {
   ctx.network =
       std::make_unique<NetworkCore>(*ctx.director, ctx.files, ctx.conf, ctx.bus, std::move(services), &ctx.http);
   ctx.network->env().getPhoneIP = [&ctx] { return ctx.phoneInfo.getPhoneIP(); };
+  ctx.network->env().reportException = [&ctx](std::string_view title, std::string_view text) {
+    ctx.bugly.reportException(title, text);
+  };
   if (!ctx.appState) ctx.appState = &ctx.network->dispatcher();
   ctx.uiFramework->setConnection(&ctx.network->connectionState());
   // URL images fetch through the web client with the web settings' time-outs.

@@ -47,6 +47,8 @@ inline constexpr std::string_view CallbackInt = "(II)V";
 inline constexpr std::string_view TextTextCallback = "(Ljava/lang/String;Ljava/lang/String;I)V";
 inline constexpr std::string_view IntTextTextToBool = "(ILjava/lang/String;Ljava/lang/String;)Z";
 inline constexpr std::string_view BoolToBool = "(Z)Z";
+inline constexpr std::string_view TextCallback = "(Ljava/lang/String;I)V";
+inline constexpr std::string_view TextTextTextCallback = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V";
 inline constexpr std::string_view TextTextTextBoolToNone =
     "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Z)V";
 }  // namespace sig
@@ -128,6 +130,10 @@ inline constexpr std::string_view startRecordingWriteFile = "startRecordingWrite
 inline constexpr std::string_view stopRecording = "stopRecording";
 inline constexpr std::string_view playVoiceFile = "playVoiceFile";
 inline constexpr std::string_view stopPlayRecording = "stopPlayRecording";
+// iOS VoiceManager.
+inline constexpr std::string_view startRecording = "startRecording";
+inline constexpr std::string_view playVoice = "playVoice";
+inline constexpr std::string_view stopPlayVoice = "stopPlayVoice";
 }  // namespace method
 
 // The global entries the host calls into the client.

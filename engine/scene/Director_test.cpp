@@ -152,6 +152,38 @@ TEST_F(DirectorFixture, RealClockFramesAreCappedAfterAStall) {
   EXPECT_LE(last, 0.25);
 }
 
+// A clock that jumps where it is told and drives no frames itself, as a
+// real clock after the process was stopped or the window dragged.
+class JumpingClock final : public Clock {
+ public:
+  double now() const override { return now_; }
+  double unixTime() const override { return 1700000000.0 + now_; }
+  double now_ = 100;
+};
+
+TEST(DirectorFrames, AStalledClockGivesOneCappedStepAndTimeGoingBackNone) {
+  JumpingClock clock;
+  Director director(clock);
+  director.setMaxFrameStep(0.25);
+  std::vector<float> steps;
+  director.scheduler().scheduleEveryFrame([&](float dt) { steps.push_back(dt); });
+  director.frame();  // the first frame counts from the director's start
+  steps.clear();
+  struct Case {
+    double jump;
+    float step;
+  };
+  const Case cases[] = {{0.1, 0.1f}, {30, 0.25f}, {0.25, 0.25f}, {-5, 0}, {0.05, 0.05f}};
+  for (const auto& c : cases) {
+    clock.now_ += c.jump;
+    director.frame();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_NEAR(steps.back(), c.step, 1e-6) << "after a jump of " << c.jump;
+  }
+  // A 30-s stall ran the every-frame timer once, not 120 times.
+  EXPECT_EQ(steps.size(), std::size(cases));
+}
+
 TEST(DirectorScreen, FixedWidthScaling) {
   struct Case {
     Size frame;

@@ -20,6 +20,7 @@
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/LoginWorld.h"
+#include "tools/devserver/ShareWorld.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
   }
   devserver::LoginWorld loginWorld(server, loginOptions);
   devserver::CloudKeys::install(server.hall());
+  devserver::ShareWorld shareWorld(server);
   httpOptions.log = options.log;
   devserver::HttpDevServer http(httpOptions);
   if (!updateDir.empty()) http.serveUpdateWorld(updateDir);

@@ -1,6 +1,8 @@
 #include "app/hall/base/log/LogUtil.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -183,6 +185,30 @@ TEST_F(LogUtilTest, MirrorEndsWithTheInstance) {
   engine::log::print("after the mirror");  // must not reach a destroyed mirror
   log.flush();
   EXPECT_EQ(read("20240101_010102_1.log"), "");
+}
+
+// The writer's own limits, as the client makes it: 200000 records a file,
+// the 100 newest files kept.
+TEST_F(LogUtilTest, DefaultLimitsAre200000RecordsAFileAnd100Files) {
+  ASSERT_TRUE(FileUtils::createDirectories(logs()));
+  for (int day = 1; day <= 150; ++day) touch("20230101_000000_" + std::to_string(day) + ".log");
+  LogUtil::Options o;
+  o.writablePath = dir.path();
+  o.clock = [this] { return now; };
+  LogUtil log(std::move(o));
+  EXPECT_EQ(FileUtils::listDirectory(logs()).size(), 100u);  // with the new run's file
+  EXPECT_TRUE(FileUtils::isFile(logs() + "20230101_000000_150.log"));
+  EXPECT_FALSE(FileUtils::isFile(logs() + "20230101_000000_51.log"));
+  for (int i = 0; i < 199999; ++i) log.writeLog(i);
+  EXPECT_EQ(log.currentFileIndex(), 1u);
+  log.writeLog("last");  // the 200000th moves on to file 2
+  EXPECT_EQ(log.currentFileIndex(), 2u);
+  log.writeLog("next");
+  log.flush();
+  const std::string first = read("20240101_010102_1.log");
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 200000);
+  EXPECT_TRUE(first.ends_with("last\t\n"));
+  EXPECT_EQ(read("20240101_010102_2.log"), "[2024-01-01 01:01:02] next\t\n");
 }
 
 TEST_F(LogUtilTest, PruningKeepsTheNewestFiles) {

@@ -17,6 +17,7 @@ NetworkCore::NetworkCore(engine::Director& director, const engine::FileUtils& fi
       ownHttp_(http ? nullptr : std::make_unique<engine::HttpClient>()),
       http_(http ? http : ownHttp_.get()) {
   env_.loginHost = conf.LOGIN_SERVER_IP.value_or("");
+  env_.loginFallbackAddresses = conf.LOGIN_FALLBACK_ADDRESSES;
   protocol_.loadStartup();
   connections_.setMessageSink([this](const ConnectionId& id, const std::string& name, const engine::Value& msgs) {
     dispatcher_.onLogonSvrData(id, name, msgs);

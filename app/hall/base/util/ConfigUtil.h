@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/hall/base/define/Macro.h"
 #include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
 
@@ -153,7 +154,7 @@ class ConfigUtil {
   const FuncOpenList& openList_;
   std::int64_t productId_;
   bool debugMode_;
-  std::string rsaPublicKey_;
+  std::string rsaPublicKey_{GlobalDefine::RsaPublicKey};  // the build's key until one is set
   std::unordered_map<std::string, Table> cache_;
   Table platformErrCode_;  // VjoErrorCodeCfg, set on first use
   Table localErrCode_;     // VjoTextTipsCfg, set on first use

@@ -371,6 +371,11 @@ TEST(ConfigUtilText, RsaWithThePublicKeySetting) {
 
   Tables t;
   engine::log::Capture log;
+  // Without a key of its own the build's key is used: one 1024-bit block.
+  auto withBuildKey = t.cfg.U2R("x");
+  ASSERT_TRUE(withBuildKey);
+  EXPECT_EQ(withBuildKey->size(), 172u) << *withBuildKey;
+  t.cfg.setRsaPublicKey("");
   EXPECT_FALSE(t.cfg.U2R("x")) << "no key configured";
   EXPECT_TRUE(log.contains("[ERROR]: get nil when attempt to get RsaPublicKey!"));
   t.cfg.setRsaPublicKey("bm90IGEga2V5");

@@ -225,13 +225,24 @@ TEST(MsgEvent, DestroyingTheActiveOnlyOneOwnerRestoresThePrevious) {
   EXPECT_EQ(sendAndTake(bus, journal, MSG_SHOW_ERROR_TIPS), Journal{"login"});
 }
 
+// The owner forgets the dead bus: removing is harmless, and it can join a
+// new bus and hear it, without the old registration.
 TEST(MsgEvent, OwnerOutlivingTheBusIsHarmless) {
   MsgOwner owner;
+  int oldHeard = 0, newHeard = 0;
   {
     MsgEvent bus;
-    bus.addMsgCallBack(owner, MSG_RED_DOT, [](std::string_view, const MsgArgs&) {});
+    bus.addMsgCallBack(owner, MSG_RED_DOT, [&](std::string_view, const MsgArgs&) { ++oldHeard; });
   }
   owner.removeAll();
+  MsgEvent next;
+  next.addMsgCallBack(owner, MSG_RED_DOT, [&](std::string_view, const MsgArgs&) { ++newHeard; });
+  EXPECT_TRUE(next.sendMsg(MSG_RED_DOT));
+  EXPECT_EQ(oldHeard, 0);
+  EXPECT_EQ(newHeard, 1);
+  owner.removeAll();
+  (void)next.sendMsg(MSG_RED_DOT);
+  EXPECT_EQ(newHeard, 1);
 }
 
 TEST(MsgEvent, NestedSendIsDeliveredCompletelyFirst) {

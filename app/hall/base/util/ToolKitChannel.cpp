@@ -2,11 +2,14 @@
 
 #include <charconv>
 
+#include "app/AppContext.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ToolKitServices.h"
+#include "app/newHall/message/LoginController.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Preferences.h"
+#include "engine/scene/Director.h"
 #include "native/HostApi.h"
 #include "native/NativeBridge.h"
 
@@ -134,14 +137,14 @@ std::optional<std::int64_t> ToolKitChannel::getSdkType(const GlobalConf& conf, C
 std::optional<std::int64_t> ToolKitChannel::getThirdLoginType(const GlobalConf& conf, ConfigUtil& design,
                                                               int targetPlatform) {
   if (conf.LOGIN_TYPE) return *conf.LOGIN_TYPE;
-  auto table = platformTable(design, "[ERROR]: get nil when attempt to get sdk type!");
-  if (!table) return std::nullopt;
   if (getChannelType(conf) == GlobalDefine::ChannelType::zxr) {
-    // The WeChat rows of the platform table.
+    // The WeChat rows of the platform table, known without reading it.
     if (targetPlatform == TP::Android) return 1;
     if (native::isIos(targetPlatform)) return 0;
-  } else if (auto row = rowOfChannel(*table, conf.CHANNEL_ID)) {
-    return row->key;
+  } else {
+    auto table = platformTable(design, "[ERROR]: get nil when attempt to get sdk type!");
+    if (!table) return std::nullopt;
+    if (auto row = rowOfChannel(*table, conf.CHANNEL_ID)) return row->key;
   }
   engine::log::print("[ERROR]: 获取第三方登录类型失败!");
   return std::nullopt;
@@ -273,6 +276,27 @@ void ToolKitChannel::addBeginGameNotice(std::shared_ptr<RollNoticeController>& s
 void g_GetUserId(native::NativeBridge& bridge, std::string_view accountId) {
   if (bridge.targetPlatform() != TP::Android) return;
   bridge.callAndroidStatic(kActivity, "setGameId", {engine::Value(accountId)}, "(Ljava/lang/String;)V");
+}
+
+void ToolKitChannel::bindingWx(AppContext& ctx, std::function<void(int result)> callback) {
+  engine::log::warn("ToolKit: no user centre in this build; WeChat binding fails");
+  if (callback && ctx.director) ctx.director->scheduler().nextFrame([callback = std::move(callback)] { callback(2); });
+}
+
+void ToolKitChannel::loginByWx(AppContext& ctx, std::function<void(int result)> callback) {
+  if (!ctx.loginController) {
+    engine::log::error("[ERROR] ToolKit: no login controller for the WeChat login");
+    return;
+  }
+  ctx.loginController->loginByWx(std::move(callback));
+}
+
+void ToolKitChannel::checkServerStatus(AppContext& ctx, std::int64_t roomId) {
+  if (!ctx.loginController) {
+    engine::log::error("[ERROR] ToolKit: no login controller for the maintenance check");
+    return;
+  }
+  ctx.loginController->checkServerStatus(roomId);
 }
 
 }  // namespace hall

@@ -32,6 +32,7 @@ class NativeBridge;
 
 namespace hall {
 
+struct AppContext;
 class ConfigUtil;
 class RollNoticeController;
 
@@ -95,6 +96,16 @@ class ToolKitChannel {
   static bool checkBindWx(const GlobalConf& conf, std::string_view bindThirdAccList);
   // Whether the older platform handed an account over to this program.
   static bool checkFromOldPlatform(native::NativeBridge& bridge);
+
+  // Binds the current WeChat account to the player; the callback gets 0
+  // (bound), 1 (bound to another player) or 2 (error). Without a user
+  // centre in this build every attempt is an error, on the next frame.
+  static void bindingWx(AppContext& ctx, std::function<void(int result)> callback);
+  // Switches to the account of the current WeChat authorisation (the login
+  // controller).
+  static void loginByWx(AppContext& ctx, std::function<void(int result)> callback);
+  // The maintenance state of a room (0: the hall), answered by broadcast.
+  static void checkServerStatus(AppContext& ctx, std::int64_t roomId);
 
   // Makes the rolling-notice controller in its slot when it is empty, then
   // hands it the notice for that many seconds (5 when absent).

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "app/hall/base/util/ConfigUtil.h"
 #include "engine/base/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TextField.h"
 
 namespace hall {
 namespace {
@@ -76,6 +79,29 @@ std::string ToolKitInput::getCapcha(std::mt19937& random) {
   std::string code;
   for (int i = 0; i < 4; ++i) code.push_back(kAlphabet[pick(random)]);
   return code;
+}
+
+void ToolKitInput::setPwdshowHide(engine::TextField& field, engine::Button& button, ConfigUtil& design) {
+  // The text is set again so the field draws it in the new mode.
+  std::string text = field.getString();
+  if (field.isPasswordEnabled()) {
+    field.setPasswordEnabled(false);
+    button.setTitleText(design.STR(16, 1));
+  } else {
+    button.setTitleText(design.STR(17, 1));
+    field.setPasswordEnabled(true);
+  }
+  field.setString(std::move(text));
+}
+
+void ToolKitInput::setPwdTextfield(engine::TextField* field) {
+  if (!field) {
+    engine::log::print("[ERROR]: 输 入 框 获 取 失 败 !");
+    return;
+  }
+  field->setMaxLengthEnabled(true);
+  field->setMaxLength(kUserPwdMax);
+  field->setPlaceHolder(std::string(kPasswordHint));
 }
 
 }  // namespace hall

@@ -10,7 +10,14 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+class Button;
+class TextField;
+}  // namespace engine
+
 namespace hall {
+
+class ConfigUtil;
 
 // Local tip ids of the input checks.
 namespace tip {
@@ -49,6 +56,13 @@ class ToolKitInput {
 
   // Four characters drawn uniformly from 0-9, a-z and A-Z.
   static std::string getCapcha(std::mt19937& random);
+
+  // Flips a password field between hidden and shown text; the button's
+  // title (UI strings 16 and 17) names what a tap does next.
+  static void setPwdshowHide(engine::TextField& field, engine::Button& button, ConfigUtil& design);
+  // A password field: at most kUserPwdMax characters, with its hint.
+  static void setPwdTextfield(engine::TextField* field);
+  static constexpr std::string_view kPasswordHint = "8-18位字母、数字组合";
 };
 
 }  // namespace hall

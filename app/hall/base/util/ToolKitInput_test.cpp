@@ -5,7 +5,11 @@
 #include <set>
 
 #include "app/hall/base/util/ToolKit.h"
+#include "app/hall/base/util/testsupport/DesignTablesFixture.h"
 #include "engine/base/Log.h"
+#include "engine/nodes/UiContext.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TextField.h"
 
 namespace hall {
 namespace {
@@ -118,6 +122,32 @@ TEST(ToolKitInput, CapchaDrawsFromTheAlphabet) {
   std::mt19937 again(7);
   std::mt19937 first(7);
   EXPECT_EQ(ToolKit::getCapcha(again), ToolKit::getCapcha(first));
+}
+
+// Each tap shows or hides the typed text, keeps it and names the next step.
+TEST(ToolKitInput, PasswordFieldShowsAndHidesItsText) {
+  testing::DesignTablesFixture tables;
+  engine::UiContext ui(tables.files);
+  auto field = engine::TextField::create(ui);
+  auto button = engine::Button::create(ui);
+  ToolKit::setPwdTextfield(field.get());
+  EXPECT_EQ(field->getPlaceHolder(), "8-18位字母、数字组合");
+  field->setString(std::string(20, 'a'));
+  EXPECT_EQ(field->getString(), std::string(18, 'a'));
+  field->setString("abc12345");
+  field->setPasswordEnabled(true);
+  ToolKit::setPwdshowHide(*field, *button, tables.cfg);
+  EXPECT_FALSE(field->isPasswordEnabled());
+  EXPECT_EQ(button->getTitleText(), "隐藏密码");
+  EXPECT_EQ(field->getString(), "abc12345");
+  ToolKit::setPwdshowHide(*field, *button, tables.cfg);
+  EXPECT_TRUE(field->isPasswordEnabled());
+  EXPECT_EQ(button->getTitleText(), "显示密码");
+  EXPECT_EQ(field->getString(), "abc12345");
+
+  engine::log::Capture log;
+  ToolKit::setPwdTextfield(nullptr);
+  EXPECT_TRUE(log.contains("[ERROR]: 输 入 框 获 取 失 败 !"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/hall/base/third/AliYunUtil.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "engine/base/Clock.h"
 #include "engine/platform/DataFile.h"
@@ -43,6 +44,15 @@ double ToolKitStartup::getTimeMs(const engine::Clock& clock) { return clock.unix
 std::int64_t ToolKitStartup::getServerTimeStamp(const AppContext& ctx, const engine::Clock& clock) {
   std::int64_t diff = ctx.network ? ctx.network->dispatcher().serverTimestampDiff() : 0;
   return static_cast<std::int64_t>(std::floor(clock.unixTime())) + diff;
+}
+
+LogUtil& logUtilOf(AppContext& ctx) {
+  // Uploads go to the cloud store once it exists (it also hands itself over
+  // to a writer made before it).
+  if (!ctx.logUtil)
+    ctx.logUtil = std::make_unique<LogUtil>(
+        LogUtil::Options{.writablePath = ctx.files.writablePath(), .uploader = ctx.aliYun.get()});
+  return *ctx.logUtil;
 }
 
 }  // namespace hall

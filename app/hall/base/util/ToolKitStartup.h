@@ -45,12 +45,15 @@ class ToolKitStartup {
   static std::int64_t getServerTimeStamp(const AppContext& ctx, const engine::Clock& clock);
 };
 
+// The run's local log writer, made on first use on every platform (the
+// console mirror, TLOG or a log-upload command, whichever comes first).
+LogUtil& logUtilOf(AppContext& ctx);
+
 // One line of the local log on every platform, whatever the local-log
-// setting: the context's log writer, created when absent.
+// setting.
 template <typename... Items>
 void TLOG(AppContext& ctx, const Items&... items) {
-  if (!ctx.logUtil) ctx.logUtil = std::make_unique<LogUtil>(LogUtil::Options{.writablePath = ctx.files.writablePath()});
-  ctx.logUtil->writeLog(items...);
+  logUtilOf(ctx).writeLog(items...);
 }
 
 }  // namespace hall

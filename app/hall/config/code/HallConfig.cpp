@@ -1,5 +1,7 @@
 #include "app/hall/config/code/HallConfig.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -8,6 +10,7 @@
 #include "app/MyApp.h"
 #include "app/MyAppConfig.h"
 #include "app/assetmgr/UpdateScene.h"
+#include "app/hall/base/util/ToolKitStartup.h"
 #include "engine/base/Log.h"
 #include "engine/platform/DataFile.h"
 #include "engine/scene/Director.h"
@@ -113,6 +116,17 @@ void HallConfig::chooseEndpoints(GlobalConf& conf, const engine::Value& settings
   conf.POINT_URL.reset();
   conf.CHECK_UPDATE.reset();
   conf.BUGLY_APPID.reset();
+  conf.LOGIN_FALLBACK_ADDRESSES.clear();
+
+  if (const engine::Value* list = settings.find("loginFallbackAddresses"); list && list->isList()) {
+    for (const auto& ip : list->asList()) {
+      in_addr parsed{};
+      if (ip.isString() && ::inet_pton(AF_INET, ip.asString().c_str(), &parsed) == 1)
+        conf.LOGIN_FALLBACK_ADDRESSES.push_back(ip.asString());
+      else
+        engine::log::error("[ERROR] endpoint settings: a login fallback address is no IPv4 address:", ip.dump());
+    }
+  }
 
   const auto group = productGroup(conf.PRODUCT_ID);
   if (!group || (conf.CurServerType != GlobalConf::NC && conf.CurServerType != GlobalConf::WW)) return;
@@ -152,6 +166,11 @@ bool HallConfig::run(AppContext& ctx) {
   ctx.conf.INIT_FUNCTION = [&ctx] { initFunction(ctx); };
   auto settings = engine::loadDataFile(ctx.files, kEndpointSettings);
   chooseEndpoints(ctx.conf, settings.value_or(engine::Value()), ctx.updateFunctions.targetPlatform());
+  if (ctx.network) {
+    // The sockets made from now on go where this run of the settings says.
+    ctx.network->env().loginHost = ctx.conf.LOGIN_SERVER_IP.value_or("");
+    ctx.network->env().loginFallbackAddresses = ctx.conf.LOGIN_FALLBACK_ADDRESSES;
+  }
   ctx.httpUrl = HttpUrl::build(HttpUrl::loadSettings(ctx.files), ctx.conf);
   return true;
 }
@@ -163,12 +182,7 @@ bool HallConfig::isNeedUpdate(const AppContext& ctx) {
 
 void HallConfig::initFunction(AppContext& ctx) {
   if (ctx.conf.LOCAL_LOG && native::isIos(ctx.updateFunctions.targetPlatform())) {
-    if (!ctx.logUtil) {
-      LogUtil::Options options;
-      options.writablePath = ctx.files.writablePath();
-      ctx.logUtil = std::make_unique<LogUtil>(std::move(options));
-    }
-    ctx.consoleMirror.attach(*ctx.logUtil);
+    ctx.consoleMirror.attach(logUtilOf(ctx));
   }
   if (!isNeedUpdate(ctx)) {
     MyApp::enterGame(ctx);

@@ -172,6 +172,20 @@ TEST(HallConfig, MalformedSettingsAreRefusedAndLogged) {
   EXPECT_FALSE(conf.LOGIN_SERVER_IP);
 }
 
+TEST(HallConfig, LoginFallbackAddressesAreIpv4TextsOnly) {
+  auto settings = *engine::Value::parseJson(
+      R"({"loginFallbackAddresses": ["10.0.0.7", "login.example", "::1", 7, "10.0.0.8"]})");
+  GlobalConf conf;
+  conf.PRODUCT_ID = 102;
+  engine::log::Capture log;
+  HallConfig::chooseEndpoints(conf, settings, Linux);
+  EXPECT_EQ(conf.LOGIN_FALLBACK_ADDRESSES, (std::vector<std::string>{"10.0.0.7", "10.0.0.8"}));
+  EXPECT_EQ(log.count("a login fallback address is no IPv4 address"), 3u);
+  EXPECT_NE(conf.describe().find("LOGIN_FALLBACK_ADDRESSES = {\"10.0.0.7\", \"10.0.0.8\"}"), std::string::npos);
+  HallConfig::chooseEndpoints(conf, *engine::Value::parseJson("{}"), Linux);
+  EXPECT_TRUE(conf.LOGIN_FALLBACK_ADDRESSES.empty());
+}
+
 TEST(HallConfig, ChannelModuleWithoutChannelFails) {
   for (const char* module : {R"({"loginType": 1})", "null", "[1]"}) {
     testing::StartupPackage package;

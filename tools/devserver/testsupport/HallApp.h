@@ -1,0 +1,54 @@
+#pragma once
+// The whole client for loopback tests against the local servers: the
+// context over a temporary writable folder with the shipped settings, the
+// application object, and a hall-side scene running (the login scene's
+// controller would connect by itself), all on a manual clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "app/AppContext.h"
+#include "app/MyApp.h"
+#include "app/MyAppConfig.h"
+#include "app/hall/base/ui/SceneBase.h"
+#include "engine/base/Clock.h"
+#include "engine/scene/Director.h"
+#include "engine/testsupport/TempDir.h"
+
+namespace hall::testing {
+
+struct HallApp {
+  engine::testing::TempDir dir;
+  engine::ManualClock clock;
+  engine::Director director{clock};
+  AppContext ctx{engine::FileUtils(HALL_PACKAGE_DIR, dir / "w/")};
+
+  HallApp() {
+    ctx.files.setSearchPaths({"res/", "src/"});
+    ctx.director = &director;
+    if (!MyAppConfig::load(ctx)) {
+      ADD_FAILURE() << "the shipped build configuration did not load";
+      return;
+    }
+    ctx.app = std::make_shared<MyApp>(ctx);
+    director.runWithScene(SceneBase::create<SceneBase>(*ctx.uiFramework));
+    clock.advance(0.1);
+  }
+  ~HallApp() { director.end(); }
+  HallApp(const HallApp&) = delete;
+  HallApp& operator=(const HallApp&) = delete;
+
+  // Frames of 0.1 s until done; the servers' threads answer in real time.
+  bool pumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 300 && !done(); ++i) {
+      clock.advance(0.1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  }
+};
+
+}  // namespace hall::testing
