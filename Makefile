@@ -47,8 +47,8 @@ bench: build
 # libFuzzer needs clang; FUZZ_SECONDS bounds each target's run.
 FUZZ_SECONDS ?= 600
 fuzz: bootstrap
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DHALL_SANITIZE=ON -DHALL_BENCH=OFF -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Debug
-	cmake --build build-fuzz -j $(JOBS)
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DHALL_WERROR=ON -DHALL_SANITIZE=ON -DHALL_FUZZ=ON -DHALL_BENCH=OFF -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 	./scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 # Skins: res-src/skins/*.svg into res/ui/ (PNGs, atlases, the hash manifest).

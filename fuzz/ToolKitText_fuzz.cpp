@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app/hall/base/util/ToolKitText.h"
-#include "engine/base/Log.h"
+#include "fuzz/FuzzCatalogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using hall::ToolKitText;
-  static const bool quiet = (engine::log::setConsoleEnabled(false), true);
+  static const bool quiet = (fuzz::Catalogue::quiet(), true);
   (void)quiet;
   if (size == 0) return 0;
   const int n = data[0] % 40;

@@ -13,6 +13,10 @@
 // build/gallery/index.html. An entry builds a tree from sample data and
 // returns its root (null is reported as a failure); it may place things by
 // `visible`, the design area that aspect shows (fixed width: 1280 wide).
+// Each state gets a headless director of its own, running a scene base with
+// a screen framework (`fw`), so dialogs and pages show themselves the way
+// the client shows them; a returned tree with no parent is put on that
+// scene. The clock then runs `settle` seconds before the picture is taken.
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +28,7 @@
 
 namespace hall {
 class Theme;
+class UiFramework;
 }
 
 namespace hall::gallery {
@@ -43,6 +48,9 @@ struct Stage {
   const Theme& theme;
   const Samples& samples;
   engine::Size visible;
+  UiFramework& fw;
+  // Long enough for grow-in effects and the loading dialog's delayed show.
+  double settle = 0.5;
 };
 
 using Build = std::function<std::shared_ptr<engine::Node>(Stage&)>;

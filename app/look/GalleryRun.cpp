@@ -2,9 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "app/hall/base/ui/SceneBase.h"
+#include "app/hall/base/ui/UiFramework.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
@@ -45,20 +48,40 @@ bool worthReporting(const std::string& line) {
   return false;
 }
 
-// A running scene holding the tree, so enter callbacks have run when it is
-// drawn and checked.
+// The stage a state is built on: a headless director at the window's
+// shape running a scene base with its own screen framework. Trees are drawn
+// and checked on it after their enter callbacks and effects have run.
+class GalleryScene : public SceneBase {
+ public:
+  HALL_CLASS_NAME(GalleryScene)
+  using SceneBase::SceneBase;
+  std::string getSceneName() const override { return "GalleryScene"; }
+};
+
 struct Stand {
   engine::ManualClock clock;
   engine::Director director{clock};
-  std::shared_ptr<engine::Scene> scene = engine::Scene::create();
-  explicit Stand(const std::shared_ptr<engine::Node>& root) {
+  UiFramework fw;
+  std::shared_ptr<GalleryScene> scene;
+
+  Stand(engine::UiContext& ui, const WindowShape& shape) : fw(director, &ui) {
+    director.setFrameSize(shape.pixels);
+    scene = SceneBase::create<GalleryScene>(fw);
     director.runWithScene(scene);
-    scene->addChild(root);
     clock.advance(0);
   }
   ~Stand() { director.end(); }
   Stand(const Stand&) = delete;
   Stand& operator=(const Stand&) = delete;
+
+  void place(const std::shared_ptr<engine::Node>& root) {
+    if (!root->getParent() && root != scene) scene->addChild(root);
+  }
+  void settle(double seconds) {
+    const double step = 1.0 / 30;
+    clock.advance(0);
+    for (double left = seconds; left > 1e-9; left -= step) clock.advance(std::min(left, step));
+  }
 
   bool shoot(const WindowShape& shape, const std::string& path, std::string& error) {
     auto renderer = engine::OffscreenRenderer::create(shape.pixels, &error);
@@ -135,8 +158,9 @@ GalleryReport runGallery(engine::UiContext& ui, const Theme& theme, const std::v
     std::string where = entry.screen + " (" + entry.state + ")";
     for (const auto& shape : galleryShapes()) {
       engine::log::Capture logs;
-      gallery::Stage stage{ui, theme, samples, shape.visible()};
-      std::shared_ptr<engine::Node> root;
+      Stand stand(ui, shape);
+      gallery::Stage stage{ui, theme, samples, shape.visible(), stand.fw};
+      std::shared_ptr<engine::Node> root;  // released before the stand
       try {
         root = entry.build ? entry.build(stage) : nullptr;
       } catch (const std::exception& e) {
@@ -146,9 +170,10 @@ GalleryReport runGallery(engine::UiContext& ui, const Theme& theme, const std::v
         report.problems.push_back({where, "", "the entry built nothing at " + shape.label});
         continue;
       }
+      stand.place(root);
+      stand.settle(stage.settle);
       std::string file = fileSafe(entry.screen) + "-" + fileSafe(entry.state) + "-" + shape.label + ".png";
       std::string error;
-      Stand stand(root);
       if (!stand.shoot(shape, (fs::path(options.outDir) / file).string(), error)) {
         report.problems.push_back({where, "", "not drawn: " + error});
         continue;
@@ -167,12 +192,14 @@ GalleryReport runGallery(engine::UiContext& ui, const Theme& theme, const std::v
       for (auto& p : checkReferences(ui, layout)) report.problems.push_back(std::move(p));
       for (const auto& shape : galleryShapes()) {
         engine::log::Capture logs;
+        Stand stand(ui, shape);
         auto root = engine::loadLayout(ui, layout);
         if (!root) {
           report.problems.push_back({layout, "", "does not load"});
           break;
         }
-        Stand stand(root);
+        stand.place(root);
+        stand.settle(0);
         for (auto& p : checkTree(*root, layout + " at " + shape.label, shape.visible())) report.problems.push_back(std::move(p));
         if (&shape == &galleryShapes().front())
           for (const auto& line : logs.lines())

@@ -7,7 +7,10 @@
 #include <sstream>
 
 #include "engine/layout/LayoutLoader.h"
+#include "engine/nodes/FrameAnimation.h"
+#include "engine/nodes/Label.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
@@ -77,6 +80,21 @@ std::string fitsWidget(engine::Label& label, Size widget, const char* what) {
   return {};
 }
 
+// Text hung on another text (an underline) or on an animation is drawn
+// with it, not inside it: neither is a box the text must fit.
+bool isBox(Node& n) {
+  return !dynamic_cast<engine::Label*>(&n) && !dynamic_cast<engine::Text*>(&n) &&
+         !dynamic_cast<engine::FrameAnimation*>(&n);
+}
+
+// Children of a scrolling or clipping view are cut to it: they may lie
+// outside it (and the screen) by design, a marquee's text for one.
+bool clips(const Node& n) {
+  if (dynamic_cast<const engine::ScrollView*>(&n)) return true;
+  auto* panel = dynamic_cast<const engine::Layout*>(&n);
+  return panel && panel->isClippingEnabled();
+}
+
 struct Walker {
   std::string_view layout;
   Rect screen;
@@ -93,8 +111,8 @@ struct Walker {
     if (label && !label->getString().empty()) {
       if (auto why = areaOverflow(*label); !why.empty()) return report(n, why);
       Node* parent = n.getParent();
-      if (label->getDimensions().width <= 0 && parent && parent != root && parent->getContentSize().width > 0 &&
-          parent->getContentSize().height > 0) {
+      if (label->getDimensions().width <= 0 && parent && parent != root && isBox(*parent) && !clips(*parent) &&
+          parent->getContentSize().width > 0 && parent->getContentSize().height > 0) {
         Rect mine = worldBox(n), theirs = worldBox(*parent);
         if (!inside(mine, theirs)) report(n, "text " + box(mine) + " leaves its parent \"" + nameOf(*parent) + "\" " + box(theirs));
       }
@@ -115,7 +133,7 @@ struct Walker {
       if (!inside(b, screen) && !inside(screen, b)) report(n, "lies at " + box(b) + ", outside the visible " + box(screen));
     }
     if (dynamic_cast<engine::Button*>(&n) && n.getContentSize().width > 0) buttons.push_back(&n);
-    bool scrolls = scrolled || dynamic_cast<engine::ScrollView*>(&n) != nullptr;
+    bool scrolls = scrolled || clips(n);
     for (const auto& c : n.getChildren()) walk(*c, scrolls);
   }
 

@@ -85,6 +85,13 @@ TEST_F(LayoutCheckTest, FittingTextBackgroundsAndAliasedFontsPass) {
         {"type": "Text", "name": "label_tip", "text": "提示", "font": "ttf/jcy.TTF", "fontSize": 26, "area": [360, 80],
          "position": [200, 60]},
         {"type": "Text", "name": "label_gold", "text": "9,876", "font": "ttf/jcy.ttf", "fontSize": 26, "position": [200, 30]}]},
+      {"type": "Text", "name": "text_link", "text": "忘记密码", "fontSize": 30, "position": [640, 500], "children": [
+        {"type": "Text", "name": "line", "text": "__________", "fontSize": 30, "position": [60, 0]}]},
+      {"type": "Panel", "name": "layer_marquee", "size": [400, 48], "position": [440, 200], "clipping": true, "children": [
+        {"type": "Text", "name": "txt_marquee", "text": "一条比它的横幅和屏幕都长得多的滚动公告，滚动公告，滚动公告，滚动公告，滚动公告",
+         "fontSize": 30, "position": [200, 24]}]},
+      {"type": "Armature", "name": "anim_loading", "file": "tx/hall_loading", "position": [640, 400], "children": [
+        {"type": "Text", "name": "label_loading", "text": "正在进入游戏，请稍候", "fontSize": 26, "position": [48, -20]}]},
       {"type": "Button", "name": "btn_a", "normal": "ui/btn_confirm.png", "position": [400, 100], "title": "确定"},
       {"type": "Button", "name": "btn_b", "normal": "ui/btn_cancel.png", "position": [880, 100], "title": "取消"})");
   for (engine::Size visible : {engine::Size{1280, 720}, engine::Size{1280, 1280 * 9 / 19.5f}}) {

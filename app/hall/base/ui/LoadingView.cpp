@@ -40,8 +40,10 @@ ZxrLoadingDialog::ZxrLoadingDialog(UiFramework& fw, std::optional<double> durati
     if (text_.empty()) {
       animation_->setPosition(b.width / 2, b.height * 0.4f);
     } else {
-      label_->setPosition(0, 20);
-      animation_->setPosition(anim.width / 2, 120);
+      // Our spinner's coordinates start at its corner, not at a skeleton's
+      // centre: the text goes centred under it, both in the box's middle.
+      label_->setPosition(anim.width / 2, -kTextGap);
+      animation_->setPosition(b.width / 2, b.height - anim.height / 2);
     }
     animation_->addChild(label_);
     box_->addChild(animation_);

@@ -33,6 +33,8 @@ class ZxrLoadingDialog : public ZxrDialog {
   static constexpr std::string_view kAnimation = "hall_loading";
   static constexpr double kDelayShow = 0.3;
   static constexpr double kDefaultDuration = 3;
+  // From the spinner's foot to the middle of its text.
+  static constexpr float kTextGap = 20;
   static constexpr std::string_view kTimeoutText = "加载超时，稍后请重试…";
 
   ZxrLoadingDialog(UiFramework& fw, std::optional<double> duration, std::string text, std::function<void()> callback);

@@ -39,7 +39,10 @@ TEST_F(LoadingViewTest, CoveredThenRevealedAsATopDialog) {
   EXPECT_EQ(dlg->label()->getString(), "登录中...");
   EXPECT_EQ(dlg->label()->getFontSize(), 26);
   EXPECT_EQ(dlg->label()->getParent(), dlg->animation());
-  EXPECT_EQ(dlg->label()->getPosition(), (engine::Vec2{0, 20}));
+  const engine::Size anim = dlg->animation()->getContentSize();
+  EXPECT_EQ(dlg->label()->getPosition(), (engine::Vec2{anim.width / 2, -ZxrLoadingDialog::kTextGap}))
+      << "centred under the spinner";
+  EXPECT_FLOAT_EQ(dlg->animation()->getPosition().x, dlg->box()->getContentSize().width / 2);
 
   std::uint8_t last = dlg->getBackdrop()->getOpacity();
   EXPECT_EQ(last, 0);

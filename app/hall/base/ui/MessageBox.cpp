@@ -58,7 +58,11 @@ void DlgAlert::setTitle(const std::optional<std::string>& text) {
 void DlgAlert::setTitleVisible(bool visible) {
   show(node("layout_title"), visible);
   if (engine::Node* content = getContentLayout()) {
-    content->setPosition(content->getPosition().x, visible ? kContentYWithTitle : kContentYWithoutTitle);
+    const float y = visible ? kContentYWithTitle : kContentYWithoutTitle;
+    // The light sheet behind the tips follows them.
+    if (engine::Node* sheet = node("img_content"))
+      sheet->setPosition(sheet->getPosition().x, sheet->getPosition().y + y - content->getPosition().y);
+    content->setPosition(content->getPosition().x, y);
   }
 }
 

@@ -43,11 +43,14 @@ TEST_F(MessageBoxTest, LayoutNodesAndConstruction) {
   auto tipLayout = box->newTip();
   ASSERT_TRUE(tipLayout);
   EXPECT_TRUE(DlgAlert::tipText(tipLayout.get()));
+  const float sheet = box->node("img_content")->getPosition().y;
   box->setTitleVisible(false);
   EXPECT_FALSE(shown(*box, "layout_title"));
   EXPECT_FLOAT_EQ(box->getContentLayout()->getPosition().y, 187);
+  EXPECT_FLOAT_EQ(box->node("img_content")->getPosition().y, sheet + 41) << "the sheet follows the tips";
   box->setTitleVisible(true);
   EXPECT_FLOAT_EQ(box->getContentLayout()->getPosition().y, 146);
+  EXPECT_FLOAT_EQ(box->node("img_content")->getPosition().y, sheet);
 }
 
 TEST_F(MessageBoxTest, TitleRules) {

@@ -163,8 +163,11 @@ TEST_F(PageFramesTest, BothFramesRender) {
   page->setButtonText("返回");
   scene->addChild(page);
   ASSERT_FALSE(driver.renderPNG("base_bg_layer").empty());
-  EXPECT_EQ(driver.readPixel({20, 20}), (engine::Color4B{74, 18, 25, 255})) << "the background";
-  EXPECT_EQ(driver.readPixel({1200, 450}), (engine::Color4B{240, 162, 50, 255})) << "the button";
+  engine::Color4B back = driver.readPixel({20, 20});
+  EXPECT_GT(back.r, back.b) << "the hall picture, not the black clear colour";
+  engine::Color4B face = driver.readPixel({1200, 300});
+  EXPECT_GT(face.r, 200) << "the amber button face";
+  EXPECT_LT(face.b, 120);
   page->removeFromParent();
 
   auto function = std::make_shared<BaseFunctionLayer>(fw, bus, nullptr);

@@ -12,7 +12,9 @@ RedDot::RedDot(engine::UiContext& ui, MsgEvent& bus, engine::Value type) : redDo
   setContentSize({2 * kRadius, 2 * kRadius});
   setAnchorPoint({0.5f, 0.5f});
   auto circle = engine::DrawNode::create();
-  circle->drawSolidCircle({kRadius, kRadius}, kRadius, {kColor.r, kColor.g, kColor.b, 255});
+  // A white rim, as the theme's badge skin has.
+  circle->drawSolidCircle({kRadius, kRadius}, kRadius, {255, 255, 255, 255});
+  circle->drawSolidCircle({kRadius, kRadius}, kRadius - kRim, {kColor.r, kColor.g, kColor.b, 255});
   addChild(circle);
   label_ = engine::Text::create(ui, "1", "", 25);
   label_->setTextColor({255, 255, 255});

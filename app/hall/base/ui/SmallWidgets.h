@@ -21,6 +21,7 @@ namespace hall {
 class RedDot : public engine::Node {
  public:
   static constexpr float kRadius = 25;
+  static constexpr float kRim = 2;
   static constexpr engine::Color3B kColor{255, 75, 75};
 
   // A badge hears only broadcasts of its own type (a null type: those

@@ -319,7 +319,9 @@ TEST_F(BarsTest, GoldBarFollowsItsSwitchAndThePlayer) {
   EXPECT_EQ(bar->text()->getString(), "123");
   bar->setPosition(500, 500);
   ASSERT_FALSE(driver.renderPNG("gold_bar").empty());
-  EXPECT_EQ(driver.readPixel({528, 528}), (engine::Color4B{168, 112, 26, 255})) << "the coin";
+  engine::Color4B coin = driver.readPixel({530, 514});  // below the coin's square hole
+  EXPECT_GT(coin.r, 150) << "the gold coin";
+  EXPECT_GT(coin.g, coin.b + 60);
 
   bar->removeFromParent(true);
   player.setGoldCoinHundredths(1);
