@@ -57,7 +57,6 @@ void MyApp::loadModule(AppContext& ctx) {
     const std::int64_t account = ctx.player.getAccountID();
     (void)logUtilOf(ctx).updateLogsByDate(datePrefix, static_cast<std::uint64_t>(account > 0 ? account : 0));
   };
-  services.startPointUpdate = notBuilt("MyApp: no targeted update in this build; the version notice is ignored");
   services.controllerPath = [said = notBuilt("MyApp: no game modules in this build; the last game is not resumed")](
                                 std::int64_t) -> std::optional<std::string> {
     said();
