@@ -15,6 +15,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/LogSecrets.h"
 #include "engine/platform/FileUtils.h"
+#include "native/HostApi.h"
+#include "native/NativeBridge.h"
 
 namespace hall {
 namespace fs = std::filesystem;
@@ -180,7 +182,20 @@ std::size_t LogUtil::pruneLogFolder() {
 }
 
 void LogUtil::copyLogs2SDCard() {
-  engine::log::print("LogUtil: no external storage on this platform, log files stay in", folder_);
+  native::NativeBridge* bridge = options_.bridge;
+  if (!bridge || bridge->targetPlatform() != native::TargetPlatform::Android) {
+    engine::log::print("LogUtil: no external storage on this platform, log files stay in", folder_);
+    pruneLogFolder();
+    return;
+  }
+  // Failures of the folder and of the copies are the host's to report.
+  (void)engine::FileUtils::createDirectories(options_.externalFolder);
+  for (const auto& file : engine::FileUtils::listDirectory(folder_)) {
+    if (!parseLogName(file) || !isPlainFile(folder_ + file)) continue;
+    (void)bridge->callAndroidStatic(native::host::android::PalvoPublicUtil, native::host::method::copyFile,
+                                    {engine::Value(folder_ + file), engine::Value(options_.externalFolder + file)},
+                                    native::host::sig::TextTextToNone);
+  }
   pruneLogFolder();
 }
 

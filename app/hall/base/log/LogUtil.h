@@ -28,6 +28,10 @@
 
 #include "app/hall/base/log/CloudFileUploader.h"
 
+namespace native {
+class NativeBridge;
+}
+
 namespace hall {
 
 class LogUtil {
@@ -36,6 +40,8 @@ class LogUtil {
 
   static constexpr std::string_view kFolderName = "logs/";
   static constexpr std::string_view kRedacted = "[redacted]";
+  // Where Android keeps a copy of the log files; never pruned.
+  static constexpr std::string_view kExternalFolder = "/sdcard/zxrbrevix/logs/";
   static constexpr std::string_view kSecretWords[] = {
       "password", "passwd", "pwd", "token", "loginkey", "login_key", "smscode", "sms_code",
       "verifycode", "secret", "密码", "验证码",
@@ -47,6 +53,10 @@ class LogUtil {
     std::size_t filesKept = 100;  // newest files left by pruneLogFolder
     Clock clock;                  // seconds since the epoch; the system clock when empty
     CloudFileUploader* uploader = nullptr;  // a stand-in that uploads nothing when null
+    // Android's file copy goes through it; without one there is no
+    // external storage.
+    native::NativeBridge* bridge = nullptr;
+    std::string externalFolder{kExternalFolder};
   };
 
   // Takes the run's stamp, creates the folder, opens file 1 and prunes the
@@ -83,8 +93,9 @@ class LogUtil {
   // by run stamp and then file number; the open file and files not named as
   // log files are never touched. Returns how many were deleted.
   std::size_t pruneLogFolder();
-  // Phones copy the files to external storage; desktop builds have none and
-  // say so. Then prunes.
+  // Android copies every log file to the external folder through the
+  // host's file copy; other builds have no external storage and say so.
+  // Then prunes.
   void copyLogs2SDCard();
 
   // Uploads every log file whose name begins with the date prefix (at most

@@ -14,6 +14,7 @@
 #include "engine/base/LogSecrets.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/testsupport/TempDir.h"
+#include "native/FakeBridge.h"
 
 namespace hall {
 namespace {
@@ -236,6 +237,36 @@ TEST_F(LogUtilTest, CopyToExternalStorageSaysItIsNotAvailableAndPrunes) {
   EXPECT_TRUE(capture.contains("no external storage on this platform"));
   EXPECT_EQ(FileUtils::listDirectory(logs()),
             (std::vector<std::string>{"20231231_000000_2.log", "20240101_010102_1.log"}));
+}
+
+TEST_F(LogUtilTest, AndroidCopiesEveryLogFileToExternalStorageAndPrunes) {
+  native::FakeBridge phone(native::TargetPlatform::Android);
+  LogUtil::Options o = options(200000, 2);
+  o.bridge = &phone;
+  o.externalFolder = dir / "sdcard/zxrbrevix/logs/";
+  LogUtil log(std::move(o));
+  touch("20231231_000000_1.log");
+  touch("20231231_000000_2.log");
+  touch("notes.txt");
+  log.copyLogs2SDCard();
+  EXPECT_TRUE(FileUtils::isDirectory(dir / "sdcard/zxrbrevix/logs/"));
+  std::vector<std::string> copied;
+  for (const auto& call : phone.calls()) {
+    EXPECT_EQ(call.className, "com/palvo/hall/PalvoPublicUtil");
+    EXPECT_EQ(call.method, "copyFile");
+    EXPECT_EQ(call.signature, "(Ljava/lang/String;Ljava/lang/String;)V");
+    const auto& args = call.args.asList();
+    ASSERT_EQ(args.size(), 2u);
+    const std::string name = args[0].asString().substr(logs().size());
+    EXPECT_EQ(args[1].asString(), dir / ("sdcard/zxrbrevix/logs/" + name));
+    copied.push_back(name);
+  }
+  std::sort(copied.begin(), copied.end());
+  EXPECT_EQ(copied, (std::vector<std::string>{"20231231_000000_1.log", "20231231_000000_2.log",
+                                              "20240101_010102_1.log"}));
+  // The copies are made before the folder is pruned to the newest two.
+  EXPECT_EQ(FileUtils::listDirectory(logs()),
+            (std::vector<std::string>{"20231231_000000_2.log", "20240101_010102_1.log", "notes.txt"}));
 }
 
 TEST_F(LogUtilTest, UploadsTheFilesOfADay) {

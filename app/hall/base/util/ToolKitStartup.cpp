@@ -51,7 +51,7 @@ LogUtil& logUtilOf(AppContext& ctx) {
   // to a writer made before it).
   if (!ctx.logUtil)
     ctx.logUtil = std::make_unique<LogUtil>(
-        LogUtil::Options{.writablePath = ctx.files.writablePath(), .uploader = ctx.aliYun.get()});
+        LogUtil::Options{.writablePath = ctx.files.writablePath(), .uploader = ctx.aliYun.get(), .bridge = ctx.bridge.get()});
   return *ctx.logUtil;
 }
 
