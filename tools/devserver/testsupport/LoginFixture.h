@@ -22,9 +22,9 @@
 namespace hall::testing {
 
 struct CountingScene : LoginSceneHooks {
-  int fails = 0;
+  int fails = 0, successes = 0;
   void onLoginFail() override { ++fails; }
-  void loginSuccess() override {}
+  void loginSuccess() override { ++successes; }
 };
 
 class LoginFixture : public ::testing::Test {
@@ -59,11 +59,16 @@ class LoginFixture : public ::testing::Test {
     ctx->conf.LOGIN_SERVER_PORT = std::to_string(server.login().port());
     ctx->toast = [this](std::string_view text) { toasts.emplace_back(text); };
     ctx->network = std::make_unique<NetworkCore>(director, ctx->files, ctx->conf, ctx->bus);
+    ctx->design = std::make_unique<ConfigUtil>(ctx->files, ctx->funcOpenList, 0);
     busOwner = std::make_unique<MsgOwner>();
     for (std::string_view name : {MSG_ROMOVE_LOADING, MSG_ADD_LOADING, MSG_ACCOUNT_FROZEN, MSG_ACCOUNT_UNNORMAL,
                                   MSG_TIME_OUT_NOTICE, MSG_SHOW_ERROR_TIPS, MSG_RE_CREATE_VISITOR,
                                   MSG_LOGIN_ERROR_CLOSE_GAME, MSG_RE_BIND_WX, MSG_MAINTANENCE_INFO,
-                                  MSG_CHECK_SERVER_STATUS})
+                                  MSG_CHECK_SERVER_STATUS, MSG_LOGIN_LOBBY_ASK, MSG_KICK_OTHER_TIPS,
+                                  MSG_RECONNECT_LOBBY_SERVER, MSG_FUNCSWITCH_UPDATE, MSG_KICK_NOTIVICE,
+                                  MSG_KICKPLAY_MAINTANENCE, MSG_SHOW_MAIL_RED, MSG_SEND_YZM_ASK,
+                                  MSG_CREAT_PHONE_ACCOUNT, MSG_CREAT_NAME_ACCOUNT, MSG_BECOME_REGULAR_ACCOUNT,
+                                  MSG_PLAYER_UPDATE_SUCCESS})
       ctx->bus.addMsgCallBack(*busOwner, name, [this](std::string_view n, const MsgArgs& args) {
         heard.emplace_back(n, args.empty() ? engine::Value() : args[0]);
       });
