@@ -109,11 +109,12 @@ void LoginController::onHallLoginAck(const engine::Value& msg) {
   hallLoginDone();
   cm.closeConnect(kLogin);
   cm.closeConnect(kLobby);
-  login();
-  // Cleared before the new login connects, so it follows the stored type.
+  // Cleared before the new login connects (a loopback connect reports at
+  // once), so it follows the stored type.
   setChangeAccount(false);
   iscreatAccount = false;
   answerWxLogin(1);
+  login();
 }
 
 void LoginController::storeLoginRecord() {
