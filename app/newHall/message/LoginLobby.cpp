@@ -119,30 +119,26 @@ void LoginController::onHallLoginAck(const engine::Value& msg) {
 
 void LoginController::storeLoginRecord() {
   GameDataController& store = *gameDataCtl_;
+  // A switched-to or created account becomes the newest record.
+  auto storeNew = [&](bool visitor, const std::string& nickname, const std::string& tell) {
+    AccountPtr r = store.getNewAccount();
+    if (visitor) r->isVisitor = true;
+    r->account = account;
+    r->password = password;
+    r->nick = nickname;
+    r->tell = tell;
+    r->accountID = accountID;
+    store.addAccData();
+    setStoredLoginType(GlobalDefine::LoginType::zxr);
+    ctx_.wxUserInfor.reset();
+  };
   if (isChangeAccount()) {
     setChangeAccount(false);
-    AccountPtr r = store.getNewAccount();
-    if (loginVisitor) {
-      r->isVisitor = true;
-      loginVisitor = false;
-    }
-    r->account = account;
-    r->password = password;
-    r->accountID = accountID;
-    store.addAccData();
-    setStoredLoginType(GlobalDefine::LoginType::zxr);
-    ctx_.wxUserInfor.reset();
+    storeNew(loginVisitor, "", "");
+    loginVisitor = false;
   } else if (iscreatAccount) {
     iscreatAccount = false;
-    AccountPtr r = store.getNewAccount();
-    r->account = account;
-    r->password = password;
-    r->nick = nick;
-    r->tell = phone;
-    r->accountID = accountID;
-    store.addAccData();
-    setStoredLoginType(GlobalDefine::LoginType::zxr);
-    ctx_.wxUserInfor.reset();
+    storeNew(false, nick, phone);
   } else if (ctx_.wxUserInfor && !ctx_.wxUserInfor->openid.empty()) {
     AccountPtr r = store.getNewAccount();
     r->account = ctx_.wxUserInfor->openid;

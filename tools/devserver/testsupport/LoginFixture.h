@@ -5,6 +5,10 @@
 // a record of the login broadcasts and toasts.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -20,6 +24,19 @@
 #include "tools/devserver/LoginWorld.h"
 
 namespace hall::testing {
+
+// A loopback port that nothing listens on.
+inline std::uint16_t closedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), len);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
 
 struct CountingScene : LoginSceneHooks {
   int fails = 0, successes = 0;
