@@ -106,6 +106,38 @@ TEST_F(AccountServices, AKnownNumberLeavesTheLoginAsItWas) {
   EXPECT_EQ(ctl().gameDataCtl().getAllAccounts().size(), 1u);
 }
 
+TEST_F(AccountServices, ANameAccountLogsInAsTheNewAccountAndATakenNameIsRefused) {
+  guestInHall();
+  ctl().registAccount("named08", "昵称", "namepw08");
+  ASSERT_TRUE(pumpUntil([&] { return ctx->player.getAccountName() == "named08" && hallAnswers() == 2; }));
+  EXPECT_EQ(*lastHeard(MSG_CREAT_NAME_ACCOUNT), Value(0));
+  EXPECT_EQ(received(server.hall(), "CS_C2H_LogoutRep"), 1u);
+  EXPECT_EQ(ctl().gameDataCtl().getLastAccountData()->account, "named08");
+  EXPECT_EQ(ctx->player.getNickName(), "昵称");
+
+  ctl().registAccount("named08", "", "other123");
+  ASSERT_TRUE(pumpUntil([&] { return count(MSG_CREAT_NAME_ACCOUNT) == 2; }));
+  EXPECT_EQ(*lastHeard(MSG_CREAT_NAME_ACCOUNT), Value(-201));
+  EXPECT_FALSE(ctl().iscreatAccount);
+  EXPECT_TRUE(hallUp());
+}
+
+TEST_F(AccountServices, AFoundPasswordLogsIn) {
+  world->addAccount("13500000011", "oldpw011");
+  openClient();
+  ctl().findPwdCheckPhone("13500000011");
+  ASSERT_TRUE(server.login().waitFor("CS_C2L_FindPassword_1_Req", 3000));
+  ctl().findPwdResetPwd("13500000011", "newpw011", kCode);
+  ASSERT_TRUE(server.login().waitFor("CS_C2L_FindPassword_2_Req", 3000));
+  pumpFor(0.5);
+  ctl().saveAccountForResetPwd("13500000011", "newpw011");
+  EXPECT_EQ(ctl().gameDataCtl().getLastAccountData()->account, "13500000011");
+  ToolKit::setLoginType(*ctx->userDefault, GlobalDefine::LoginType::zxr);
+  ctl().login();
+  ASSERT_TRUE(inHall());
+  EXPECT_EQ(ctx->player.getAccountName(), "13500000011");
+}
+
 TEST_F(AccountServices, ARegularAccountByPhoneRewritesTheCurrentRecord) {
   guestInHall();
   ctl().becomeRegularAccountReq(2, "", "13700000004", "regular1", kCode, "牌友");
