@@ -227,7 +227,11 @@ TEST_F(AccountServices, ADeferredRequestWhoseConnectionFailsIsDropped) {
 
 TEST_F(AccountServices, AWechatSessionStoresItsRecordAtEveryHallLogin) {
   openClient();
-  ctx->wxUserInfor = WxUserInfor{"wxopen0001", "authtoken1", "refresh1", "", GlobalDefine::wxLoginType::authorize};
+  ctx->wxUserInfor.emplace();
+  ctx->wxUserInfor->openid = "wxopen0001";
+  ctx->wxUserInfor->token = "authtoken1";
+  ctx->wxUserInfor->refresh_token = "refresh1";
+  ctx->wxUserInfor->wx_loginType = GlobalDefine::wxLoginType::authorize;
   ToolKit::setLoginType(*ctx->userDefault, GlobalDefine::LoginType::wx);
   ctl().login();
   ASSERT_TRUE(inHall());

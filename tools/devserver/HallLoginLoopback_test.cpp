@@ -7,6 +7,7 @@
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "engine/platform/Preferences.h"
+#include "tools/devserver/CloudKeyWorld.h"
 #include "tools/devserver/testsupport/LoginFixture.h"
 
 namespace hall {
@@ -47,9 +48,12 @@ class HallLogin : public LoginFixture {
 };
 
 TEST_F(HallLogin, AGuestAndAnAccountLoginEachReachTheHall) {
+  devserver::CloudKeys::install(server.hall());
   openClient();
   ctl().login();
   ASSERT_TRUE(inHall());
+  ASSERT_TRUE(pumpUntil([&] { return log.count("AliYunUtil: credentials for\tdownload\tvalid for\t3600\ts") == 1; }))
+      << "the cloud keys reach the store";
   std::string guest = ctl().gameDataCtl().getLastAccountData()->account;
   expectPlayerOf(guest);
   expectHallOpen();
@@ -138,8 +142,8 @@ TEST_F(HallLogin, AReconnectLogsInAgainAndAsksForTheTokenAgain) {
   EXPECT_EQ(tip->second, Value(2));
 
   std::size_t tokens = hallCount("CS_C2H_TransMsg_Req");
-  std::size_t keyAsks = 0;
-  for (const std::string& line : log.lines()) keyAsks += line.find("cloud store:") != std::string::npos;
+  std::size_t keyAsks = hallCount("CS_C2H_GetAliAccessKey_Req");
+  ASSERT_GT(keyAsks, 0u);
   ctx->network->connections().reconnect();
   ASSERT_TRUE(server.hall().waitFor("CS_C2H_LoginReq", 3000, 1));
   ASSERT_TRUE(pumpUntil([&] { return hallCount("CS_C2H_TransMsg_Req") > tokens && !ctl().isReconnect(); }));
@@ -149,9 +153,7 @@ TEST_F(HallLogin, AReconnectLogsInAgainAndAsksForTheTokenAgain) {
   for (const auto& [n, v] : heard) success |= n == MSG_RECONNECT_LOBBY_SERVER && v == Value("success");
   EXPECT_TRUE(success);
   EXPECT_TRUE(pinging());
-  std::size_t keyAsksAfter = 0;
-  for (const std::string& line : log.lines()) keyAsksAfter += line.find("cloud store:") != std::string::npos;
-  EXPECT_GT(keyAsksAfter, keyAsks);
+  EXPECT_GT(hallCount("CS_C2H_GetAliAccessKey_Req"), keyAsks);
 }
 
 TEST_F(HallLogin, OnlyTheFirstFunctionSwitchMovesTheScene) {
@@ -190,7 +192,7 @@ TEST_F(HallLogin, PlayerPushesReachTheRecord) {
   server.hall().push("CS_S2C_TokenInfo_Nty", Value::record({{"m_nDayToken", 1}, {"m_nCalcToken", 9}}));
   server.hall().push("CS_S2C_PromoteNum_Nty", Value::record({{"m_nPromoteNum", 5}}));
   server.hall().push("CS_H2C_ThirdAccAvatarURLChange_Nty", Value::record({{"m_strAvatarURL", "http://127.0.0.1/a.png"}}));
-  ASSERT_TRUE(pumpUntil([&] { return ctx->wxUserInfor && !ctx->wxUserInfor->headImgUrl.empty(); }));
+  ASSERT_TRUE(pumpUntil([&] { return ctx->wxUserInfor && ctx->wxUserInfor->headImgUrl; }));
   EXPECT_DOUBLE_EQ(ctx->player.getGoldCoin(), 999.0);
   EXPECT_EQ(ctx->player.getTokenInfo()["m_nCalcToken"], Value(9));
   EXPECT_EQ(ctx->player.getPromoteNum(), 5);

@@ -5,10 +5,20 @@
 
 namespace hall {
 
-void askAliyunKey(AppContext&) { engine::log::print("cloud store: no store in this build; no keys asked"); }
+void askAliyunKey(AppContext& ctx) {
+  if (ctx.aliYun) {
+    ctx.aliYun->askAliyunKey();
+  } else {
+    engine::log::warn("cloud store: not made yet; no keys asked");
+  }
+}
 
-void updateAliyunInfo(AppContext&, const engine::Value&) {
-  engine::log::print("cloud store: no store in this build; keys dropped");
+void updateAliyunInfo(AppContext& ctx, const engine::Value& reply) {
+  if (ctx.aliYun) {
+    ctx.aliYun->updateAliyunInfo(reply);
+  } else {
+    engine::log::warn("cloud store: not made yet; keys dropped");
+  }
 }
 
 }  // namespace hall

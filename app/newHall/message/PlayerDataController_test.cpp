@@ -5,6 +5,7 @@
 #include "app/AppContext.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/network/PacketBuffer.h"
+#include "app/hall/base/third/OutsideServices.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -37,6 +38,8 @@ class PlayerData : public ::testing::Test {
       ctx->bus.addMsgCallBack(owner, name, [this](std::string_view n, const MsgArgs& args) {
         heard.emplace_back(n, args.empty() ? Value() : args[0]);
       });
+    createOutsideServices(*ctx);
+    fake->answerValue(native::host::android::AliYunClient, native::host::method::updateOSS, Value());
     ctl = std::make_unique<PlayerDataController>(*ctx);
   }
   ~PlayerData() override {
@@ -161,10 +164,21 @@ TEST_F(PlayerData, TokenInfoPromoterCountAvatarAndCloudKeys) {
   ASSERT_TRUE(ctx->wxUserInfor);
   EXPECT_EQ(ctx->wxUserInfor->headImgUrl, "http://a/b.png");
 
-  deliver("CS_H2C_GetAliAccessKey_Ack", Value::record({{"m_nRetCode", 0}, {"m_nReqType", 2}}));
+  auto keys = [](int type) {
+    return Value::record({{"m_nRetCode", 0}, {"m_nReqType", type}, {"m_strRequestId", "id"},
+                          {"m_strRequestKey", "key"}, {"m_strRequestToken", "tok"}, {"m_nExpireSecond", 3600}});
+  };
+  auto handedToStore = [&] {
+    std::size_t n = 0;
+    for (const auto& c : fake->calls()) n += c.method == native::host::method::updateOSS;
+    return n;
+  };
+  deliver("CS_H2C_GetAliAccessKey_Ack", keys(2));
   EXPECT_EQ(count(MSG_PLAYER_UPDATE_SUCCESS), 1u) << "download keys let views load pictures";
-  deliver("CS_H2C_GetAliAccessKey_Ack", Value::record({{"m_nRetCode", 0}, {"m_nReqType", 1}}));
-  deliver("CS_H2C_GetAliAccessKey_Ack", Value::record({{"m_nRetCode", 0}, {"m_nReqType", 9}}));
+  deliver("CS_H2C_GetAliAccessKey_Ack", keys(1));
+  EXPECT_EQ(handedToStore(), 2u);
+  deliver("CS_H2C_GetAliAccessKey_Ack", keys(9));
+  EXPECT_EQ(handedToStore(), 2u);
   EXPECT_EQ(count(MSG_PLAYER_UPDATE_SUCCESS), 1u);
   deliver("CS_H2C_GetAliAccessKey_Ack", Value::record({{"m_nRetCode", -12}, {"m_nReqType", 1}}));
   ASSERT_EQ(count(MSG_SHOW_ERROR_TIPS), 1u);

@@ -10,7 +10,6 @@ struct WxUserInfor {
   std::string openid;
   std::string token;
   std::string refresh_token;
-  std::string headImgUrl;
   std::optional<int> wx_loginType;  // wxLoginType: 1 new authorisation, 2 saved token
   // From the user-information reply, each only when it carried the field.
   std::optional<std::string> nickName;
