@@ -159,7 +159,12 @@ TEST_F(AccountServices, ARegularAccountByPhoneRewritesTheCurrentRecord) {
   // By account name no record changes.
   ctl().becomeRegularAccountReq(1, "named05", "", "regular2", "", "");
   ASSERT_TRUE(pumpUntil([&] { return count(MSG_BECOME_REGULAR_ACCOUNT) == 1; }));
+  EXPECT_EQ(*lastHeard(MSG_BECOME_REGULAR_ACCOUNT), Value(0));
   EXPECT_EQ(ctl().gameDataCtl().getCurAccount()->account, "13700000004");
+  // The renamed account is what the next hall login names.
+  ctx->network->connections().reconnect();
+  ASSERT_TRUE(pumpUntil([&] { return hallAnswers() == 2 && !ctl().isReconnect(); }));
+  EXPECT_EQ(ctx->player.getAccountName(), "named05");
 }
 
 TEST_F(AccountServices, SwitchingAccounts) {

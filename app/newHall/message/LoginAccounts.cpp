@@ -135,7 +135,9 @@ void LoginController::becomeRegularAccountReq(int type, const std::string& accou
                                               const std::string& phoneNumber, const std::string& pwd,
                                               const std::string& code, const std::string& nickname) {
   regularType = type;
-  account = phoneNumber;
+  // By name the account is the new name; the phone number alone would
+  // leave it empty for the next hall login.
+  account = type == kRegularByPhone ? phoneNumber : accountName;
   phone = phoneNumber;
   password = pwd;
   nick = nickname;

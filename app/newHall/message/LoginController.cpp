@@ -153,6 +153,8 @@ void LoginController::login() {
 
 void LoginController::reportLoginConnectionFailed() {
   serverConnectFailed = true;
+  // The next login counts hall refusals afresh.
+  hallRefusals_ = 0;
   if (webConnectFailed == false) {
     if (auto s = scene_.lock()) s->onLoginFail();
   }
