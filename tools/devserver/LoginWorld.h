@@ -100,7 +100,7 @@ class LoginWorld {
   // Under the lock: the account by id, external accounts included.
   std::optional<Account> findById(std::int64_t id) const;
   Account* byPhone(const std::string& phone);
-  void rekey(Account& a, const std::string& newName, const std::string& password);
+  void rekey(Account& a, std::string newName, const std::string& password);
   engine::Value loginAnswer(std::int64_t result, std::int64_t id) const;
   void store(const Account& a);
   void save() const;

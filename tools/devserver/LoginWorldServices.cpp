@@ -84,11 +84,12 @@ Value LoginWorld::accountData(const Account& a) const {
                         {"m_smsCoolTimeList", cool}});
 }
 
-// The caller holds the lock. The account moves to a new name and password.
-void LoginWorld::rekey(Account& a, const std::string& newName, const std::string& password) {
+// The caller holds the lock. The account moves to a new name and password;
+// the name is a copy, as it may be the account's own, which the move frees.
+void LoginWorld::rekey(Account& a, std::string newName, const std::string& password) {
   Account moved = a;
   accounts_.erase(moved.name);
-  moved.name = newName;
+  moved.name = std::move(newName);
   moved.salt = randomHex(16);
   moved.verifier = group_.verifier(moved.salt, "", hall::GameDataController::loginDigest(password)).value();
   store(moved);
