@@ -1,9 +1,10 @@
 // The client. It opens its window on the desktop and runs until the window
 // is closed (or for --frames N frames). --headless runs without a window:
 // the frame loop draws nothing and stops when the login scene is reached or
-// after --frames N frames (600 by default). Exit code 0 on success, 1 when
-// start-up failed, 2 when a headless run ended before the login scene, 3
-// when no window could be opened, 64 for bad arguments.
+// after --frames N frames (600 by default); with --until-hall it runs on
+// until the hall scene is reached. Exit code 0 on success, 1 when start-up
+// failed, 2 when a headless run ended before the scene it waits for, 3 when
+// no window could be opened, 64 for bad arguments.
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -25,6 +26,7 @@ namespace {
 
 struct Arguments {
   bool headless = false;
+  bool untilHall = false;
   std::uint64_t frames = 0;  // 0: the default of the mode
 };
 
@@ -33,6 +35,8 @@ bool parse(int argc, char** argv, Arguments& out) {
     std::string_view arg = argv[i];
     if (arg == "--headless") {
       out.headless = true;
+    } else if (arg == "--until-hall") {
+      out.untilHall = true;
     } else if (arg == "--frames" && i + 1 < argc) {
       std::string_view n = argv[++i];
       auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), out.frames);
@@ -44,18 +48,20 @@ bool parse(int argc, char** argv, Arguments& out) {
   return true;
 }
 
-int runHeadless(engine::Director& director, engine::HttpClient& http, std::uint64_t frames) {
-  auto atLogin = [&director] { return hall::classNameOf(director.getRunningScene()) == "LoginScene"; };
+int runHeadless(engine::Director& director, engine::HttpClient& http, std::uint64_t frames, bool untilHall) {
+  const std::string_view target = untilHall ? "TotalScene" : "LoginScene";
+  const char* what = untilHall ? "the hall scene" : "the login scene";
+  auto reached = [&director, target] { return hall::classNameOf(director.getRunningScene()) == target; };
   hall::MainLoop::Options options;
   options.maxFrames = frames;
-  options.stopWhen = atLogin;
+  options.stopWhen = reached;
   options.http = &http;
   hall::MainLoop::run(director, options);
-  if (!atLogin()) {
-    engine::log::error("[ERROR] headless run ended before the login scene");
+  if (!reached()) {
+    engine::log::error("[ERROR] headless run ended before", what);
     return 2;
   }
-  engine::log::print("headless run reached the login scene");
+  engine::log::print("headless run reached", what);
   return 0;
 }
 
@@ -69,7 +75,7 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Arguments args;
   if (!parse(argc, argv, args)) {
-    std::fprintf(stderr, "usage: %s [--headless] [--frames N]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--headless [--until-hall]] [--frames N]\n", argv[0]);
     return 64;
   }
   if (!args.headless && !engine::displayAvailable()) {
@@ -89,7 +95,7 @@ int main(int argc, char** argv) {
       rc = 1;
     } else {
       if (args.headless) {
-        rc = runHeadless(director, ctx.http, args.frames ? args.frames : 600);
+        rc = runHeadless(director, ctx.http, args.frames ? args.frames : 600, args.untilHall);
       } else {
         engine::RunOptions options;
         options.maxFrames = args.frames;

@@ -131,4 +131,20 @@ void BuglyUtil::reportException(std::string_view title, std::string_view text) {
   engine::log::print("BuglyUtil:reportException", title, std::to_string(text.size()) + " characters");
 }
 
+void BuglyUtil::setUserID(std::string_view id) {
+  userId_ = std::string(id);
+  engine::log::print("BuglyUtil:setUserID");
+}
+
+void BuglyUtil::addUserValue(std::string_view key, std::string_view value) {
+  userValues_[std::string(key)] = std::string(value);
+  engine::log::print("BuglyUtil:addUserValue", key, std::to_string(value.size()) + " bytes");
+}
+
+std::optional<std::string> BuglyUtil::userValue(std::string_view key) const {
+  auto it = userValues_.find(key);
+  if (it == userValues_.end()) return std::nullopt;
+  return it->second;
+}
+
 }  // namespace native

@@ -8,6 +8,7 @@
 // Signal dispositions belong to the process, so the report path and the
 // channel of the last started reporter are kept in process-wide buffers
 // that the handler reads without allocating.
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ class BuglyUtil {
   void initBugly(const std::optional<std::string>& appId);
   void setAppChannel(std::string_view channel);
   void reportException(std::string_view title, std::string_view text);
+  // Who the reports are about: the account id, and named values.
+  void setUserID(std::string_view id);
+  void addUserValue(std::string_view key, std::string_view value);
+  const std::string& userId() const { return userId_; }
+  std::optional<std::string> userValue(std::string_view key) const;
 
   bool started() const { return started_; }
   const std::string& reportPath() const { return reportPath_; }
@@ -36,6 +42,8 @@ class BuglyUtil {
   std::string writablePath_;
   std::string reportPath_;
   bool started_ = false;
+  std::string userId_;
+  std::map<std::string, std::string, std::less<>> userValues_;
 };
 
 }  // namespace native

@@ -359,19 +359,28 @@ std::string DevServer::frame(std::string_view name, const engine::Value& fields)
   return bytes.value_or(std::string());
 }
 
-std::string DevServer::sceneFrame(const Received& request, std::string_view name, const engine::Value& fields,
-                                  int result) const {
+std::string DevServer::relayBody(std::string_view name, const engine::Value& fields) const {
   hall::PacketBuffer codec(protocol_);
   auto body = codec.makePacket(name, valuesFor(protocol_, name, fields), false);
-  if (!body) {
-    say("cannot encode " + std::string(name));
-    return {};
-  }
+  if (!body) say("cannot encode " + std::string(name));
+  return body.value_or(std::string());
+}
+
+std::vector<hall::DecodedMessage> DevServer::parseRelay(std::string_view bytes) const {
+  hall::PacketBuffer::Options quiet;
+  quiet.quiet = true;
+  return hall::PacketBuffer(protocol_, quiet).parseByteStringPackets(bytes);
+}
+
+std::string DevServer::sceneFrame(const Received& request, std::string_view name, const engine::Value& fields,
+                                  int result) const {
+  std::string body = relayBody(name, fields);
+  if (body.empty()) return {};
   const engine::Value& envelope = request.msgs;
   return frame(kRelayAnswer, engine::Value::record({{"m_gameAtomTypeId", envelope.getInt("m_gameAtomTypeId")},
                                                     {"m_serviceType", envelope.getInt("m_serviceType")},
                                                     {"m_result", result},
-                                                    {"m_message", std::move(*body)},
+                                                    {"m_message", std::move(body)},
                                                     {"m_protoType", 0}}));
 }
 

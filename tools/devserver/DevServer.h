@@ -170,6 +170,9 @@ class DevServer {
 
   // The frame of a message from fields by name; "" when it cannot be encoded.
   std::string frame(std::string_view name, const engine::Value& fields) const;
+  // The same as a relay body (no length word), and relay bodies decoded.
+  std::string relayBody(std::string_view name, const engine::Value& fields) const;
+  std::vector<hall::DecodedMessage> parseRelay(std::string_view bytes) const;
 
  private:
   friend class Endpoint;

@@ -4,10 +4,6 @@
 // nothing secret reaches the log.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/login/OldPlateLoginInfor.h"
@@ -20,19 +16,8 @@ namespace hall {
 namespace {
 
 using engine::Value;
+using testing::closedPort;
 using testing::LoginFixture;
-
-std::uint16_t closedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), len);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
 
 class LoginLoopback : public LoginFixture {
  protected:

@@ -55,7 +55,16 @@ void LoginWorld::addAccount(const std::string& name, const std::string& password
   a.verifier = group_.verifier(a.salt, "", hall::GameDataController::loginDigest(password)).value();
   std::lock_guard lock(mutex_);
   auto it = accounts_.find(name);
-  a.id = it != accounts_.end() ? it->second.id : nextId_++;
+  if (it != accounts_.end()) {
+    // A new password keeps the player's data.
+    Account kept = it->second;
+    kept.salt = a.salt;
+    kept.verifier = a.verifier;
+    a = kept;
+  } else {
+    a.id = nextId_++;
+    a.nick = "玩家" + std::to_string(a.id);
+  }
   store(a);
 }
 
@@ -124,6 +133,7 @@ void LoginWorld::install() {
   login.on("CS_C2L_RegisteOldPlatformAccountReq").answer([this](const Received& r) { return onOldPlatform(r); });
   login.on("CS_C2L_ThirdPartyAccLogin_Req").answer([this](const Received& r) { return onExternal(r); });
   server_.hall().on("CS_C2H_LoginReq").answer([this](const Received& r) { return onHallLogin(r); });
+  installServices();
 }
 
 Value LoginWorld::loginAnswer(std::int64_t result, std::int64_t id) const {
@@ -211,17 +221,34 @@ Answer LoginWorld::onExternal(const Received& r) {
 
 Answer LoginWorld::onHallLogin(const Received& r) {
   std::lock_guard lock(mutex_);
-  auto it = keys_.find(r.msgs.getInt("m_nAccountID"));
-  bool ok = it != keys_.end() && it->second == r.msgs.getInt("m_nLoginKey");
-  return {{{"CS_H2C_LoginAck", Value::record({{"m_nResult", ok ? 0 : -1}, {"m_nOtherBeforeTermType", 0}})}}};
+  std::int64_t id = r.msgs.getInt("m_nAccountID");
+  auto it = keys_.find(id);
+  std::optional<Account> a = findById(id);
+  bool ok = a && it != keys_.end() && it->second == r.msgs.getInt("m_nLoginKey");
+  Answer answer{{{"CS_H2C_LoginAck", Value::record({{"m_nResult", ok ? 0 : -1}, {"m_nOtherBeforeTermType", 0}})}}};
+  if (!ok) return answer;
+  hallSessions_[r.connection] = id;
+  Value open = Value::list();
+  for (std::int64_t node : kOpenNodes) open.push_back(node);
+  answer.frames.push_back({"CS_H2C_AccountDataNty", accountData(*a)});
+  answer.frames.push_back({"CS_H2C_FuncSwitchNty", Value::record({{"m_OpenNodeIDList", open}})});
+  answer.frames.push_back({"CS_H2C_MailBrief_Nty", Value::record({{"m_unDoneNum", 2}})});
+  return answer;
 }
 
 void LoginWorld::save() const {
   if (options_.statePath.empty()) return;
   Value list = Value::list();
   for (const auto& [name, a] : accounts_)
-    list.push_back(Value::record(
-        {{"name", a.name}, {"salt", a.salt}, {"verifier", a.verifier}, {"id", a.id}, {"frozen", a.frozen}}));
+    list.push_back(Value::record({{"name", a.name},
+                                  {"salt", a.salt},
+                                  {"verifier", a.verifier},
+                                  {"id", a.id},
+                                  {"frozen", a.frozen},
+                                  {"nick", a.nick},
+                                  {"phone", a.phone},
+                                  {"gold", a.gold},
+                                  {"regular", a.regular}}));
   Value state = Value::record({{"accounts", list}, {"nextId", nextId_}});
   if (!engine::FileUtils::writeFileAtomic(options_.statePath, state.dump(1), 0600))
     engine::log::warn("LoginWorld: state not written to", options_.statePath);
@@ -236,7 +263,9 @@ void LoginWorld::load() {
     return;
   }
   for (const Value& v : (*state)["accounts"].asList()) {
-    Account a{v.getString("name"), v.getString("salt"), v.getString("verifier"), v.getInt("id"), v.getBool("frozen")};
+    Account a{v.getString("name"),  v.getString("salt"),  v.getString("verifier"),
+              v.getInt("id"),       v.getBool("frozen"),  v.getString("nick"),
+              v.getString("phone"), v.getInt("gold", kStartGold), v.getBool("regular")};
     if (!a.name.empty()) accounts_[a.name] = a;
   }
   nextId_ = std::max<std::int64_t>(state->getInt("nextId", nextId_), nextId_);

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "native/Srp6Client.h"
 #include "tools/devserver/DevServer.h"
@@ -33,7 +35,16 @@ class LoginWorld {
     std::string name, salt, verifier;
     std::int64_t id = 0;
     bool frozen = false;
+    std::string nick, phone;
+    std::int64_t gold = kStartGold;  // hundredths
+    bool regular = false;
   };
+  // Gold of every new account, in hundredths (123.45).
+  static constexpr std::int64_t kStartGold = 12345;
+  // Every SMS code the world sends is this one (a development server).
+  static constexpr const char* kDevSmsCode = "246810";
+  // Function nodes the hall opens for every player.
+  static constexpr std::int64_t kOpenNodes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
   // Reads the state file when there is one; installs its rules on the
   // server's login and hall endpoints.
@@ -56,6 +67,11 @@ class LoginWorld {
   void setHallAddress(std::optional<std::pair<std::string, std::int64_t>> address);
   // The login keys issued, by account id.
   std::optional<std::int64_t> issuedKey(std::int64_t accountId) const;
+  // The application token issued last to an account (relayed to the hall).
+  std::optional<std::string> issuedToken(std::int64_t accountId) const;
+  // The phone numbers SMS codes went to, in order, with their purpose.
+  std::vector<std::pair<std::string, std::int64_t>> smsSent() const;
+  std::optional<Account> accountById(std::int64_t id) const;
 
  private:
   struct Exchange;
@@ -71,6 +87,20 @@ class LoginWorld {
   Answer onOldPlatform(const Received& r);
   Answer onExternal(const Received& r);
   Answer onHallLogin(const Received& r);
+  // The hall and account services (LoginWorldServices.cpp).
+  void installServices();
+  Answer onSms(const Received& r);
+  Answer onPhoneAccount(const Received& r);
+  Answer onNameAccount(const Received& r);
+  Answer onBecomeRegular(const Received& r);
+  Answer onFindPassword1(const Received& r);
+  Answer onFindPassword2(const Received& r);
+  Answer onRelay(const Received& r);
+  engine::Value accountData(const Account& a) const;
+  // Under the lock: the account by id, external accounts included.
+  std::optional<Account> findById(std::int64_t id) const;
+  Account* byPhone(const std::string& phone);
+  void rekey(Account& a, std::string newName, const std::string& password);
   engine::Value loginAnswer(std::int64_t result, std::int64_t id) const;
   void store(const Account& a);
   void save() const;
@@ -85,6 +115,9 @@ class LoginWorld {
   std::map<std::string, External> externals_;
   std::map<int, std::shared_ptr<Exchange>> exchanges_;  // by connection
   std::map<std::int64_t, std::int64_t> keys_;
+  std::map<std::int64_t, std::string> tokens_;
+  std::map<int, std::int64_t> hallSessions_;  // hall connection -> account id
+  std::vector<std::pair<std::string, std::int64_t>> smsSent_;
   std::int64_t nextId_ = 10001;
   bool wrongM2_ = false, badB_ = false;
   std::optional<int> externalResult_;

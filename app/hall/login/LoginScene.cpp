@@ -3,6 +3,9 @@
 #include "app/AppContext.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/config/code/HallConfig.h"
+#include "app/hall/main/view/MainScene.h"
+#include "app/hall/base/ui/UIAdapter.h"
+#include "engine/scene/Director.h"
 #include "app/look/Gallery.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
@@ -55,7 +58,15 @@ void LoginScene::onLoginFail() {
   engine::log::error(kLoginFailText);
 }
 
-void LoginScene::loginSuccess() { engine::log::print("LoginScene: login success"); }
+void LoginScene::loginSuccess() {
+  // Only a running scene moves on; the controller does not ask twice.
+  if (!entered_ || !ctx_.director || ctx_.director->getRunningScene() != this) {
+    engine::log::print("LoginScene: login success before the scene runs; the hall is not entered");
+    return;
+  }
+  engine::log::print("LoginScene: login success");
+  ctx_.uiFramework->adapter().replaceScene(TotalScene::kModule);
+}
 
 void registerLoginViews(ViewRegistry& registry, AppContext& ctx) {
   AppContext* c = &ctx;

@@ -16,6 +16,7 @@
 namespace hall {
 
 struct AppContext;
+class PlayerDataController;
 
 // What the login asks of the bulletin controller: its rolling notices,
 // emptied in place at a hall close.
@@ -54,7 +55,7 @@ struct GlobalControllers {
   std::shared_ptr<StandInController> g_ShareQRcodeController;
   std::shared_ptr<StandInController> g_ExchangeRmbController;
   // Made at the first accepted login answer.
-  std::shared_ptr<StandInController> GlobalPlayerDataController;
+  std::shared_ptr<PlayerDataController> GlobalPlayerDataController;
 
   // Fills every empty slot of the nine, in the login's order.
   void createMissing();

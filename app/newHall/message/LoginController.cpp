@@ -78,7 +78,7 @@ void LoginController::registerHandlers() {
   TotalController& tc = ctx_.network->dispatcher();
   auto login = [this](const std::string& name, const engine::Value& msg, std::int64_t) { loginNetMsgHandler(name, msg); };
   auto kick = [this](const std::string& name, const engine::Value& msg, std::int64_t) { kickMsgHandler(name, msg); };
-  auto lobby = [this](const std::string& name, const engine::Value&, std::int64_t) { lobbyStandIn(name); };
+  auto lobby = [this](const std::string& name, const engine::Value& msg, std::int64_t) { lobbyNetMsgHandler(name, msg); };
   const ConnectionId L(kLogin), H(kLobby);
   for (std::string_view name :
        {"CS_L2C_CreateAccountAck", "CS_L2C_SRP6_1_Ack", "CS_L2C_SRP6_3_Ack", "CS_L2C_LoginAck",
@@ -92,15 +92,6 @@ void LoginController::registerHandlers() {
   tc.registerNetMsgCallback(netOwner_, H, "CS_H2C_KickNotice_Nty", kick);
   tc.registerNetMsgCallback(netOwner_, H, "CS_H2C_KickNty", kick);
   tc.registerNetMsgCallback(netOwner_, H, "CS_H2C_MailBrief_Nty", lobby);
-}
-
-void LoginController::lobbyStandIn(const std::string& name) {
-  // The hall login's answers and the account services come with the hall.
-  engine::log::print("LoginController: hall message", name, "not handled in this build");
-}
-
-void LoginController::kickMsgHandler(const std::string& name, const engine::Value&) {
-  engine::log::print("LoginController: kick notice", name, "not handled in this build");
 }
 
 bool LoginController::isReconnect() const { return ctx_.network->connections().isReconnecting(); }
@@ -162,6 +153,8 @@ void LoginController::login() {
 
 void LoginController::reportLoginConnectionFailed() {
   serverConnectFailed = true;
+  // The next login counts hall refusals afresh.
+  hallRefusals_ = 0;
   if (webConnectFailed == false) {
     if (auto s = scene_.lock()) s->onLoginFail();
   }
@@ -183,6 +176,8 @@ void LoginController::onSocketEventMsgRecived(const engine::Value& tag, std::str
     } else if (event == SocketTCP::EVENT_CONNECT_FAILURE) {
       attempt_.reset();
       scheduler_.unschedule(stepTimer_);
+      // A deferred request would otherwise stand in for the next login.
+      accountCallBack = nullptr;
       if (isReconnect()) {
         ctx_.network->connections().finishReconnect(false);
       } else {
@@ -201,17 +196,16 @@ void LoginController::onSocketEventMsgRecived(const engine::Value& tag, std::str
     if (event == SocketTCP::EVENT_CONNECTED) {
       loginLobby(accountID, loginKey, isReconnect());
     } else if (event == SocketTCP::EVENT_CONNECT_FAILURE) {
-      if (isReconnect()) ctx_.network->connections().finishReconnect(false);
+      if (isReconnect()) {
+        ctx_.network->connections().finishReconnect(false);
+      } else if (hallPending_) {
+        hallLoginFailed("the hall server cannot be reached");
+      }
     } else if (event == SocketTCP::EVENT_CLOSED || event == SocketTCP::EVENT_CLOSE) {
       clearRollNotice();
+      if (event == SocketTCP::EVENT_CLOSED && hallPending_) hallLoginFailed("the hall closed before its login answer");
     }
   }
-}
-
-void LoginController::loginLobby(std::int64_t accountId, std::int64_t key, bool reconnecting) {
-  engine::log::print("LoginController: hall login", "CS_C2H_LoginReq");
-  ctx_.network->connections().send2Server(kLobby, "CS_C2H_LoginReq",
-                                          {accountId, key, getDeviceInfo(), reconnecting ? 1 : 0});
 }
 
 const engine::Value& LoginController::getDeviceInfo() {

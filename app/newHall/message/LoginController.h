@@ -62,6 +62,12 @@ class LoginController final : public ServerStatusCheck {
   static constexpr double kVisitorRetrySeconds = 10;
   static constexpr double kTeardownCheckSeconds = 1;
   static constexpr int kMaxCloseTimes = 5;
+  static constexpr double kHallLoginTimeoutSeconds = 10;
+  // Refused hall logins in a row after which the login is given up.
+  static constexpr int kMaxHallRefusals = 3;
+  static constexpr double kKickTipDelaySeconds = 2;
+  static constexpr std::int64_t kTipSameAccount = 1109;
+  static constexpr std::int64_t kTokenService = 1;
 
   // Runs myInit; the scene may be empty (tests, a third channel's relogin).
   LoginController(AppContext& ctx, std::weak_ptr<LoginSceneHooks> scene);
@@ -91,9 +97,36 @@ class LoginController final : public ServerStatusCheck {
   void loginNetMsgHandler(const std::string& name, const engine::Value& msg);
   static std::string addZero(std::string m1);
 
-  // ---- 5.103, as far as the hand-over needs it ----
+  // ---- the hall login and the hall's messages ----
   void loginLobby(std::int64_t accountId, std::int64_t loginKey, bool reconnecting);
   const engine::Value& getDeviceInfo();
+  void lobbyNetMsgHandler(const std::string& name, const engine::Value& msg);
+  void kickMsgHandler(const std::string& name, const engine::Value& msg);
+  // The application token, asked through the hall's service relay.
+  void requestApplyToken();
+  // Between the hand-over and the first accepted hall login of an attempt.
+  bool hallLoginPending() const { return hallPending_; }
+
+  // ---- account services ----
+  // server: nothing or 1 the hall, anything else the login server.
+  void requestRegisterVerifyCode(std::int64_t purpose, const std::string& phoneNumber,
+                                 std::optional<std::int64_t> server = std::nullopt);
+  void getSmsNotice(std::int64_t purpose, const std::string& phoneNumber);
+  void registPhoneAccount(const std::string& phoneNumber, const std::string& pwd, const std::string& nickname,
+                          const std::string& code);
+  void registAccount(const std::string& accountName, const std::string& nickname, const std::string& pwd);
+  void becomeRegularAccountReq(int type, const std::string& accountName, const std::string& phoneNumber,
+                               const std::string& pwd, const std::string& code, const std::string& nickname);
+  void findPwdCheckPhone(const std::string& phoneNumber);
+  void findPwdResetPwd(const std::string& phoneNumber, const std::string& newPwd, const std::string& code);
+  void saveAccountForResetPwd(const std::string& accountName, const std::string& pwd);
+  void switchAccount(const std::string& accountName, const std::string& pwd);
+  // The deferred senders, run when the login connection reports connected.
+  void getSmsNoticeCallback();
+  void registPhoneAccountCallback();
+  void registAccountCallback();
+  void onFindPwdCheckPhone();
+  void onFindpwdResetPwd();
 
   // State read from outside.
   GameDataController& gameDataCtl() { return *gameDataCtl_; }
@@ -131,8 +164,22 @@ class LoginController final : public ServerStatusCheck {
 
   void myInit();
   void registerHandlers();
-  void lobbyStandIn(const std::string& name);
-  void kickMsgHandler(const std::string& name, const engine::Value& msg);
+  void onHallLoginAck(const engine::Value& msg);
+  void storeLoginRecord();
+  void onFuncSwitch(const engine::Value& msg);
+  // Ends an attempt whose hall login cannot succeed like a lost login
+  // connection: nothing left running, the scene told.
+  void hallLoginFailed(std::string_view why);
+  void hallLoginDone();
+  void answerWxLogin(int result);
+  // Sends now when the login connection is up; else keeps the sender for
+  // the next connection and logs in.
+  void deferToLogin(void (LoginController::*sender)());
+  void sendOnLogin(std::string_view name, const engine::Value::List& values);
+  void logoutAndLogInAgain();
+  void onCreatePhoneAccountAck(const engine::Value& msg);
+  void onCreateAccountAck(const engine::Value& msg);
+  void onBecomeRegularAck(const engine::Value& msg);
 
   bool officialChannel() const;
   int storedLoginType() const;
@@ -172,6 +219,16 @@ class LoginController final : public ServerStatusCheck {
   std::optional<Attempt> attempt_;
   engine::TimerHandle stepTimer_;
   std::optional<engine::Value> deviceInfo_;
+  bool hallPending_ = false;
+  int hallRefusals_ = 0;
+  engine::TimerHandle hallTimer_;
+  // The login scene is handed the success once per controller.
+  bool sceneHandedOver_ = false;
+  // Values of the deferred login-server requests.
+  struct Pending {
+    std::int64_t smsType = 0;
+    std::string smsPhone, createCode, findPhone, resetPhone, resetPwd, resetCode;
+  } pending_;
   std::unique_ptr<HttpUtil> statusCheck_;
   engine::Scheduler& scheduler_;
   // Callbacks of services that outlive the controller check it first.

@@ -5,6 +5,7 @@
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/newHall/message/LoginController.h"
+#include "app/newHall/message/PlayerDataController.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Preferences.h"
 
@@ -119,9 +120,12 @@ void LoginController::loginNetMsgHandler(const std::string& name, const engine::
     if (takes({Step::ThirdParty}, name)) onThirdPartyAck(msg);
   } else if (name == "CS_S2C_MaintanenceInfo_Nty") {
     ctx_.bus.sendMsg(MSG_MAINTANENCE_INFO, msg);
-  } else {
-    // The account services' answers come with them.
-    engine::log::print("LoginController:", name, "not handled in this build");
+  } else if (name == "CS_GetNoticeSMSAck") {
+    ctx_.bus.sendMsg(MSG_SEND_YZM_ASK, msg.getInt("m_nRetCode", -1));
+  } else if (name == "CS_L2C_CreatePhoneNumAccountAck") {
+    onCreatePhoneAccountAck(msg);
+  } else if (name == "CS_L2C_CreateAccountAck") {
+    onCreateAccountAck(msg);
   }
 }
 
@@ -162,8 +166,9 @@ bool LoginController::handOver(const engine::Value& msg, const std::function<voi
   scheduler_.unschedule(stepTimer_);
   keep();
   if (!ctx_.globals.GlobalPlayerDataController)
-    ctx_.globals.GlobalPlayerDataController = std::make_shared<StandInController>("GlobalPlayerDataController");
+    ctx_.globals.GlobalPlayerDataController = std::make_shared<PlayerDataController>(ctx_);
   domainName = host;
+  hallPending_ = true;
   port = static_cast<std::uint16_t>(hallPort);
   ConnectManager& cm = ctx_.network->connections();
   // A hall connection of an earlier login keeps its old address: forget it.
@@ -185,7 +190,10 @@ void LoginController::onLoginAck(const engine::Value& msg) {
     handOver(msg, [&] {
       loginKey = msg.getInt("m_nLoginKey");
       accountID = msg.getInt("m_nAccountID");
-      if (AccountPtr newest = gameDataCtl_->getLastAccountData()) newest->accountID = accountID;
+      // During a switch or a creation the newest record is the previous
+      // account's; the new one takes the id at the hall login.
+      if (!isChangeAccount() && !iscreatAccount)
+        if (AccountPtr newest = gameDataCtl_->getLastAccountData()) newest->accountID = accountID;
     });
     return;
   }

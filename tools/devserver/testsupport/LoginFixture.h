@@ -5,6 +5,10 @@
 // a record of the login broadcasts and toasts.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -21,10 +25,23 @@
 
 namespace hall::testing {
 
+// A loopback port that nothing listens on.
+inline std::uint16_t closedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), len);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
 struct CountingScene : LoginSceneHooks {
-  int fails = 0;
+  int fails = 0, successes = 0;
   void onLoginFail() override { ++fails; }
-  void loginSuccess() override {}
+  void loginSuccess() override { ++successes; }
 };
 
 class LoginFixture : public ::testing::Test {
@@ -59,11 +76,16 @@ class LoginFixture : public ::testing::Test {
     ctx->conf.LOGIN_SERVER_PORT = std::to_string(server.login().port());
     ctx->toast = [this](std::string_view text) { toasts.emplace_back(text); };
     ctx->network = std::make_unique<NetworkCore>(director, ctx->files, ctx->conf, ctx->bus);
+    ctx->design = std::make_unique<ConfigUtil>(ctx->files, ctx->funcOpenList, 0);
     busOwner = std::make_unique<MsgOwner>();
     for (std::string_view name : {MSG_ROMOVE_LOADING, MSG_ADD_LOADING, MSG_ACCOUNT_FROZEN, MSG_ACCOUNT_UNNORMAL,
                                   MSG_TIME_OUT_NOTICE, MSG_SHOW_ERROR_TIPS, MSG_RE_CREATE_VISITOR,
                                   MSG_LOGIN_ERROR_CLOSE_GAME, MSG_RE_BIND_WX, MSG_MAINTANENCE_INFO,
-                                  MSG_CHECK_SERVER_STATUS})
+                                  MSG_CHECK_SERVER_STATUS, MSG_LOGIN_LOBBY_ASK, MSG_KICK_OTHER_TIPS,
+                                  MSG_RECONNECT_LOBBY_SERVER, MSG_FUNCSWITCH_UPDATE, MSG_KICK_NOTIVICE,
+                                  MSG_KICKPLAY_MAINTANENCE, MSG_SHOW_MAIL_RED, MSG_SEND_YZM_ASK,
+                                  MSG_CREAT_PHONE_ACCOUNT, MSG_CREAT_NAME_ACCOUNT, MSG_BECOME_REGULAR_ACCOUNT,
+                                  MSG_PLAYER_UPDATE_SUCCESS})
       ctx->bus.addMsgCallBack(*busOwner, name, [this](std::string_view n, const MsgArgs& args) {
         heard.emplace_back(n, args.empty() ? engine::Value() : args[0]);
       });

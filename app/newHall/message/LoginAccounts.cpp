@@ -1,0 +1,217 @@
+// The account services of LoginController: SMS codes, phone and name
+// accounts, a guest made regular, the two find-password steps, a reset
+// password stored, and the switch to another account. Requests of the login
+// server connect it first when it is not up; their answers are broadcasts.
+#include "app/AppContext.h"
+#include "app/hall/base/define/Macro.h"
+#include "app/hall/base/util/ToolKit.h"
+#include "app/newHall/message/LoginController.h"
+#include "engine/base/Log.h"
+
+namespace hall {
+namespace {
+
+constexpr std::string_view kLogin = "LOGIN_SERVER";
+constexpr std::string_view kLobby = "LOBBY_SERVER";
+constexpr std::int64_t kMobileTerminal = 2;
+constexpr int kRegularByPhone = 2;
+
+}  // namespace
+
+void LoginController::deferToLogin(void (LoginController::*sender)()) {
+  if (ctx_.network->connections().isConnectSvr(kLogin) == true) {
+    (this->*sender)();
+    return;
+  }
+  // One deferred request at a time: a later one replaces it.
+  accountCallBack = [this, sender] { (this->*sender)(); };
+  login();
+}
+
+void LoginController::sendOnLogin(std::string_view name, const engine::Value::List& values) {
+  engine::log::print("LoginController: send", name);
+  if (ctx_.network->connections().send2Server(kLogin, name, values) != SendResult::Ok)
+    engine::log::warn("LoginController:", name, "could not be sent");
+}
+
+// ---- SMS codes ----
+
+void LoginController::requestRegisterVerifyCode(std::int64_t purpose, const std::string& phoneNumber,
+                                                std::optional<std::int64_t> server) {
+  if (!server || *server == 1) {
+    engine::log::print("LoginController: send CS_GetNoticeSMSReq on the hall");
+    ctx_.network->connections().send2Server(kLobby, "CS_GetNoticeSMSReq", {purpose, phoneNumber, kMobileTerminal});
+    return;
+  }
+  getSmsNotice(purpose, phoneNumber);
+}
+
+void LoginController::getSmsNotice(std::int64_t purpose, const std::string& phoneNumber) {
+  pending_.smsType = purpose;
+  pending_.smsPhone = phoneNumber;
+  deferToLogin(&LoginController::getSmsNoticeCallback);
+}
+
+void LoginController::getSmsNoticeCallback() {
+  ctx_.bus.sendMsg(MSG_ADD_LOADING, kLoadingSeconds, std::string(kLoadingText));
+  sendOnLogin("CS_GetNoticeSMSReq", {pending_.smsType, pending_.smsPhone, kMobileTerminal});
+}
+
+// ---- creating accounts ----
+
+void LoginController::registPhoneAccount(const std::string& phoneNumber, const std::string& pwd,
+                                         const std::string& nickname, const std::string& code) {
+  account = phoneNumber;
+  phone = phoneNumber;
+  nick = nickname;
+  password = pwd;
+  pending_.createCode = code;
+  iscreatAccount = true;
+  deferToLogin(&LoginController::registPhoneAccountCallback);
+}
+
+void LoginController::registPhoneAccountCallback() {
+  sendOnLogin("CS_C2L_CreatePhoneNumAccountReq", {phone, password, nick, pending_.createCode, getDeviceInfo()});
+}
+
+void LoginController::registAccount(const std::string& accountName, const std::string& nickname,
+                                    const std::string& pwd) {
+  account = accountName;
+  nick = nickname;
+  password = pwd;
+  iscreatAccount = true;
+  deferToLogin(&LoginController::registAccountCallback);
+}
+
+void LoginController::registAccountCallback() {
+  sendOnLogin("CS_C2L_CreateAccountReq", {account, nick, password, getDeviceInfo()});
+}
+
+void LoginController::logoutAndLogInAgain() {
+  ConnectManager& cm = ctx_.network->connections();
+  cm.send2Server(kLobby, "CS_C2H_LogoutRep");
+  ctx_.network->dispatcher().stopToSendHallPing();
+  cm.closeConnect(kLobby);
+  cm.closeConnect(kLogin);
+  closeTimes = 0;
+  later(kTeardownCheckSeconds, [this] { onCallbackReConnect(); });
+}
+
+void LoginController::onCreatePhoneAccountAck(const engine::Value& msg) {
+  std::int64_t result = msg.getInt("m_nResult", -1);
+  engine::log::print("LoginController: phone account answer", result);
+  pending_.createCode.clear();
+  if (result == 0) {
+    logoutAndLogInAgain();
+  } else {
+    // A refused creation must not make the next start log in with it.
+    iscreatAccount = false;
+  }
+  ctx_.bus.sendMsg(MSG_CREAT_PHONE_ACCOUNT, result);
+}
+
+void LoginController::onCreateAccountAck(const engine::Value& msg) {
+  std::int64_t result = msg.getInt("m_nResult", -1);
+  engine::log::print("LoginController: name account answer", result);
+  ConnectManager& cm = ctx_.network->connections();
+  if (result != 0) {
+    iscreatAccount = false;
+  } else if (cm.isConnectSvr(kLobby) == true) {
+    logoutAndLogInAgain();
+  } else if (cm.isConnectSvr(kLogin) == true) {
+    AccountPtr r = gameDataCtl_->getNewAccount();
+    r->account = account;
+    r->password = password;
+    gameDataCtl_->addAccData();
+    setStoredLoginType(GlobalDefine::LoginType::zxr);
+    loginAccount(account);
+  }
+  ctx_.bus.sendMsg(MSG_CREAT_NAME_ACCOUNT, result);
+}
+
+// ---- a guest made regular ----
+
+void LoginController::becomeRegularAccountReq(int type, const std::string& accountName,
+                                              const std::string& phoneNumber, const std::string& pwd,
+                                              const std::string& code, const std::string& nickname) {
+  regularType = type;
+  // By name the account is the new name; the phone number alone would
+  // leave it empty for the next hall login.
+  account = type == kRegularByPhone ? phoneNumber : accountName;
+  phone = phoneNumber;
+  password = pwd;
+  nick = nickname;
+  engine::log::print("LoginController: send CS_C2H_BecomeRegularAccountReq");
+  ctx_.network->connections().send2Server(kLobby, "CS_C2H_BecomeRegularAccountReq",
+                                          {type, accountName, phoneNumber, pwd, code});
+}
+
+void LoginController::onBecomeRegularAck(const engine::Value& msg) {
+  std::int64_t result = msg.getInt("m_nRetCode", -1);
+  if (result != 0) {
+    ctx_.bus.sendMsg(MSG_BECOME_REGULAR_ACCOUNT, result);
+    return;
+  }
+  ctx_.player.setIsRegularAccount(1);
+  ctx_.bus.sendMsg(MSG_BECOME_REGULAR_ACCOUNT, 0);
+  setStoredLoginType(GlobalDefine::LoginType::zxr);
+  AccountPtr cur = gameDataCtl_->getCurAccount();
+  if (regularType != kRegularByPhone || !cur) return;
+  cur->account = phone;
+  cur->tell = phone;
+  cur->isVisitor = false;
+  cur->nick = nick;
+  cur->password = password;
+  gameDataCtl_->addAccData();
+}
+
+// ---- finding a lost password ----
+
+void LoginController::findPwdCheckPhone(const std::string& phoneNumber) {
+  pending_.findPhone = phoneNumber;
+  deferToLogin(&LoginController::onFindPwdCheckPhone);
+}
+
+void LoginController::onFindPwdCheckPhone() { sendOnLogin("CS_C2L_FindPassword_1_Req", {pending_.findPhone}); }
+
+void LoginController::findPwdResetPwd(const std::string& phoneNumber, const std::string& newPwd,
+                                      const std::string& code) {
+  pending_.resetPhone = phoneNumber;
+  pending_.resetPwd = newPwd;
+  pending_.resetCode = code;
+  deferToLogin(&LoginController::onFindpwdResetPwd);
+}
+
+void LoginController::onFindpwdResetPwd() {
+  sendOnLogin("CS_C2L_FindPassword_2_Req", {pending_.resetPhone, pending_.resetPwd, pending_.resetCode});
+  pending_.resetPwd.clear();
+  pending_.resetCode.clear();
+}
+
+void LoginController::saveAccountForResetPwd(const std::string& accountName, const std::string& pwd) {
+  account = accountName;
+  password = pwd;
+  AccountPtr r = gameDataCtl_->getNewAccount();
+  r->account = accountName;
+  r->password = pwd;
+  gameDataCtl_->addAccData();
+}
+
+// ---- switching to another account ----
+
+void LoginController::switchAccount(const std::string& accountName, const std::string& pwd) {
+  account = accountName;
+  password = pwd;
+  if (accountName == ctx_.player.getAccountName()) {
+    ctx_.bus.sendMsg(MSG_SHOW_ERROR_TIPS, kTipSameAccount);
+    // Left set, the flag would keep the hall reconnect off.
+    setChangeAccount(false);
+    return;
+  }
+  setChangeAccount(true);
+  for (const AccountPtr& r : gameDataCtl_->getAllAccounts())
+    if (r->account == accountName && r->isVisitor == true) loginVisitor = true;
+  teardown();
+}
+
+}  // namespace hall
