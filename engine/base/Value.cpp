@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -40,47 +41,187 @@ struct RecordIndex {
   bool full() const { return (used + 1) * 2 > slots.size(); }
 };
 
+// ---- RecordKeys -------------------------------------------------------------
+
+RecordKeys::Ptr::Ptr(const RecordKeys* p) : p_(p) {
+  if (p_) p_->retain();
+}
+RecordKeys::Ptr::Ptr(const Ptr& o) : Ptr(o.p_) {}
+RecordKeys::Ptr::~Ptr() {
+  if (p_) p_->release();
+}
+
+void RecordKeys::retain() const { refs_.fetch_add(1, std::memory_order_relaxed); }
+void RecordKeys::release() const {
+  if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+RecordKeys::Ptr RecordKeys::make(std::vector<std::string> names) {
+  return Ptr(new RecordKeys(std::move(names)));
+}
+
+RecordKeys::RecordKeys(std::vector<std::string> names) : names_(std::move(names)) {
+  if (names_.size() <= kIndexThreshold) {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        if (names_[i] == names_[j]) throw ValueError("field name '" + names_[i] + "' repeats");
+    return;
+  }
+  std::size_t n = 32;
+  while (n < names_.size() * 2 + 2) n *= 2;
+  slots_.assign(n, 0);
+  for (std::size_t pos = 0; pos < names_.size(); ++pos) {
+    std::size_t i = RecordIndex::hash(names_[pos]) & (n - 1);
+    for (; slots_[i] != 0; i = (i + 1) & (n - 1))
+      if (names_[slots_[i] - 1] == names_[pos]) throw ValueError("field name '" + names_[pos] + "' repeats");
+    slots_[i] = static_cast<std::uint32_t>(pos + 1);
+  }
+}
+
+std::size_t RecordKeys::position(std::string_view name) const {
+  if (slots_.empty()) {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+      if (names_[i] == name) return i;
+    return names_.size();
+  }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = RecordIndex::hash(name) & mask; slots_[i] != 0; i = (i + 1) & mask)
+    if (names_[slots_[i] - 1] == name) return slots_[i] - 1;
+  return names_.size();
+}
+
+// ---- Record -----------------------------------------------------------------
+
+namespace {
+
+// Field arrays of records that are gone, kept for the next record of that
+// size on the same thread: a decoded message's array is past the allocator's
+// small-block cache, and getting such a block back is the dearest step of
+// decoding one. A few arrays of moderate size only.
+thread_local bool tPoolGone = false;
+struct FieldPool {
+  static constexpr std::size_t kKeep = 16, kMinFields = 8, kMaxFields = 64;
+  std::vector<std::vector<Record::Field>> spare;
+  FieldPool() { spare.reserve(kKeep); }  // a destructor adding to it never allocates
+  ~FieldPool() { tPoolGone = true; }
+};
+FieldPool* fieldPool() {
+  if (tPoolGone) return nullptr;  // records outliving the thread's own objects
+  thread_local FieldPool pool;
+  return &pool;
+}
+
+}  // namespace
+
+const RecordKeys* Record::keys() const {
+  return extra_ & 1 ? reinterpret_cast<const RecordKeys*>(extra_ & ~std::uintptr_t{1}) : nullptr;
+}
+RecordIndex* Record::ownIndex() const { return extra_ & 1 ? nullptr : reinterpret_cast<RecordIndex*>(extra_); }
+void Record::setIndex(RecordIndex* index) const {
+  releaseExtra();
+  extra_ = reinterpret_cast<std::uintptr_t>(index);
+}
+void Record::releaseExtra() const {
+  if (const RecordKeys* k = keys())
+    k->release();
+  else
+    delete ownIndex();
+  extra_ = 0;
+}
+
+void Record::ownKeys() const {
+  const RecordKeys* k = keys();
+  if (!k) return;
+  for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i].key = (*k)[i];
+  releaseExtra();
+}
+
 Record::Record() = default;
-Record::Record(const Record& o) : fields_(o.fields_) {}
-Record::Record(Record&&) noexcept = default;
+Record::Record(const RecordKeys::Ptr& keys) {
+  if (!keys) return;
+  keys->retain();
+  extra_ = reinterpret_cast<std::uintptr_t>(keys.get()) | 1;
+}
+// A copy shares the names; an index is the copy's own to build.
+Record::Record(const Record& o) : fields_(o.fields_) {
+  if (const RecordKeys* k = o.keys()) {
+    k->retain();
+    extra_ = o.extra_;
+  }
+}
+Record::Record(Record&& o) noexcept : fields_(std::move(o.fields_)), extra_(o.extra_) { o.extra_ = 0; }
 Record& Record::operator=(const Record& o) {
   if (this != &o) {
     fields_ = o.fields_;
-    index_.reset();
+    releaseExtra();
+    if (const RecordKeys* k = o.keys()) {
+      k->retain();
+      extra_ = o.extra_;
+    }
   }
   return *this;
 }
-Record& Record::operator=(Record&&) noexcept = default;
-Record::~Record() = default;
+Record& Record::operator=(Record&& o) noexcept {
+  if (this != &o) {
+    fields_ = std::move(o.fields_);
+    releaseExtra();
+    extra_ = o.extra_;
+    o.extra_ = 0;
+  }
+  return *this;
+}
+Record::~Record() {
+  releaseExtra();
+  const std::size_t cap = fields_.capacity();
+  if (cap < FieldPool::kMinFields || cap > FieldPool::kMaxFields) return;
+  FieldPool* pool = fieldPool();
+  if (!pool || pool->spare.size() >= FieldPool::kKeep) return;
+  fields_.clear();
+  pool->spare.push_back(std::move(fields_));
+}
 
 std::size_t Record::size() const { return fields_.size(); }
 bool Record::empty() const { return fields_.empty(); }
-void Record::reserve(std::size_t fields) { fields_.reserve(fields); }
+void Record::reserve(std::size_t fields) {
+  if (fields_.capacity() == 0 && fields >= FieldPool::kMinFields && fields <= FieldPool::kMaxFields)
+    if (FieldPool* pool = fieldPool())
+      for (auto it = pool->spare.rbegin(); it != pool->spare.rend(); ++it)
+        if (it->capacity() >= fields) {
+          fields_.swap(*it);
+          pool->spare.erase(std::next(it).base());
+          break;
+        }
+  fields_.reserve(fields);
+}
 
 const RecordIndex* Record::index() const {
   if (fields_.size() <= kIndexThreshold) return nullptr;
-  if (!index_) {
-    auto index = std::make_unique<RecordIndex>();
-    std::size_t slots = 32;
-    while (slots < fields_.size() * 2 + 2) slots *= 2;
-    index->slots.assign(slots, 0);
-    for (std::size_t i = 0; i < fields_.size(); ++i) index->insert(fields_, i);
-    index_ = std::move(index);
-  }
-  return index_.get();
+  if (RecordIndex* built = ownIndex()) return built;
+  auto index = std::make_unique<RecordIndex>();
+  std::size_t slots = 32;
+  while (slots < fields_.size() * 2 + 2) slots *= 2;
+  index->slots.assign(slots, 0);
+  for (std::size_t i = 0; i < fields_.size(); ++i) index->insert(fields_, i);
+  setIndex(index.release());
+  return ownIndex();
 }
 
 // Keeps a built index current after an append, or drops it to be rebuilt
 // larger on the next lookup.
 void Record::indexLast() {
-  if (!index_) return;
-  if (index_->full())
-    index_.reset();
+  RecordIndex* index = ownIndex();
+  if (!index) return;
+  if (index->full())
+    releaseExtra();
   else
-    index_->insert(fields_, fields_.size() - 1);
+    index->insert(fields_, fields_.size() - 1);
 }
 
 const Value* Record::find(std::string_view key) const {
+  if (const RecordKeys* k = keys()) {
+    std::size_t pos = k->position(key);
+    return pos < fields_.size() ? &fields_[pos].value : nullptr;
+  }
   if (const RecordIndex* ix = index()) return ix->find(fields_, key);
   for (const auto& f : fields_)
     if (f.key == key) return &f.value;
@@ -101,23 +242,27 @@ void Record::set(std::string_view key, Value value) { (*this)[key] = std::move(v
 void Record::append(std::string_view key, Value value) { appendNull(key) = std::move(value); }
 
 Value& Record::appendNull(std::string_view key) {
+  ownKeys();
   Field& f = fields_.emplace_back();
   f.key.assign(key);
-  if (index_) indexLast();
+  if (extra_) indexLast();
   return f.value;
 }
+
+void Record::pastSharedNames() { throw ValueError("appendNext on a record past its shared names"); }
 
 void Record::dropLast() {
   if (fields_.empty()) return;
   fields_.pop_back();
-  index_.reset();
+  if (!keys()) releaseExtra();
 }
 
 bool Record::erase(std::string_view key) {
+  ownKeys();
   for (auto it = fields_.begin(); it != fields_.end(); ++it) {
     if (it->key == key) {
       fields_.erase(it);
-      index_.reset();
+      releaseExtra();
       return true;
     }
   }
@@ -126,14 +271,43 @@ bool Record::erase(std::string_view key) {
 
 void Record::clear() {
   fields_.clear();
-  index_.reset();
+  releaseExtra();
 }
 
-const Record::Field* Record::begin() const { return fields_.data(); }
-const Record::Field* Record::end() const { return fields_.data() + fields_.size(); }
-Record::Field* Record::begin() { return fields_.data(); }
-Record::Field* Record::end() { return fields_.data() + fields_.size(); }
-bool Record::operator==(const Record& other) const { return fields_ == other.fields_; }
+const Record::Field* Record::begin() const {
+  ownKeys();
+  return fields_.data();
+}
+const Record::Field* Record::end() const {
+  ownKeys();
+  return fields_.data() + fields_.size();
+}
+Record::Field* Record::begin() {
+  ownKeys();
+  return fields_.data();
+}
+Record::Field* Record::end() {
+  ownKeys();
+  return fields_.data() + fields_.size();
+}
+bool Record::operator==(const Record& other) const {
+  if (keys() && keys() == other.keys()) {
+    if (fields_.size() != other.fields_.size()) return false;
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+      if (!(fields_[i].value == other.fields_[i].value)) return false;
+    return true;
+  }
+  if (fields_.size() != other.fields_.size()) return false;
+  // Names read where they are: comparing never copies them.
+  const RecordKeys* mine = keys();
+  const RecordKeys* theirs = other.keys();
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    const std::string& a = mine ? (*mine)[i] : fields_[i].key;
+    const std::string& b = theirs ? (*theirs)[i] : other.fields_[i].key;
+    if (a != b || !(fields_[i].value == other.fields_[i].value)) return false;
+  }
+  return true;
+}
 
 Value Value::list(std::initializer_list<Value> items) { return Value(List(items)); }
 

@@ -6,6 +6,7 @@
 // Access is strict: asInt() on a string throws ValueError naming both types.
 // Record lookup of a missing field through the const operator[] yields a
 // shared null, so optional fields read like the server data they model.
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -29,6 +30,54 @@ class ValueError : public std::runtime_error {
 
 class Value;
 
+// The field names of one layout (a message's rows: in order, no two alike),
+// shared by every record made from it. Such a record holds no copy of a
+// name until it is iterated or changed by name, and its lookups go through
+// the one index built here.
+class RecordKeys {
+ public:
+  // Counted by the table and each record that uses it, from any thread.
+  class Ptr {
+   public:
+    Ptr() = default;
+    Ptr(const Ptr& o);
+    Ptr(Ptr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    Ptr& operator=(Ptr o) noexcept {
+      std::swap(p_, o.p_);
+      return *this;
+    }
+    ~Ptr();
+    const RecordKeys* get() const { return p_; }
+    const RecordKeys* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+
+   private:
+    friend class RecordKeys;
+    friend class Record;
+    explicit Ptr(const RecordKeys* p);  // takes a reference
+    const RecordKeys* p_ = nullptr;
+  };
+
+  // Throws ValueError when a name repeats.
+  static Ptr make(std::vector<std::string> names);
+  RecordKeys(const RecordKeys&) = delete;
+  RecordKeys& operator=(const RecordKeys&) = delete;
+
+  std::size_t size() const { return names_.size(); }
+  const std::string& operator[](std::size_t i) const { return names_[i]; }
+  // The position of a name, or size() when it is none of them.
+  std::size_t position(std::string_view name) const;
+
+ private:
+  friend class Record;
+  explicit RecordKeys(std::vector<std::string> names);
+  void retain() const;
+  void release() const;
+  std::vector<std::string> names_;
+  std::vector<std::uint32_t> slots_;  // open addressing: position + 1, 0 when free
+  mutable std::atomic<std::size_t> refs_{0};
+};
+
 // Record: fields in insertion order; lookups are linear for small records
 // and go through a hash index once a record grows. The index is built on
 // the first lookup that needs it, so records filled and read once (decoded
@@ -42,6 +91,8 @@ class Record {
   Record& operator=(const Record&);
   Record& operator=(Record&&) noexcept;
   ~Record();
+  // An empty record whose fields will take the shared names in order.
+  explicit Record(const RecordKeys::Ptr& keys);
 
   std::size_t size() const;
   bool empty() const;
@@ -60,6 +111,9 @@ class Record {
   // takes it back when filling fails.
   Value& appendNull(std::string_view key);
   void dropLast();
+  // On a record made from RecordKeys that still holds a prefix of them: a
+  // null field named by the next shared name. Throws ValueError otherwise.
+  Value& appendNext();
   void reserve(std::size_t fields);
   bool erase(std::string_view key);
   void clear();
@@ -73,8 +127,18 @@ class Record {
  private:
   const struct RecordIndex* index() const;
   void indexLast();
-  std::vector<Field> fields_;
-  mutable std::unique_ptr<struct RecordIndex> index_;
+  // Writes the shared names into the fields and leaves the table; values
+  // stay where they are, so pointers to them stay good.
+  void ownKeys() const;
+  const RecordKeys* keys() const;
+  [[noreturn]] static void pastSharedNames();
+  struct RecordIndex* ownIndex() const;
+  void setIndex(struct RecordIndex* index) const;
+  void releaseExtra() const;
+  mutable std::vector<Field> fields_;
+  // Either the record's own lookup index or (low bit set) the shared names
+  // it is made from: one word, so a Value stays small.
+  mutable std::uintptr_t extra_ = 0;
 };
 
 class Value {
@@ -172,5 +236,12 @@ struct Record::Field {
   Value value;
   bool operator==(const Field& o) const { return key == o.key && value == o.value; }
 };
+
+// Inline: a decoder calls it once per field.
+inline Value& Record::appendNext() {
+  const auto* k = reinterpret_cast<const RecordKeys*>(extra_ & ~std::uintptr_t{1});
+  if (!(extra_ & 1) || fields_.size() >= k->size()) pastSharedNames();
+  return fields_.emplace_back().value;
+}
 
 }  // namespace engine

@@ -196,3 +196,54 @@ TEST(Value, AppendedFieldsAreFoundThroughTheIndex) {
   EXPECT_EQ(r.find("f0")->asInt(), 0);
   EXPECT_EQ(r.find("missing"), nullptr);
 }
+
+// Records made from shared names must read, copy, compare and change exactly
+// like records that own their names, small (linear) and large (indexed).
+TEST(Value, SharedNameRecordsBehaveLikeOwnedOnes) {
+  for (int n : {3, 40}) {
+    SCOPED_TRACE(n);
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.push_back("m_aFieldNameLongerThanTheBuffer" + std::to_string(i));
+    auto keys = engine::RecordKeys::make(names);
+    engine::Record shared(keys), owned;
+    for (int i = 0; i < n - 1; ++i) {  // a prefix: the last name is absent
+      shared.appendNext() = i;
+      owned.append(names[i], i);
+    }
+    EXPECT_EQ(shared.size(), static_cast<std::size_t>(n - 1));
+    EXPECT_EQ(shared.find(names[n - 2])->asInt(), n - 2);
+    EXPECT_EQ(shared.find(names[n - 1]), nullptr);
+    EXPECT_EQ(shared.find("m_other"), nullptr);
+    EXPECT_TRUE(Value(shared) == Value(owned));
+    EXPECT_TRUE(Value(owned) == Value(shared));
+
+    engine::Record copy = shared;
+    const Value* held = copy.find(names[0]);
+    std::vector<std::string> seen;
+    for (const auto& f : copy) seen.push_back(f.key);  // names appear; values stay put
+    EXPECT_EQ(seen, std::vector<std::string>(names.begin(), names.end() - 1));
+    EXPECT_EQ(copy.find(names[0]), held);
+    EXPECT_TRUE(copy == shared);
+
+    copy[names[1]] = "changed";  // by name: the original is untouched
+    copy.append("m_extra", 1);
+    EXPECT_TRUE(copy.erase(names[0]));
+    EXPECT_EQ(copy.find(names[1])->asString(), "changed");
+    EXPECT_EQ(copy.find("m_extra")->asInt(), 1);
+    EXPECT_EQ(shared.find(names[1])->asInt(), 1);
+    EXPECT_EQ(shared.find(names[0])->asInt(), 0);
+    EXPECT_FALSE(copy == shared);
+
+    shared.appendNext() = -1;  // the last shared name
+    EXPECT_EQ(shared.find(names[n - 1])->asInt(), -1);
+    EXPECT_THROW(shared.appendNext(), engine::ValueError);
+    shared.dropLast();
+    EXPECT_EQ(shared.find(names[n - 1]), nullptr);
+    EXPECT_EQ(Value(shared).dump(), Value(owned).dump());
+  }
+  EXPECT_THROW(engine::RecordKeys::make({"a", "b", "a"}), engine::ValueError);
+  std::vector<std::string> many;
+  for (int i = 0; i < 20; ++i) many.push_back("k" + std::to_string(i));
+  many.push_back("k7");
+  EXPECT_THROW(engine::RecordKeys::make(many), engine::ValueError);
+}

@@ -1,7 +1,8 @@
 // Heap allocations of the codec's read side, counted by replacing the
 // global operator new for this test binary (counting only while a test
 // asks): cutting allocates nothing per frame once its buffers have grown,
-// and decoding at most once per piece of the message that needs the heap.
+// and decoding at most once per piece of the message that needs the heap
+// (and once for the message's name when it is longer than the short buffer).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -54,7 +55,8 @@ std::size_t allocationsOf(F&& f) {
 constexpr std::size_t kShortString = 15;  // what std::string holds without the heap
 
 // The heap blocks a decoded value needs at the least: a text past the short
-// buffer, a list or record with elements, a field name past the buffer.
+// buffer, a list or record with elements. Field names cost nothing: decoded
+// records share their descriptor's.
 std::size_t heapPieces(const Value& v) {
   std::size_t n = 0;
   if (v.isString()) return v.asString().size() > kShortString;
@@ -63,7 +65,7 @@ std::size_t heapPieces(const Value& v) {
     for (const Value& e : v.asList()) n += heapPieces(e);
   } else if (v.isRecord()) {
     n += !v.asRecord().empty();
-    for (const auto& f : v.asRecord()) n += (f.key.size() > kShortString) + heapPieces(f.value);
+    for (const auto& f : v.asRecord()) n += heapPieces(f.value);
   }
   return n;
 }

@@ -36,6 +36,9 @@ struct Descriptor {
   // No two rows share a name (checked when the catalogue loads): the decoder
   // appends fields without looking for an earlier one of the same name.
   bool uniqueNames = false;
+  // The row names, shared by every record decoded from this layout (set
+  // with uniqueNames): decoding copies no field name.
+  engine::RecordKeys::Ptr keys;
 };
 
 // The row every message descriptor gets in front of its own.

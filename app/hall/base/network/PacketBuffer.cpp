@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/base/ErrorGuard.h"
@@ -35,17 +36,20 @@ class Encoder {
   Encoder(const Protocol& protocol, int maxDepth, std::string_view message)
       : protocol_(protocol), maxDepth_(maxDepth), message_(message) {}
 
-  std::string& out() { return out_; }
+  // The bytes written, the buffer cut to them.
+  std::string& out() {
+    out_.resize(len_);
+    return out_;
+  }
 
-  void u8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
-  void u16(std::uint16_t v) {
-    u8(static_cast<std::uint8_t>(v));
-    u8(static_cast<std::uint8_t>(v >> 8));
+  // Room for about this many bytes up front: most frames then never grow.
+  void expect(std::size_t n) {
+    if (out_.size() < n) out_.resize(n);
   }
-  void u32(std::uint32_t v) {
-    u16(static_cast<std::uint16_t>(v));
-    u16(static_cast<std::uint16_t>(v >> 16));
-  }
+
+  void u8(std::uint8_t v) { *room(1) = static_cast<char>(v); }
+  void u16(std::uint16_t v) { put16(room(2), v); }
+  void u32(std::uint32_t v) { put32(room(4), v); }
 
   // The id, then one field per row. The hidden row, when there is one, is
   // written empty and takes no value from the caller's list.
@@ -74,21 +78,38 @@ class Encoder {
   }
 
  private:
+  static void put16(char* p, std::uint16_t v) {
+    p[0] = static_cast<char>(v);
+    p[1] = static_cast<char>(v >> 8);
+  }
+  static void put32(char* p, std::uint32_t v) {
+    put16(p, static_cast<std::uint16_t>(v));
+    put16(p + 2, static_cast<std::uint16_t>(v >> 16));
+  }
+  // n bytes at the end to write; the buffer grows by doubling and is cut to
+  // length once at the end, so each write is a few stores.
+  char* room(std::size_t n) {
+    if (out_.size() - len_ < n) out_.resize(std::max(out_.size() * 2, len_ + n + 256));
+    char* p = out_.data() + len_;
+    len_ += n;
+    return p;
+  }
   std::size_t reserve32() {
-    std::size_t at = out_.size();
-    out_.append(4, '\0');
+    std::size_t at = len_;
+    room(4);
     return at;
   }
   bool patch32(std::size_t at) {
-    std::size_t len = out_.size() - at - 4;
+    std::size_t len = len_ - at - 4;
     if (len > std::numeric_limits<std::uint32_t>::max()) return fail("value longer than 4 GiB");
-    for (int i = 0; i < 4; ++i) out_[at + i] = static_cast<char>((len >> (8 * i)) & 0xFF);
+    put32(out_.data() + at, static_cast<std::uint32_t>(len));
     return true;
   }
 
   bool field(const FieldRow& row, const Value& v, int depth) {
-    std::size_t at = reserve32();
-    u16(row.tag);
+    // The length, patched below, and the tag.
+    std::size_t at = len_;
+    put16(room(6) + 4, row.tag);
     if (row.isArray()) {
       if (!v.isList()) {
         log::error("[ERROR] PacketBuffer: params '" + row.name + "' is not table!!!");
@@ -100,8 +121,23 @@ class Encoder {
         return false;
       }
       u16(static_cast<std::uint16_t>(items.size()));
-      for (const auto& item : items)
-        if (!value(row, item, depth)) return false;
+      // Lists of whole numbers decide their type once.
+      bool listed = false, ok = true;
+      if (!row.secret) {
+        listed = true;
+        switch (row.type) {
+          case WireType::Int: ok = numbers<std::int32_t>(row, items); break;
+          case WireType::UInt: ok = numbers<std::uint32_t>(row, items); break;
+          case WireType::Short: ok = numbers<std::int16_t>(row, items); break;
+          case WireType::UShort: ok = numbers<std::uint16_t>(row, items); break;
+          case WireType::UByte: ok = numbers<std::uint8_t>(row, items); break;
+          default: listed = false;
+        }
+      }
+      if (!ok) return false;
+      if (!listed)
+        for (const auto& item : items)
+          if (!value(row, item, depth)) return false;
     } else if (!value(row, v, depth)) {
       return false;
     }
@@ -122,6 +158,18 @@ class Encoder {
     }
     if (*n < lo || *n > hi)
       return fail("value " + std::to_string(*n) + " does not fit " + row.typeName + " field '" + row.name + "'");
+    return true;
+  }
+
+  template <typename Wire>
+  bool numbers(const FieldRow& row, const Value::List& items) {
+    char* p = room(sizeof(Wire) * items.size());
+    for (const Value& item : items) {
+      std::int64_t n = 0;
+      if (!integer(row, item, std::numeric_limits<Wire>::min(), std::numeric_limits<Wire>::max(), &n)) return false;
+      const auto u = static_cast<std::make_unsigned_t<Wire>>(static_cast<Wire>(n));
+      for (std::size_t k = 0; k < sizeof(Wire); ++k) *p++ = static_cast<char>(u >> (8 * k));
+    }
     return true;
   }
 
@@ -162,8 +210,9 @@ class Encoder {
           return fail("field '" + row.name + "' (STRING) given " + Value::typeName(v.type()));
         const std::string& s = v.asString();
         if (s.size() > std::numeric_limits<std::uint32_t>::max()) return fail("text longer than 4 GiB");
-        u32(static_cast<std::uint32_t>(s.size()));
-        out_.append(s);
+        char* p = room(4 + s.size());
+        put32(p, static_cast<std::uint32_t>(s.size()));
+        if (!s.empty()) std::memcpy(p + 4, s.data(), s.size());
         return true;
       }
       case WireType::Struct:
@@ -175,8 +224,10 @@ class Encoder {
   bool structure(const FieldRow& row, const Value& v, int depth) {
     if (depth >= maxDepth_) return fail("structures nested deeper than " + std::to_string(maxDepth_));
     if (!v.isList()) return fail("structure field '" + row.name + "' needs a list of values");
-    const Descriptor* d = protocol_.getProtocal(row.typeName);
-    auto id = protocol_.getCmdId(row.typeName);
+    // Elements of a list of structures share their row: looked up once.
+    if (&row != last_.row) last_ = {&row, protocol_.getProtocal(row.typeName), protocol_.getCmdId(row.typeName)};
+    const Descriptor* d = last_.descriptor;
+    const auto id = last_.id;
     if (!d || !id) return fail("structure " + row.typeName + " has no descriptor or no id");
     std::size_t at = reserve32();
     if (!body(*d, *id, v.asList(), depth + 1)) return false;
@@ -184,9 +235,15 @@ class Encoder {
   }
 
   const Protocol& protocol_;
+  struct {
+    const FieldRow* row = nullptr;
+    const Descriptor* descriptor = nullptr;
+    std::optional<std::uint32_t> id;
+  } last_;
   int maxDepth_;
   std::string_view message_;
   std::string out_;
+  std::size_t len_ = 0;
 };
 
 // ---- decoding -------------------------------------------------------------
@@ -214,11 +271,12 @@ class Reader {
     pos_ += 4;
     return true;
   }
-  bool bytes(std::size_t len, std::string* out) {
-    if (remaining() < len) return false;
-    out->assign(reinterpret_cast<const char*>(p_ + pos_), len);
+  // The next len bytes, or null when fewer remain.
+  const char* skip(std::size_t len) {
+    if (remaining() < len) return nullptr;
+    const char* at = reinterpret_cast<const char*>(p_ + pos_);
     pos_ += len;
-    return true;
+    return at;
   }
   // The next len bytes as a window of their own; this one moves past them.
   Reader take(std::size_t len) {
@@ -232,6 +290,14 @@ class Reader {
   std::size_t n_;
   std::size_t pos_ = 0;
 };
+
+// Replaces a value by another built in its place: no temporary to move from
+// and destroy, which is most of the cost of filling a decoded tree.
+template <typename T>
+void place(Value* out, T&& x) {
+  out->~Value();
+  ::new (static_cast<void*>(out)) Value(std::forward<T>(x));
+}
 
 // Writes a line of the decoding unless the codec is quiet.
 template <typename... Items>
@@ -247,17 +313,20 @@ class Decoder {
   // One body: the id, then the fields of the descriptor it names. Yields the
   // name, or nothing when the id has none; the record is always a record.
   std::optional<std::string_view> body(Reader r, int depth, Value* record) {
-    *record = Value(engine::Record{});
     std::uint32_t id = 0;
     if (!r.u32(&id)) {
+      place(record, engine::Record{});
       fault(log::Level::Warning, "no id", [&] {
         return "[WARNING] PacketBuffer: a body of " + std::to_string(r.remaining()) + " bytes has no id; skipped";
       });
       return std::nullopt;
     }
-    auto name = protocol_.getCmdStr(id);
+    // Elements of a list of structures repeat one id: looked up once.
+    if (id != last_.id || !last_.looked) last_ = {id, true, protocol_.getCmdStr(id), nullptr};
+    const auto name = last_.name;
     if (options_.traceIds) say(options_, log::Level::Debug, "read the cmd id: ", id, name ? *name : std::string_view("nil"));
     if (!name) {
+      place(record, engine::Record{});
       // One kind for every unknown id: a peer inventing ids gets no more lines.
       fault(log::Level::Error, "unknown id", [&] {
         std::string line = log::join("[ERROR]: get nil when attempt to get cmd id: ", id);
@@ -266,7 +335,9 @@ class Decoder {
       });
       return std::nullopt;
     }
-    const Descriptor* d = protocol_.getProtocal(*name);
+    if (!last_.descriptor) last_.descriptor = protocol_.getProtocal(*name);
+    const Descriptor* d = last_.descriptor;
+    place(record, d && d->keys ? engine::Record(d->keys) : engine::Record{});
     if (!d || d->rows.empty()) {
       if (!d) {
         fault(log::Level::Error, "no table", [&] {
@@ -306,6 +377,10 @@ class Decoder {
   }
 
   void fields(const Descriptor& d, Reader& r, int depth, engine::Record& record) {
+    // Fields take the shared names while none is missing; after a gap each
+    // carries its own.
+    bool shared = d.keys && d.uniqueNames;
+    Value scratch;  // a field of a layout whose names repeat, before set()
     for (const FieldRow& row : d.rows) {
       if (r.remaining() == 0) {
         // A bare id is how a message without values is sent: nothing missing.
@@ -325,11 +400,11 @@ class Decoder {
       }
       Reader fr = r.take(len - 2);
       // Decoded in place when names are unique: no moves of the value.
-      Value scratch;
-      Value& v = d.uniqueNames ? record.appendNull(row.name) : scratch;
+      Value& v = shared ? record.appendNext() : d.uniqueNames ? record.appendNull(row.name) : scratch;
       bool ok = row.isArray() ? array(row, fr, depth, &v) : value(row, fr, depth, &v);
       if (!ok) {
         if (d.uniqueNames) record.dropLast();
+        shared = false;
         fault(log::Level::Warning, d.name + " fit " + row.name, [&] {
           return "[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " does not fit its " +
                  std::to_string(len - 2) + " bytes; dropped";
@@ -362,12 +437,31 @@ class Decoder {
     Value::List items;
     // Never more than the bytes could hold: a count is only a claim.
     items.reserve(std::min<std::size_t>(count, r.remaining()));
-    for (std::uint16_t i = 0; i < count; ++i) {
-      Value item;
-      if (!value(row, r, depth, &item)) return false;
-      items.push_back(std::move(item));
+    bool ok = true;
+    switch (row.type) {  // lists of whole numbers decide their type once
+      case WireType::Int: ok = numbers<std::int32_t>(r, count, items); break;
+      case WireType::UInt: ok = numbers<std::uint32_t>(r, count, items); break;
+      case WireType::Short: ok = numbers<std::int16_t>(r, count, items); break;
+      case WireType::UShort: ok = numbers<std::uint16_t>(r, count, items); break;
+      case WireType::UByte: ok = numbers<std::uint8_t>(r, count, items); break;
+      default:
+        for (std::uint16_t i = 0; i < count && ok; ++i) ok = value(row, r, depth, &items.emplace_back());
     }
-    *out = Value(std::move(items));
+    if (!ok) return false;
+    place(out, std::move(items));
+    return true;
+  }
+
+  template <typename Wire>
+  static bool numbers(Reader& r, std::uint16_t count, Value::List& items) {
+    const char* p = r.skip(sizeof(Wire) * std::size_t{count});
+    if (!p) return false;
+    for (std::uint16_t i = 0; i < count; ++i, p += sizeof(Wire)) {
+      std::make_unsigned_t<Wire> u = 0;
+      for (std::size_t k = 0; k < sizeof(Wire); ++k)
+        u = static_cast<decltype(u)>(u | (static_cast<decltype(u)>(static_cast<unsigned char>(p[k])) << (8 * k)));
+      items.emplace_back(static_cast<Wire>(u));
+    }
     return true;
   }
 
@@ -378,33 +472,33 @@ class Decoder {
     switch (row.type) {
       case WireType::Int:
         if (!r.u32(&w)) return false;
-        *out = static_cast<std::int32_t>(w);
+        place(out, static_cast<std::int32_t>(w));
         return true;
       case WireType::UInt:
         if (!r.u32(&w)) return false;
-        *out = w;
+        place(out, w);
         return true;
       case WireType::Short:
         if (!r.u16(&s)) return false;
-        *out = static_cast<std::int16_t>(s);
+        place(out, static_cast<std::int16_t>(s));
         return true;
       case WireType::UShort:
         if (!r.u16(&s)) return false;
-        *out = s;
+        place(out, s);
         return true;
       case WireType::Byte:
         say(options_, log::Level::Error, kByteUnsupported);
         if (!r.u8(&b)) return false;
-        *out = static_cast<std::int8_t>(b);
+        place(out, static_cast<std::int8_t>(b));
         return true;
       case WireType::UByte:
         if (!r.u8(&b)) return false;
-        *out = b;
+        place(out, b);
         return true;
       case WireType::String: {
-        std::string text;
-        if (!r.u32(&w) || !r.bytes(w, &text)) return false;
-        *out = Value(std::move(text));
+        const char* text = nullptr;
+        if (!r.u32(&w) || !(text = r.skip(w))) return false;
+        place(out, std::string(text, w));
         return true;
       }
       case WireType::Struct: {
@@ -415,7 +509,7 @@ class Decoder {
             return "[WARNING] PacketBuffer: structures nested deeper than " + std::to_string(options_.maxDepth) +
                    "; field '" + row.name + "' left empty";
           });
-          *out = Value(engine::Record{});
+          place(out, engine::Record{});
           return true;
         }
         // The id on the wire, not the row's type, picks the descriptor.
@@ -429,6 +523,12 @@ class Decoder {
   const Protocol& protocol_;
   const PacketBuffer::Options& options_;
   engine::log::RateLimit& faults_;
+  struct {
+    std::uint32_t id = 0;
+    bool looked = false;
+    std::optional<std::string_view> name;
+    const Descriptor* descriptor = nullptr;
+  } last_;
 };
 
 std::uint32_t le32(const char* p) {
@@ -466,6 +566,7 @@ std::optional<std::string> PacketBuffer::makePacket(std::string_view name, const
       enc.fail("no descriptor");
       return std::nullopt;
     }
+    enc.expect(64 + 16 * d->rows.size());
     if (!enc.body(*d, *id, values, 0)) return std::nullopt;
   }
   std::string& out = enc.out();
@@ -562,8 +663,15 @@ ParseResult PacketBuffer::parsePackets(std::string_view bytes) {
   ParseResult result;
   const CutResult& frames = cut(bytes);
   result.messages.reserve(frames.frames.size());
-  for (const FrameSlice& f : frames.frames)
-    if (auto m = decode(f)) result.messages.push_back(std::move(*m));
+  Decoder dec(protocol_, options_, faults_);
+  for (const FrameSlice& f : frames.frames) {
+    // Decoded where it is kept: nothing moved.
+    DecodedMessage& m = result.messages.emplace_back();
+    if (auto name = dec.body(Reader(f.body.data(), f.body.size()), 0, &m.msgs))
+      m.id.assign(*name);
+    else
+      result.messages.pop_back();
+  }
   result.protocolError = frames.protocolError;
   result.error = frames.error;
   return result;

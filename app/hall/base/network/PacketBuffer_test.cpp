@@ -357,6 +357,23 @@ TEST_F(PacketBufferTest, AFieldTooFewDecodesAsFarAsItGoes) {
   EXPECT_TRUE(log.contains("ends before field 'm_strParam'"));
 }
 
+// Decoded records take their names from the descriptor by position; a field
+// dropped in the middle must not shift the names of the ones after it.
+TEST_F(PacketBufferTest, ADroppedFieldLeavesTheLaterOnesTheirNames) {
+  engine::log::Capture log;
+  // The hidden list claims 5 elements and holds none; m_version follows.
+  auto got = parse(hex("19 00 00 00 63 3B 00 00 04 00 00 00 21 4E 05 00 09 00 00 00 01 00 03 00 00 00 31 2E 32") +
+                   hex(kPing));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].msgs.size(), 1u);
+  EXPECT_FALSE(got[0].msgs.contains("m_vectCustomParam"));
+  EXPECT_EQ(got[0].msgs["m_version"], Value("1.2"));
+  std::vector<std::string> names;
+  for (const auto& f : got[0].msgs.asRecord()) names.push_back(f.key);
+  EXPECT_EQ(names, std::vector<std::string>{"m_version"});
+  EXPECT_TRUE(log.contains("'m_vectCustomParam' of CS_H2C_SendCheckVersion_Nty does not fit"));
+}
+
 TEST_F(PacketBufferTest, BadLengthsInsideABodyNeverReadPastIt) {
   struct Case {
     const char* what;

@@ -143,6 +143,12 @@ Protocol::DescriptorPtr Protocol::buildDescriptor(const std::string& name, const
   std::set<std::string_view> names;
   d->uniqueNames = true;
   for (const FieldRow& row : d->rows) d->uniqueNames = d->uniqueNames && names.insert(row.name).second;
+  if (d->uniqueNames) {
+    std::vector<std::string> keys;
+    keys.reserve(d->rows.size());
+    for (const FieldRow& row : d->rows) keys.push_back(row.name);
+    d->keys = engine::RecordKeys::make(std::move(keys));
+  }
   return d;
 }
 
