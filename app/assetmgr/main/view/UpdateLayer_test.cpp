@@ -4,7 +4,7 @@
 
 #include "app/GlobalConf.h"
 #include "app/hall/login/view/LoginLayer.h"
-#include "app/look/Theme.h"
+#include "app/testsupport/ThemedDriver.h"
 #include "engine/testsupport/UiDriver.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LoadingBar.h"
@@ -15,12 +15,7 @@ namespace {
 
 class UpdateLayerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string why;
-    auto theme = Theme::load(driver.files, &why);
-    ASSERT_TRUE(theme) << why;
-    ASSERT_TRUE(theme->apply(driver.ui));
-  }
+  void SetUp() override { ASSERT_TRUE(hall::testing::applyPackagedTheme(driver)); }
   std::shared_ptr<UpdateLayer> make(engine::Size win = {1280, 720}) {
     auto layer = UpdateLayer::create(driver.ui, win, conf);
     driver.scene->addChild(layer, 10);

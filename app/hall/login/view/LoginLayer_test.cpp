@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GlobalConf.h"
-#include "app/look/Theme.h"
+#include "app/testsupport/ThemedDriver.h"
 #include "engine/testsupport/UiDriver.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
@@ -13,12 +13,7 @@ namespace {
 
 class LoginLayerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string why;
-    auto theme = Theme::load(driver.files, &why);
-    ASSERT_TRUE(theme) << why;
-    ASSERT_TRUE(theme->apply(driver.ui));
-  }
+  void SetUp() override { ASSERT_TRUE(hall::testing::applyPackagedTheme(driver)); }
   std::shared_ptr<LoginLayer> make(engine::Size win) {
     auto layer = LoginLayer::create(driver.ui, win, conf);
     if (layer) driver.scene->addChild(layer);
