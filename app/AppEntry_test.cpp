@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/MyApp.h"
-#include "app/assetmgr/UpdateScene.h"
+#include "app/assetmgr/main/view/UpdateScene.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/login/LoginScene.h"
 #include "app/testsupport/StartupPackage.h"

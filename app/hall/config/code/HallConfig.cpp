@@ -9,7 +9,7 @@
 #include "app/ConfigModule.h"
 #include "app/MyApp.h"
 #include "app/MyAppConfig.h"
-#include "app/assetmgr/UpdateScene.h"
+#include "app/assetmgr/main/view/UpdateScene.h"
 #include "app/hall/base/util/ToolKitStartup.h"
 #include "engine/base/Log.h"
 #include "engine/platform/DataFile.h"

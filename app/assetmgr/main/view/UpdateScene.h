@@ -1,8 +1,8 @@
 #pragma once
-// The hot-update scene, until its screens exist: it starts the start-up
-// update run with itself as the run's screen and logs what the run shows.
+// The hot-update scene: a plain scene (no layer stack, no back key) with the
+// update screen, and the start-up update run that decides what it shows.
 // The run starts the application when it is done, has failed, or goes on
-// behind it.
+// behind it; the login scene then replaces this one.
 #include <memory>
 
 #include "app/assetmgr/UpdateScreen.h"
@@ -13,13 +13,15 @@ namespace hall {
 
 struct AppContext;
 class UpdateController;
+class UpdateLayer;
 
 class UpdateScene : public engine::Scene, public UpdateScreen, public NamedClass {
  public:
   HALL_CLASS_NAME(UpdateScene)
 
   explicit UpdateScene(AppContext& ctx) : ctx_(ctx) {}
-  static std::shared_ptr<UpdateScene> create(AppContext& ctx) { return std::make_shared<UpdateScene>(ctx); }
+  // Builds the screen at once, so the layout is up while the check runs.
+  static std::shared_ptr<UpdateScene> create(AppContext& ctx);
 
   void onEnter() override;
 
@@ -30,14 +32,13 @@ class UpdateScene : public engine::Scene, public UpdateScreen, public NamedClass
   void showDetail(const UpdateDetail& detail) override;
 
   const std::shared_ptr<UpdateController>& updateController() const { return updateController_; }
-  // The alert now shown (the stand-in has no buttons; tests press them).
-  const std::optional<UpdateAlert>& alert() const { return alert_; }
+  // Null when the screen could not be built: the run goes on without one.
+  const std::shared_ptr<UpdateLayer>& updateLayer() const { return updateLayer_; }
 
  private:
   AppContext& ctx_;
+  std::shared_ptr<UpdateLayer> updateLayer_;
   std::shared_ptr<UpdateController> updateController_;
-  std::optional<UpdateAlert> alert_;
-  std::size_t loggedFiles_ = 0;
 };
 
 }  // namespace hall

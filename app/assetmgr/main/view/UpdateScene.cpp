@@ -1,0 +1,58 @@
+#include "app/assetmgr/main/view/UpdateScene.h"
+
+#include <cmath>
+
+#include "app/AppContext.h"
+#include "app/assetmgr/UpdateController.h"
+#include "app/assetmgr/main/view/UpdateLayer.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Director.h"
+
+namespace hall {
+
+std::shared_ptr<UpdateScene> UpdateScene::create(AppContext& ctx) {
+  auto scene = std::make_shared<UpdateScene>(ctx);
+  if (ctx.ui) {
+    const engine::Size win = ctx.director ? ctx.director->getWinSize() : engine::Size{1280, 720};
+    scene->updateLayer_ = UpdateLayer::create(*ctx.ui, win, ctx.conf);
+    scene->addChild(scene->updateLayer_, 10);
+  } else {
+    engine::log::error("UpdateScene: no UI, the update runs without a screen");
+  }
+  return scene;
+}
+
+void UpdateScene::onEnter() {
+  engine::Scene::onEnter();
+  engine::log::print("UpdateScene:onEnter");
+  if (updateController_) return;
+  auto self = std::static_pointer_cast<UpdateScene>(shared_from_this());
+  updateController_ = UpdateController::create(ctx_, std::weak_ptr<UpdateScreen>(self));
+  updateController_->startPointUpdate(false);
+}
+
+// The log lines stay: a run's course is readable from the log alone.
+void UpdateScene::showAlertDlg(const UpdateAlert& params) {
+  engine::log::print("UpdateScene: alert", params.title.value_or("提示"), params.content);
+  if (updateLayer_) updateLayer_->showAlertDlg(params);
+}
+
+void UpdateScene::showLoadingBar(const UpdateLoading& params) {
+  engine::log::print("UpdateScene: loading", params.content, params.files ? params.files->size() : 0, "items");
+  if (updateLayer_) updateLayer_->showLoading(params);
+}
+
+void UpdateScene::updateLoadingBar(double percent, const std::optional<std::string>& content) {
+  if (updateLayer_) updateLayer_->updateLoadingBar(percent, content);
+}
+
+void UpdateScene::showZipContent(const std::string& content) {
+  engine::log::print("UpdateScene: 100%", content);
+  if (updateLayer_) updateLayer_->showZipContent(content);
+}
+
+void UpdateScene::showDetail(const UpdateDetail& d) {
+  if (updateLayer_) updateLayer_->showDetail(d);
+}
+
+}  // namespace hall
