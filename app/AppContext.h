@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,29 +23,28 @@
 #include "app/assetmgr/util/UpdateFunctions.h"
 #include "app/hall/base/log/LogUtil.h"
 #include "app/hall/base/network/HttpUrl.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/third/AliYunUtil.h"
+#include "app/hall/base/third/OutsideIPUtil.h"
 #include "app/hall/base/third/WxUserInfor.h"
 #include "app/hall/base/third/ZxrShareUtil.h"
-#include "app/hall/base/voice/VoiceRecordUtil.h"
-#include "app/hall/base/util/WechatAuthorizeGate.h"
-#include "app/hall/main/model/MsgBurialData.h"
-#include "app/newHall/message/GlobalControllers.h"
-#include "app/hall/base/network/NetworkCore.h"
-#include "app/hall/base/third/OutsideIPUtil.h"
+#include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ErrorTipsBroadcast.h"
 #include "app/hall/base/util/GameMusicUtil.h"
-#include "app/hall/base/ui/UiFramework.h"
-#include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/Platform.h"
 #include "app/hall/base/util/SensitiveWords.h"
 #include "app/hall/base/util/ToolKitNodes.h"
+#include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/base/util/ZxrPhoneInfoUtil.h"
+#include "app/hall/base/voice/VoiceRecordUtil.h"
 #include "app/hall/clipboardText/ClipboardTextController.h"
 #include "app/hall/config/code/ConsoleMirror.h"
+#include "app/hall/main/model/MsgBurialData.h"
 #include "app/look/Theme.h"
 #include "app/newHall/data/Player.h"
+#include "app/newHall/message/GlobalControllers.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Value.h"
 #include "engine/network/HttpClient.h"
@@ -153,6 +153,7 @@ struct AppContext {
   HttpUrl httpUrl;
   // Shows a short notice; logged while no screen offers toasts.
   std::function<void(std::string_view text)> toast;
+  void showToast(std::string_view text) const;
 
   // Caches, fonts and the text-input focus every drawing node uses; made by
   // the entry for windowed runs (absent when nothing is drawn).

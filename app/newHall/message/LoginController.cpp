@@ -104,13 +104,7 @@ bool LoginController::officialChannel() const {
 int LoginController::storedLoginType() const { return ToolKit::getLoginType(*ctx_.userDefault); }
 void LoginController::setStoredLoginType(int type) { ToolKit::setLoginType(*ctx_.userDefault, type); }
 
-void LoginController::toast(std::string_view text) {
-  if (ctx_.toast) {
-    ctx_.toast(text);
-  } else {
-    engine::log::print("TOAST", text);
-  }
-}
+void LoginController::toast(std::string_view text) { ctx_.showToast(text); }
 
 engine::TimerHandle LoginController::later(double seconds, std::function<void()> fn) {
   engine::Scheduler::Request r;

@@ -8,7 +8,6 @@
 #include "app/hall/base/ui/ZxrDialog.h"
 #include "app/hall/base/util/ToolKitScreens.h"
 #include "app/hall/base/voice/VoiceRecordUtil.h"
-#include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 
 namespace hall {
@@ -50,13 +49,7 @@ void createVoice(AppContext& ctx) {
                                  [&ctx](std::int64_t id) {
                                    if (ctx.uiFramework) (void)ToolKitScreens::showErrorTip(*ctx.uiFramework, id);
                                  },
-                             .toast =
-                                 [&ctx](std::string_view text) {
-                                   if (ctx.toast)
-                                     ctx.toast(text);
-                                   else
-                                     engine::log::print("TOAST", text);
-                                 },
+                             .toast = [&ctx](std::string_view text) { ctx.showToast(text); },
                              .newClipId = {}};
   ctx.voiceRecord = std::make_unique<VoiceRecordUtil>(std::move(deps));
 }

@@ -222,13 +222,7 @@ WechatAuthorizeStart WechatAuthorize::forContext(AppContext& ctx) {
               .sdkType = sdkType.value_or(0),
               .channelId = ctx.conf.CHANNEL_ID,
               .record = ctx.wxUserInfor,
-              .toast =
-                  [&ctx](std::string_view text) {
-                    if (ctx.toast)
-                      ctx.toast(text);
-                    else
-                      engine::log::print("TOAST", text);
-                  },
+              .toast = [&ctx](std::string_view text) { ctx.showToast(text); },
               .showLoading =
                   [&ctx](std::string_view text, double seconds) {
                     if (ctx.uiFramework) ToolKitScreens::addLoadingDialog(*ctx.uiFramework, seconds, std::string(text));
