@@ -23,6 +23,8 @@ std::string GlobalConf::describe() const {
   line("SHOW_DEBUG_SERVER", text(SHOW_DEBUG_SERVER));
   line("DEBUG_MODE", text(DEBUG_MODE));
   line("fixedUpdateInfoUrl", text(fixedUpdateInfoUrl));
+  line("UPDATE_SERVER_MAIN", text(UPDATE_SERVER_MAIN));
+  line("UPDATE_SERVER", text(UPDATE_SERVER));
   line("APK_PATH", quoted(APK_PATH));
   line("LOGIN_TYPE", text(LOGIN_TYPE));
   line("SDK_TYPE", text(SDK_TYPE));

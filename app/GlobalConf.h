@@ -28,6 +28,10 @@ struct GlobalConf {
   // Address of the update description that takes the place of the one the
   // update check answers; absent: the check's answer is used.
   std::optional<std::string> fixedUpdateInfoUrl;
+  // Main and backup address server of a run that takes the description's
+  // address from there instead of the update check; absent: none.
+  std::optional<std::string> UPDATE_SERVER_MAIN;
+  std::optional<std::string> UPDATE_SERVER;
   // Where an Android build saves, finds and installs a new installer.
   std::string APK_PATH = "/sdcard/PalvoGame.apk";
 

@@ -45,6 +45,8 @@ std::optional<GlobalConf> MyAppConfig::fromModule(const engine::Value& module) {
   conf.SHOW_DEBUG_SERVER = readBool(module, "SHOW_DEBUG_SERVER").value_or(false);
   conf.DEBUG_MODE = readBool(module, "DEBUG_MODE");
   conf.fixedUpdateInfoUrl = readText(module, "fixedUpdateInfoUrl");
+  conf.UPDATE_SERVER_MAIN = readText(module, "updateServerMain");
+  conf.UPDATE_SERVER = readText(module, "updateServer");
   if (auto apk = readText(module, "apkPath")) conf.APK_PATH = *apk;
   return conf;
 }

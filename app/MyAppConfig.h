@@ -6,6 +6,8 @@
 //   DEBUG_MODE         local debug mode (absent)
 //   JSON_MAX_DEPTH     nesting limit of every JSON text read (512, 16..2048)
 //   fixedUpdateInfoUrl address of the update description (absent: the check's)
+//   updateServerMain   main address server of the description's address (absent)
+//   updateServer       its backup (absent)
 //   apkPath            where an Android build keeps a new installer
 //                      ("/sdcard/PalvoGame.apk")
 // Absent fields keep the value in brackets. Loading it makes a new

@@ -1,6 +1,7 @@
 #include "app/assetmgr/UpdateController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/AppContext.h"
 #include "app/assetmgr/PackageChain.h"
@@ -14,6 +15,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/Director.h"
+#include "native/Text.h"
 
 namespace hall {
 namespace {
@@ -50,9 +52,11 @@ UpdateController::~UpdateController() {
   if (ctx_.director) {
     auto& s = ctx_.director->scheduler();
     s.unschedule(commitTimer_);
+    s.unschedule(addressTimer_);
     s.unschedule(retireTimer_);
     s.unschedule(endTimer_);
   }
+  if (addressRequest_) ctx_.http.cancel(addressRequest_);
 }
 
 engine::Scheduler& UpdateController::scheduler() { return ctx_.director->scheduler(); }
@@ -159,16 +163,90 @@ void UpdateController::checkFailed(const HttpEvent& event) {
   } else {
     alert = "检查更新失败(EC:" + std::to_string(code) + "), 如有问题请联系客服";
   }
-  if (auto s = screen()) {
-    UpdateAlert a;
-    a.content = alert;
-    a.btnText1 = "确定";
-    AppContext* ctx = &ctx_;
-    a.callback1 = [ctx] { exitApplication(*ctx); };
-    s->showAlertDlg(a);
-  }
+  showQuitAlert(alert);
   end(event.completed() ? "check failed (status " + std::to_string(event.status) + ")"
                         : "check failed (no answer, code " + std::to_string(code) + ")");
+}
+
+void UpdateController::showQuitAlert(const std::string& content) {
+  auto s = screen();
+  if (!s) return;
+  UpdateAlert a;
+  a.content = content;
+  a.btnText1 = "确定";
+  AppContext* ctx = &ctx_;
+  a.callback1 = [ctx] { exitApplication(*ctx); };
+  s->showAlertDlg(a);
+}
+
+// ---------------------------------------------------------------------------
+// The address servers
+
+void UpdateController::start(bool forced) {
+  if (phase_ != Phase::Idle) return;
+  updateLobby_ = true;
+  isIntime_ = false;
+  forcedByCaller_ = forced;
+  phase_ = Phase::Address;
+  engine::log::print("UpdateController: lobby run, start-up, the description's address from the address server");
+  askAddress(ctx_.conf.UPDATE_SERVER_MAIN);
+}
+
+void UpdateController::askAddress(const std::optional<std::string>& url) {
+  ++addressRequests_;
+  const bool send = url && isWebAddress(*url);
+  std::weak_ptr<UpdateController> weak = weak_from_this();
+  // The limit runs on the frame clock; without an address the failure comes
+  // on the next frame, never from inside the call that asked.
+  const double limit = send ? kAddressTimeout : 0;
+  addressTimer_ = scheduler().add({.fn = [weak](float) {
+                                     if (auto self = weak.lock()) self->onAddress(nullptr);
+                                   },
+                                   .interval = limit,
+                                   .delay = limit,
+                                   .count = 1,
+                                   .owner = weak});
+  if (!send) {
+    engine::log::warn("UpdateController: no usable address server:", url.value_or("(none)"));
+    return;
+  }
+  const HttpSettings settings = HttpSettings::fromValue(HttpUrl::loadSettings(ctx_.files));
+  engine::HttpRequest request;
+  request.url = *url;
+  request.connectTimeout = settings.connectTimeout;
+  request.totalTimeout = settings.totalTimeout;
+  request.caFile = settings.caFile;
+  request.maxBodyBytes = 64 * 1024;  // an address, not a page
+  engine::HttpCallbacks callbacks;
+  callbacks.onComplete = [weak](const engine::HttpResponse& response) {
+    if (auto self = weak.lock()) {
+      self->addressRequest_ = 0;
+      self->onAddress(&response);
+    }
+  };
+  addressRequest_ = ctx_.http.start(std::move(request), std::move(callbacks));
+}
+
+void UpdateController::onAddress(const engine::HttpResponse* response) {
+  if (phase_ != Phase::Address) return;
+  scheduler().unschedule(addressTimer_);
+  if (addressRequest_) ctx_.http.cancel(std::exchange(addressRequest_, 0));
+  const bool ok = response && response->completed() && response->status == 200;
+  const std::string address = ok ? native::text::trim(response->body) : std::string();
+  if (isWebAddress(address)) {
+    updateInfoServer_ = address;
+    return updatePlatform();
+  }
+  if (!response)
+    engine::log::warn("UpdateController: the address server gave no answer");
+  else if (!response->completed())
+    engine::log::warn("UpdateController: the address server failed:", response->curlCode, response->error);
+  else
+    engine::log::warn("UpdateController: the address server answers no http(s) address, status", response->status);
+  if (addressRequests_ == 1) return askAddress(ctx_.conf.UPDATE_SERVER);
+  end("no description address (both address servers failed)");
+  if (forcedByCaller_) return startApp();
+  showQuitAlert("您的网络不正常, 更新失败, 如有问题请联系客服");
 }
 
 // ---------------------------------------------------------------------------
@@ -303,6 +381,8 @@ void UpdateController::end(std::string outcome) {
   outcome_ = std::move(outcome);
   engine::log::print("UpdateController: run ended: " + outcome_);
   check_.reset();
+  scheduler().unschedule(addressTimer_);
+  if (addressRequest_) ctx_.http.cancel(std::exchange(addressRequest_, 0));
   for (auto& [id, u] : flistUpdaters_) retire(std::move(u));
   flistUpdaters_.clear();
   retire(std::move(download_));

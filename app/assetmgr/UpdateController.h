@@ -3,6 +3,8 @@
 // by the frame loop's HTTP completions and timers.
 //
 //   check        POST of the targeted-update record, one failover
+//                (or, by start(), the address servers: a GET to the main
+//                and then the backup one, 3 s each)
 //   description  background commit of the last run's complete stage
 //                (start-up runs only), then the description download
 //   decision     forced or not, the installer, or the manifest step
@@ -32,6 +34,7 @@
 #include "app/assetmgr/UpdateStage.h"
 #include "app/assetmgr/Updater.h"
 #include "engine/base/Scheduler.h"
+#include "engine/network/HttpClient.h"
 
 namespace hall {
 
@@ -42,7 +45,7 @@ struct HttpEvent;
 class UpdateController : public std::enable_shared_from_this<UpdateController> {
  public:
   using Ret = UpdateConfig::UpdateRetType;
-  enum class Phase { Idle, Check, Background, Description, Decision, Installer, Manifests, Downloads, Commit, Ended };
+  enum class Phase { Idle, Address, Check, Background, Description, Decision, Installer, Manifests, Downloads, Commit, Ended };
 
   // A run on the screen (start-up) or without one (in-app); starter: who
   // starts the application (the context's when null). The context keeps it
@@ -55,6 +58,13 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
 
   // Starts a lobby run; isIntime true for the in-app run.
   void startPointUpdate(bool isIntime);
+
+  // A start-up lobby run whose description address comes from the address
+  // servers (UPDATE_SERVER_MAIN, then UPDATE_SERVER) instead of the check.
+  // When neither gives one, a forced run starts the application and any
+  // other offers only quitting.
+  void start(bool forced);
+  static constexpr double kAddressTimeout = 3.0;
 
   // Downloads that receive nothing this long fail (30 s; tests shorten it).
   void setStallTimeout(std::chrono::milliseconds limit) { stallTimeout_ = limit; }
@@ -93,6 +103,10 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
   void doStart(const std::string& url);
   void pointUpdateCallback(const HttpEvent& event);
   void checkFailed(const HttpEvent& event);
+  void askAddress(const std::optional<std::string>& url);
+  void onAddress(const engine::HttpResponse* response);
+  // The alert whose only button quits (start-up runs; nothing without a screen).
+  void showQuitAlert(const std::string& content);
   void updatePlatform();
   void initOldAppVersion();
   void onUpdateInfoFinished(Updater& updater, UpdateConfig::UpdateStatus status);
@@ -154,6 +168,12 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
   std::unique_ptr<HttpUtil> check_;
   int checkRequests_ = 0;
   bool reviewBuild_ = false, firstAtMain_ = false;
+
+  // The address servers.
+  engine::HttpClient::RequestId addressRequest_ = 0;
+  engine::TimerHandle addressTimer_;
+  int addressRequests_ = 0;
+  bool forcedByCaller_ = false;
 
   // The downloads of this run, staged apart until the commit.
   std::optional<UpdateStage> stage_;

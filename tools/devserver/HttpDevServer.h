@@ -105,6 +105,10 @@ class HttpDevServer {
   };
   void setCheckReply(CheckReply reply);
 
+  // GET "/api/UpdateInfoAddress" answers the description's address here as
+  // text, with a line break after it (answer() replaces it).
+  static constexpr std::string_view kAddressPath = "/api/UpdateInfoAddress";
+
   // --- the update world ---------------------------------------------------
   // Without one, "/mobile/UpdateInfo.json" describes the installed tree:
   // every package at its packaged version, nothing to update.

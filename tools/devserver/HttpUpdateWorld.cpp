@@ -64,6 +64,10 @@ void HttpDevServer::installUpdateWorld() {
     if (begin(req, res)) return;
     answerCheck(req, res);
   });
+  s.Get(std::string(kAddressPath), [this](const httplib::Request& req, httplib::Response& res) {
+    if (begin(req, res)) return;
+    res.set_content(url(kDescriptionPath) + "\n", "text/plain");
+  });
   s.Get(R"(/mobile/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
     if (begin(req, res)) return;
     serveUpdateFile(req, res, true, "mobile/" + req.matches[1].str());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/AppContext.h"
 #include "app/assetmgr/UpdateJournal.h"
@@ -418,6 +419,113 @@ TEST_F(UpdateRun, TheRunKeepsItselfUntilItEnds) {
   ASSERT_TRUE(runUntil([&] { return weak.expired(); }));
   EXPECT_EQ(current("src/app/hall/a.txt"), "a new");
   EXPECT_TRUE(ctx->updateRuns.empty());
+}
+
+// --- the description's address from the address servers -----------------------
+
+class UpdateAddressRun : public UpdateRun {
+ protected:
+  HttpDevServer backup;
+  const std::string address = std::string(HttpDevServer::kAddressPath);
+
+  void SetUp() override {
+    UpdateRun::SetUp();
+    ASSERT_TRUE(backup.start());
+    ctx->conf.UPDATE_SERVER_MAIN = server.url(HttpDevServer::kAddressPath);
+    ctx->conf.UPDATE_SERVER = backup.url(HttpDevServer::kAddressPath);
+    // The backup names the main server's description, so either road updates.
+    backup.answer("GET", address, 200, " \t" + server.url(HttpDevServer::kDescriptionPath) + "\r\n", "text/plain");
+  }
+  std::shared_ptr<UpdateController> startRun(bool forced) {
+    auto c = UpdateController::create(*ctx, screen, &starter);
+    c->start(forced);
+    EXPECT_TRUE(runUntil([&] { return c->ended(); })) << "the run did not end";
+    return c;
+  }
+  std::size_t backupRequests() const {
+    std::size_t n = 0;
+    for (const auto& r : backup.received()) n += r.path == address;
+    return n;
+  }
+};
+
+TEST_F(UpdateAddressRun, TheTrimmedAnswerOfTheMainOrElseTheBackupIsTheDescriptionAddress) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::size_t backupAsked;
+  };
+  const std::vector<Case> cases = {
+      {"main answers", [] {}, 0},
+      {"main 500", [this] { server.answer("GET", address, 500, "oops", "text/plain"); }, 1},
+      {"main answers a page",
+       [this] { server.answer("GET", address, 200, "<html>portal</html>", "text/html"); }, 1},
+      {"main refuses", [this] { ctx->conf.UPDATE_SERVER_MAIN = "http://127.0.0.1:1/x"; }, 1},
+      {"no main set", [this] { ctx->conf.UPDATE_SERVER_MAIN.reset(); }, 1},
+  };
+  changeHallFiles();
+  publish();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    starter.starts = 0;
+    std::filesystem::remove_all(ctx->updateFolder.root());
+    const std::size_t before = requests(std::string(HttpDevServer::kDescriptionPath)), backupBefore = backupRequests();
+    makeContext();
+    ctx->conf.UPDATE_SERVER_MAIN = server.url(HttpDevServer::kAddressPath);
+    ctx->conf.UPDATE_SERVER = backup.url(HttpDevServer::kAddressPath);
+    k.arrange();
+    auto c = startRun(/*forced=*/false);
+    EXPECT_FALSE(c->failed());
+    EXPECT_EQ(backupRequests() - backupBefore, k.backupAsked);
+    EXPECT_EQ(requests(std::string(HttpDevServer::kDescriptionPath)) - before, 1u);
+    EXPECT_EQ(current("src/app/hall/a.txt"), "a new");
+    EXPECT_EQ(starter.starts, 1);
+    EXPECT_TRUE(screen->alerts.empty());
+    server.answer("GET", address, 200, server.url(HttpDevServer::kDescriptionPath) + "\n", "text/plain");
+  }
+  EXPECT_EQ(requests(std::string(HttpDevServer::kCheckPath)), 0u);
+}
+
+TEST_F(UpdateAddressRun, AMainServerSilentForThreeSecondsGivesWayToTheBackup) {
+  HttpDevServer hung;
+  ASSERT_TRUE(hung.start());
+  hung.setSilent(true);
+  ctx->conf.UPDATE_SERVER_MAIN = hung.url(HttpDevServer::kAddressPath);
+  changeHallFiles();
+  publish();
+  auto c = UpdateController::create(*ctx, screen, &starter);
+  c->start(/*forced=*/true);
+  // The request goes out as the client is polled; the clock stays put meanwhile.
+  for (int i = 0; i < 1000 && !hung.waitFor(address, 2); ++i) ctx->http.poll();
+  ASSERT_TRUE(hung.waitFor(address, 0));
+  const double begun = clock.now();
+  ASSERT_TRUE(runUntil([&] { return log.contains("the address server gave no answer"); }));
+  EXPECT_NEAR(clock.now() - begun, UpdateController::kAddressTimeout, 0.05);
+  ASSERT_TRUE(runUntil([&] { return c->ended(); }));
+  EXPECT_EQ(c->outcome(), "committed 1 packages");
+  EXPECT_EQ(backupRequests(), 1u);
+  EXPECT_EQ(starter.starts, 1);
+  hung.setSilent(false);
+}
+
+TEST_F(UpdateAddressRun, WhenBothFailAForcedRunStartsAndAnyOtherOffersOnlyQuitting) {
+  server.answer("GET", address, 404, "not found", "text/plain");
+  backup.answer("GET", address, 200, "   \n", "text/plain");  // nothing left once trimmed
+  auto forced = startRun(/*forced=*/true);
+  EXPECT_EQ(starter.starts, 1);
+  EXPECT_TRUE(screen->alerts.empty());
+
+  auto other = startRun(/*forced=*/false);
+  EXPECT_EQ(starter.starts, 1);
+  ASSERT_EQ(screen->alerts.size(), 1u);
+  EXPECT_EQ(screen->alerts[0].content, "您的网络不正常, 更新失败, 如有问题请联系客服");
+  EXPECT_EQ(screen->alerts[0].btnText1, "确定");
+  EXPECT_FALSE(screen->alerts[0].callback2);
+  EXPECT_EQ(requests(std::string(HttpDevServer::kDescriptionPath)), 0u);
+  EXPECT_EQ(backupRequests(), 2u);
+  EXPECT_FALSE(director.isEnded());
+  screen->alerts[0].callback1();
+  EXPECT_TRUE(director.isEnded());
 }
 
 // --- the installer (Android) -------------------------------------------------
