@@ -63,12 +63,15 @@ const std::string& PackageProgressView::detail() const { return detail_->getStri
 
 }  // namespace hall
 
+#include "app/hall/base/ui/GalleryBackdrop.h"
 #include "app/look/Gallery.h"
 
 namespace hall {
 namespace {
 
+// The bar sits on a game tile in the hall: seen over the hall's background.
 std::shared_ptr<engine::Node> galleryTileBar(gallery::Stage& s, double percent, UpdateDetail detail) {
+  gallery::putHallBackground(s);
   auto root = engine::Node::create();
   root->setContentSize(s.visible);
   auto view = PackageProgressView::create(s.ui);

@@ -1,7 +1,5 @@
 #include "app/assetmgr/main/view/UpdateScene.h"
 
-#include <cmath>
-
 #include "app/AppContext.h"
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/main/view/UpdateLayer.h"
