@@ -214,6 +214,9 @@ struct AppContext {
   // Starts the application (MyApp::enterGame; set by the entry unless
   // something set it before).
   std::unique_ptr<AppStarter> enter_game;
+  // Runs the whole start-up sequence again (the entry's start); set by the
+  // entry for its lifetime. False when a step failed.
+  std::function<bool()> startAgain;
   // Update runs under way; each leaves the list when it ends.
   std::vector<std::shared_ptr<UpdateController>> updateRuns;
 };

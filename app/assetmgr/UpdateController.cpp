@@ -373,6 +373,13 @@ void UpdateController::startApp() {
 
 void UpdateController::quitApp() { exitApplication(ctx_); }
 
+void UpdateController::abandon(std::string why) {
+  if (phase_ == Phase::Ended) return;
+  started_ = true;  // a reply already on its way starts nothing
+  screen_.reset();
+  end("abandoned: " + why);
+}
+
 void UpdateController::removeCache() { UpdateJournal(ctx_.updateFolder).removeCache(); }
 
 void UpdateController::end(std::string outcome) {

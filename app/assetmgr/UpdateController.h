@@ -69,6 +69,10 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
   // Downloads that receive nothing this long fail (30 s; tests shorten it).
   void setStallTimeout(std::chrono::milliseconds limit) { stallTimeout_ = limit; }
 
+  // Ends the run where it is: requests cancelled, timers stopped, an
+  // unfinished stage deleted; the application is not started by it.
+  void abandon(std::string why);
+
   // Deletes the update folder (aside first, so a crash leaves it whole or gone).
   void removeCache();
   // The installer's path, offered by the hall and installed from there.
