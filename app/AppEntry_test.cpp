@@ -139,10 +139,19 @@ TEST_F(AppEntryTest, UpdateSelfStartsAgainWithOneRun) {
   EXPECT_EQ(log.count("LoginScene:onEnter"), 1u);
   EXPECT_TRUE(ctx->updateRuns.empty());
 
-  // Without an entry there is nothing to run again.
-  auto alone = UpdateScene::create(*ctx);
-  entry.reset();
-  EXPECT_FALSE(alone->UpdateSelf());
+  // Once the application runs, a new update scene could never hand over.
+  auto late = UpdateScene::create(*ctx);
+  EXPECT_FALSE(late->UpdateSelf());
+  EXPECT_EQ(runningClass(director), "LoginScene");
+}
+
+TEST_F(AppEntryTest, UpdateSelfWithoutAnEntryDoesNothing) {
+  engine::log::Capture log;
+  ctx = package.context();
+  ctx->director = &director;
+  EXPECT_FALSE(UpdateScene::create(*ctx)->UpdateSelf());
+  EXPECT_TRUE(log.contains("no start-up sequence to run again"));
+  EXPECT_FALSE(ctx->app);
 }
 
 TEST_F(AppEntryTest, TotalUpdateOffRunsTheApplicationAtOnce) {

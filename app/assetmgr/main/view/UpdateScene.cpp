@@ -58,6 +58,11 @@ bool UpdateScene::UpdateSelf() {
     engine::log::error("[ERROR] UpdateScene: no start-up sequence to run again");
     return false;
   }
+  if (ctx_.app) {
+    // The application starts once per process; a new run could not hand over.
+    engine::log::error("[ERROR] UpdateScene: the application runs already; the start-up sequence is not run again");
+    return false;
+  }
   engine::log::print("UpdateScene: the start-up sequence runs again");
   // Two runs must never share the update folder: the new start's recovery
   // would delete this run's stage under it.

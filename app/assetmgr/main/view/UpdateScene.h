@@ -33,7 +33,8 @@ class UpdateScene : public engine::Scene, public UpdateScreen, public NamedClass
 
   // Drops this scene's run and runs the whole start-up sequence again (the
   // configuration read anew, then a new update scene or the application).
-  // False when the sequence cannot run or a step failed.
+  // False when the sequence cannot run, the application runs already, or a
+  // step failed.
   bool UpdateSelf();
 
   const std::shared_ptr<UpdateController>& updateController() const { return updateController_; }
