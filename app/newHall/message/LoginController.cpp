@@ -67,7 +67,7 @@ void LoginController::myInit() {
     if (args.size() >= 2 && args[1].isString()) onSocketEventMsgRecived(args[0], args[1].asString());
   });
   registerHandlers();
-  ctx_.globals.createMissing();
+  ctx_.globals.createMissing(ctx_);
   // No player record before the first login in this build: account id 0.
   const std::int64_t id = 0;
   ctx_.globals.GlobalRankController->reqTdRankList(engine::Value::list({0, 1, 1}), id);
