@@ -62,6 +62,7 @@ class Director;
 
 namespace hall {
 
+class GameController;
 class MyApp;
 class UpdateController;
 class LoginController;
@@ -214,7 +215,10 @@ struct AppContext {
   // Starts the application (MyApp::enterGame; set by the entry unless
   // something set it before).
   std::unique_ptr<AppStarter> enter_game;
-  // Update runs under way; each leaves the list when it ends.
+  // g_GameController: the sub-game being entered or played (its package's
+  // files must not change under it); owned by the game's module.
+  GameController* gameController = nullptr;
+    // Update runs under way; each leaves the list when it ends.
   std::vector<std::shared_ptr<UpdateController>> updateRuns;
 };
 
