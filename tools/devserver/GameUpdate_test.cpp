@@ -455,6 +455,26 @@ TEST_F(GameRun, NoGameIsRefreshedWhileOneIsEntered) {
   EXPECT_TRUE(log.contains("a game is entered; the installed games are not refreshed"));
 }
 
+TEST_F(GameRun, ARefreshThatReachesItsCommitWhileAGameIsEnteredCommitsNothing) {
+  install(kCommon);
+  install(game(100001, "fishing", 7));
+  world->add(kCommon);
+  world->add(game(100001, "fishing", 7).with("res/f1.json", "one", 8));
+  publish();
+  std::filesystem::remove(upd() + "UpdateInfo.json");
+  auto lobby = UpdateController::create(*ctx);
+  lobby->startPointUpdate(true);
+  // The player enters the game while its refresh is under way.
+  ASSERT_TRUE(runUntil([&] { return requests("/main/src/app/game/fishing/flist.json") == 1; }));
+  ctx->gameController = reinterpret_cast<hall::GameController*>(0x10);
+  ASSERT_TRUE(runUntil([&] { return ctx->updateRuns.empty(); }));
+  EXPECT_EQ(requests("/main/src/app/game/fishing/res/f1.json"), 1u);
+  EXPECT_EQ(current("src/app/game/fishing/res/f1.json"), "{\"v\": 7}");
+  EXPECT_EQ(hall::loadManifestFile(upd() + "src/app/game/fishing/flist.json")->version, 7);
+  EXPECT_TRUE(log.contains("run ended: not committed: a game is entered"));
+  EXPECT_TRUE(FileUtils::listDirectory(ctx->updateFolder.stagesRoot()).empty());
+}
+
 // The run in a child killed at its nth commit checkpoint; the parent then
 // does what the next start does first.
 TEST_F(GameRun, AKillInsideTheFolderSwapLeavesTheOldOrTheNewPackageAfterRecovery) {
