@@ -24,6 +24,7 @@
 #include "native/FakeBridge.h"
 #include "tools/devserver/GameWorld.h"
 #include "tools/devserver/HttpDevServer.h"
+#include "tools/devserver/testsupport/FrameLoop.h"
 #include "tools/flistgen/Flist.h"
 
 namespace devserver {
@@ -111,23 +112,17 @@ class GameRun : public ::testing::Test {
     server.serveUpdateWorld(worldDir.path());
     storeDescription();
   }
-  void storeDescription() {
+  // base: the server the description points at (ours when empty).
+  void storeDescription(std::string base = {}) {
     auto text = FileUtils::readFile(worldDir / "mobile/UpdateInfo.json").value();
+    if (base.empty()) base = server.url();
     for (auto pos = text.find("{{server}}"); pos != std::string::npos; pos = text.find("{{server}}"))
-      text.replace(pos, 10, server.url());
+      text.replace(pos, 10, base);
     put(upd() + "UpdateInfo.json", text);
   }
   void install(const GamePackage& p) { ASSERT_TRUE(GameWorld::install(upd(), p)); }
 
-  bool runUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      clock.advance(1.0 / 60);
-      ctx->http.wait(std::chrono::milliseconds(2));
-      ctx->http.poll();
-    }
-    return done();
-  }
+  bool runUntil(const std::function<bool()>& done) { return testing::runFramesUntil(clock, ctx->http, done); }
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
       clock.advance(1.0 / 60);
@@ -475,55 +470,61 @@ TEST_F(GameRun, ARefreshThatReachesItsCommitWhileAGameIsEnteredCommitsNothing) {
   EXPECT_TRUE(FileUtils::listDirectory(ctx->updateFolder.stagesRoot()).empty());
 }
 
-// The run in a child killed at its nth commit checkpoint; the parent then
-// does what the next start does first.
+// A game run of 100001 in a child process with its own server (no thread
+// crosses the fork); drive starts it and either lets it end or kills the
+// child. The wait status.
+int inChild(GameRun& t, const std::function<void(HttpDevServer&, UpdateController&)>& drive) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    HttpDevServer child;
+    if (!child.start()) ::_exit(3);
+    child.serveUpdateWorld(t.worldDir.path());
+    t.storeDescription(child.url());
+    auto c = UpdateController::create(*t.ctx);
+    drive(child, *c);
+    ::_exit(c->failed() ? 5 : 0);
+  }
+  int status = 0;
+  return ::waitpid(pid, &status, 0) == pid ? status : -1;
+}
+
+bool killed(int status) { return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
+
+// The child killed at its nth commit checkpoint; the parent then does what
+// the next start does first.
 TEST_F(GameRun, AKillInsideTheFolderSwapLeavesTheOldOrTheNewPackageAfterRecovery) {
   const GamePackage v7 = game(100001, "fishing", 7, 30);
   const GamePackage v8 = game(100001, "fishing", 8, 30);
   world->add(kCommon);
   world->add(v8);
-  server.stop();  // the child serves the world itself: no thread crosses the fork
+  std::string error;
+  ASSERT_TRUE(world->publish(error)) << error;
+  server.stop();
   int swaps = 0;
   for (int n = 1;; ++n) {
     SCOPED_TRACE("killed at checkpoint " + std::to_string(n));
     std::filesystem::remove_all(upd());
     install(kCommon);
     install(v7);
-    std::string error;
-    ASSERT_TRUE(world->publish(error)) << error;
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      HttpDevServer child;
-      if (!child.start()) ::_exit(3);
-      child.serveUpdateWorld(worldDir.path());
-      auto text = FileUtils::readFile(worldDir / "mobile/UpdateInfo.json").value();
-      for (auto pos = text.find("{{server}}"); pos != std::string::npos; pos = text.find("{{server}}"))
-        text.replace(pos, 10, child.url());
-      FileUtils::writeFileAtomic(upd() + "UpdateInfo.json", text);
+    const int status = inChild(*this, [&](HttpDevServer&, UpdateController& c) {
       int seen = 0;
-      auto c = UpdateController::create(*ctx);
-      c->setCommitCheckpoint([&](std::string_view point) {
-        if (++seen == n) {
-          // The point where it dies, for the parent.
-          FileUtils::writeFileAtomic(writable.path() + "killed-at", std::string(point));
-          ::kill(::getpid(), SIGKILL);
-        }
+      c.setCommitCheckpoint([&](std::string_view point) {
+        if (++seen < n) return;
+        // The point where it dies, for the parent.
+        (void)FileUtils::writeFileAtomic(writable.path() + "killed-at", std::string(point));
+        ::kill(::getpid(), SIGKILL);
       });
-      if (!c->updateGame(100001, true)) ::_exit(4);
-      runUntil([&] { return c->ended(); });
-      ::_exit(c->failed() ? 5 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    if (!killed) {
+      if (!c.updateGame(100001, true)) ::_exit(4);
+      runUntil([&] { return c.ended(); });
+    });
+    if (!killed(status)) {
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
     }
     const std::string point = FileUtils::readFile(writable.path() + "killed-at").value_or("");
     std::filesystem::remove(writable.path() + "killed-at");
-    swaps += killed && point == "swap";
+    swaps += killed(status) && point == "swap";
     hall::UpdateJournal(ctx->updateFolder).recover();
     // Every checkpoint lies after the intent record: the new package, whole.
     auto m = hall::loadManifestFile(upd() + v7.manifestPath());
@@ -532,34 +533,21 @@ TEST_F(GameRun, AKillInsideTheFolderSwapLeavesTheOldOrTheNewPackageAfterRecovery
     for (const auto& f : v8.files) EXPECT_EQ(current(v8.folder() + f.name), f.bytes);
     EXPECT_EQ(FileUtils::listDirectory(upd() + v8.folder() + "res").size(), 30u);
     EXPECT_FALSE(FileUtils::isFile(upd() + ".journal"));
-    if (!killed || HasFailure()) break;
+    if (!killed(status) || HasFailure()) break;
   }
   EXPECT_EQ(swaps, 2);  // aside, then in
 
-  // Killed before the record: the old package, whole.
+  // Killed mid-download, before the record: the old package, whole.
   std::filesystem::remove_all(upd());
   install(kCommon);
   install(v7);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    HttpDevServer child;
-    if (!child.start()) ::_exit(3);
-    child.serveUpdateWorld(worldDir.path());
+  const int status = inChild(*this, [&](HttpDevServer& child, UpdateController& c) {
     child.setUpdateFault("src/app/game/fishing.zip", {.kind = Fault::Kind::Stall, .afterBytes = 100});
-    auto text = FileUtils::readFile(worldDir / "mobile/UpdateInfo.json").value();
-    for (auto pos = text.find("{{server}}"); pos != std::string::npos; pos = text.find("{{server}}"))
-      text.replace(pos, 10, child.url());
-    FileUtils::writeFileAtomic(upd() + "UpdateInfo.json", text);
-    auto c = UpdateController::create(*ctx);
-    if (!c->updateGame(100001, true)) ::_exit(4);
-    runUntil([&] { return !FileUtils::listDirectory(ctx->updateFolder.stagesRoot()).empty() &&
-                          child.received().size() >= 2; });
+    if (!c.updateGame(100001, true)) ::_exit(4);
+    runUntil([&] { return child.received().size() >= 2; });
     ::kill(::getpid(), SIGKILL);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFSIGNALED(status));
+  });
+  EXPECT_TRUE(killed(status));
   hall::UpdateJournal(ctx->updateFolder).recover();
   EXPECT_EQ(hall::loadManifestFile(upd() + v7.manifestPath())->version, 7);
   for (const auto& f : v7.files) EXPECT_EQ(current(v7.folder() + f.name), f.bytes);
