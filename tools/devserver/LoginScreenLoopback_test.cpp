@@ -167,6 +167,7 @@ TEST_F(LoginScreenLoopback, ThePanelLoginSendsTheTypedNumbersOnTheHallConnection
   EXPECT_EQ(sent->msgs.getInt("m_nAccountID"), 10001);
   EXPECT_EQ(sent->msgs.getInt("m_nLoginKey"), 424242);
   EXPECT_EQ(sent->msgs.getInt("m_nReconnect"), 0);
+  EXPECT_FALSE(log.contains("424242")) << "the typed login key is never logged";
 }
 
 }  // namespace

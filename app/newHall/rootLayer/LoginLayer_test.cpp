@@ -330,6 +330,7 @@ TEST_F(LoginScreenTest, TheWechatButtonUsesTheSavedTokenOnlyForAUsableWechatReco
       EXPECT_EQ(ctx->wxUserInfor->token, c.token);
       EXPECT_EQ(loginStarts(), logins + 1);
       EXPECT_EQ(wechatTries(), tries);
+      EXPECT_FALSE(log.contains(c.token)) << "the saved token is never logged";
     } else {
       EXPECT_FALSE(ctx->wxUserInfor && ctx->wxUserInfor->wx_loginType == GlobalDefine::wxLoginType::localToken);
       EXPECT_EQ(loginStarts(), logins);
