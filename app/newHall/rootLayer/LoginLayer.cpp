@@ -144,8 +144,12 @@ void LoginLayer::setMsgListener() {
   on(MSG_RE_BIND_WX, &LoginLayer::onReLoginWx);
   on(MSG_RE_CREATE_VISITOR, &LoginLayer::onCreateVisitorAccount);
   on(MSG_LOGIN_ERROR_CLOSE_GAME, &LoginLayer::onCloseGame);
-  // onDestory: the listeners go with the screen.
-  addDestructor([this] { busOwner_.removeAll(); });
+}
+
+// onDestory: the listeners go when the screen is cleaned up (and with it).
+void LoginLayer::onCleanup() {
+  busOwner_.removeAll();
+  QXLayer::onCleanup();
 }
 
 LoginController* LoginLayer::controller() const {

@@ -72,6 +72,7 @@ class LoginLayer : public QXLayer {
 
   // Registers the three login-road listeners until the screen goes.
   void setMsgListener();
+  void onCleanup() override;
   void setWxLoginBtn();
   void wxAuthorizelogin();
 
