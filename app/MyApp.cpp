@@ -13,7 +13,7 @@
 #include "app/hall/base/ui/WidgetViews.h"
 #include "app/hall/base/util/ToolKitScreens.h"
 #include "app/hall/base/util/ToolKitStartup.h"
-#include "app/hall/login/LoginScene.h"
+#include "app/hall/login/view/LoginScene.h"
 #include "app/hall/login/view/SelectServerDlg.h"
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
