@@ -58,6 +58,7 @@
 
 namespace engine {
 class Director;
+class Node;
 }
 
 namespace hall {
@@ -192,6 +193,9 @@ struct AppContext {
   // g_ClipboardTextController: made on first use.
   std::unique_ptr<ClipboardTextController> clipboardText;
   std::shared_ptr<LoginController> loginController;  // by the login scene
+  // The user centre's phone form (PhoneRegisterLayer) by its open type
+  // ("Reset" from the login screen); empty until the user centre fills it.
+  std::function<std::shared_ptr<engine::Node>(std::string_view openType)> phoneRegisterLayer;
   // Created with the first login controller, kept for the run.
   std::unique_ptr<SmsCoolTimeList> smsCoolTimeList;
   std::unique_ptr<WechatAuthorizeGate> wechatAuthorize;
