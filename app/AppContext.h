@@ -63,6 +63,7 @@ class Node;
 
 namespace hall {
 
+class GameController;
 class MyApp;
 class UpdateController;
 class LoginController;
@@ -218,6 +219,12 @@ struct AppContext {
   // Starts the application (MyApp::enterGame; set by the entry unless
   // something set it before).
   std::unique_ptr<AppStarter> enter_game;
+  // Runs the whole start-up sequence again (the entry's start); set by the
+  // entry for its lifetime. False when a step failed.
+  std::function<bool()> startAgain;
+  // g_GameController: the sub-game being entered or played (its package's
+  // files must not change under it); owned by the game's module.
+  GameController* gameController = nullptr;
   // Update runs under way; each leaves the list when it ends.
   std::vector<std::shared_ptr<UpdateController>> updateRuns;
 };

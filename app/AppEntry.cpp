@@ -14,6 +14,11 @@ namespace hall {
 AppEntry::AppEntry(AppContext& ctx) : ctx_(ctx), errorHandler_(ctx) {
   if (!ctx_.toolKitInit) ctx_.toolKitInit = [&c = ctx_] { toolKitInit(c); };
   if (!ctx_.enter_game) ctx_.enter_game = std::make_unique<EnterGame>(ctx_);
+  // The context may outlive the entry: the hook then does nothing.
+  ctx_.startAgain = [alive = std::weak_ptr<AppEntry*>(self_)] {
+    auto entry = alive.lock();
+    return entry && (*entry)->start();
+  };
 }
 
 AppEntry::~AppEntry() {

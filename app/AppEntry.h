@@ -9,7 +9,9 @@
 //   8. the start function: the update scene or the application;
 //   9. the crash reporter with its id and the channel.
 // A failed step ends start-up there: the later steps, the crash reporter
-// included, do not run.
+// included, do not run. The sequence may run again (AppContext::startAgain).
+#include <memory>
+
 #include "app/GlobalErrorHandler.h"
 #include "engine/base/Scheduler.h"
 
@@ -36,6 +38,8 @@ class AppEntry {
   // Moves the HTTP client's transfers on every frame.
   engine::TimerHandle httpPoll_;
   engine::Scheduler* pollScheduler_ = nullptr;
+  // What the context's startAgain hook reaches while the entry lives.
+  std::shared_ptr<AppEntry*> self_ = std::make_shared<AppEntry*>(this);
 };
 
 }  // namespace hall

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/MyApp.h"
+#include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/main/view/UpdateScene.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/login/view/LoginScene.h"
@@ -110,6 +111,48 @@ TEST_F(AppEntryTest, TotalUpdateGoesThroughTheUpdateSceneToTheLoginScene) {
   // The update scene started the application once; more frames change nothing.
   clock.advance(1.0);
   EXPECT_EQ(log.count("LoginScene:onEnter"), 1u);
+}
+
+// The update scene can run the whole start sequence again: the settings
+// are read anew, its own run is dropped, and only the new one goes on.
+TEST_F(AppEntryTest, UpdateSelfStartsAgainWithOneRun) {
+  engine::log::Capture log;
+  ASSERT_TRUE(start());
+  auto first = std::static_pointer_cast<UpdateScene>(director.getRunningScene()->shared_from_this());
+  ASSERT_EQ(first->className(), "UpdateScene");
+  ASSERT_TRUE(first->updateController());
+  EXPECT_EQ(ctx->conf.LOGIN_SERVER_IP, "a3-login");
+
+  std::string endpoints = engine::FileUtils::readFile(package.path("res/app/config/endpoints.json")).value_or("");
+  endpoints.replace(endpoints.find("a3-login"), 8, "a3-again");
+  package.write("res/app/config/endpoints.json", endpoints);
+  ASSERT_TRUE(first->UpdateSelf());
+  EXPECT_EQ(ctx->conf.LOGIN_SERVER_IP, "a3-again");
+  EXPECT_NE(director.getRunningScene(), first.get());
+  EXPECT_EQ(runningClass(director), "UpdateScene");
+  // The first check was under way; its run is over and starts nothing.
+  EXPECT_TRUE(first->updateController()->ended());
+  EXPECT_TRUE(first->updateController()->outcome().starts_with("abandoned"));
+
+  ASSERT_TRUE(framesUntilLogin());
+  EXPECT_EQ(log.count("UpdateController: run ended: no update offered"), 1u);
+  clock.advance(1.0);
+  EXPECT_EQ(log.count("LoginScene:onEnter"), 1u);
+  EXPECT_TRUE(ctx->updateRuns.empty());
+
+  // Once the application runs, a new update scene could never hand over.
+  auto late = UpdateScene::create(*ctx);
+  EXPECT_FALSE(late->UpdateSelf());
+  EXPECT_EQ(runningClass(director), "LoginScene");
+}
+
+TEST_F(AppEntryTest, UpdateSelfWithoutAnEntryDoesNothing) {
+  engine::log::Capture log;
+  ctx = package.context();
+  ctx->director = &director;
+  EXPECT_FALSE(UpdateScene::create(*ctx)->UpdateSelf());
+  EXPECT_TRUE(log.contains("no start-up sequence to run again"));
+  EXPECT_FALSE(ctx->app);
 }
 
 TEST_F(AppEntryTest, TotalUpdateOffRunsTheApplicationAtOnce) {

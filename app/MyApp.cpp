@@ -64,6 +64,7 @@ void MyApp::loadModule(AppContext& ctx) {
     said();
     return std::nullopt;
   };
+  services.setGameController = [&ctx](GameController* c) { ctx.gameController = c; };
   services.refreshCloudKey = [&ctx] {
     if (ctx.aliYun) ctx.aliYun->updateAliyunExpireSecond();
   };

@@ -17,6 +17,7 @@
 //   http.imageRequests("/img/qr.png");            // how many asked for it
 //
 // The server runs on its own threads; every method is safe from any thread.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -128,6 +129,15 @@ class HttpDevServer {
   // name: below the bases ("res/flist.json"), or "mobile/UpdateInfo.json".
   void setUpdateFault(std::string name, UpdateFault fault);
   void clearUpdateFaults();
+  // A slow world: every file under the bases (manifests, files, zips; not
+  // the description) goes out chunkBytes at a time with a pause before each
+  // chunk, so a transfer visibly moves. A fault on a path goes first. A
+  // chunk size of 0 sends at full speed again.
+  struct UpdatePace {
+    std::size_t chunkBytes = 0;
+    std::chrono::milliseconds pause{0};
+  };
+  void setUpdatePace(UpdatePace pace);
 
   // GET /img/<name> answers the bytes set for the path, else a small PNG.
   void setImage(std::string path, std::string bytes, std::string contentType = "image/png");
@@ -177,6 +187,7 @@ class HttpDevServer {
   std::string updateFolder_;
   CheckReply check_;
   std::map<std::string, UpdateFault> faults_;
+  UpdatePace pace_;
   std::map<std::string, Canned, std::less<>> images_;
   std::map<std::string, ImageFault, std::less<>> imageFaults_;
   std::map<std::string, std::size_t, std::less<>> imageRequests_;

@@ -30,6 +30,11 @@ void HttpDevServer::clearUpdateFaults() {
   faults_.clear();
 }
 
+void HttpDevServer::setUpdatePace(UpdatePace pace) {
+  std::lock_guard lock(mutex_);
+  pace_ = pace;
+}
+
 void HttpDevServer::setCheckReply(CheckReply reply) {
   {
     std::lock_guard lock(mutex_);
@@ -83,9 +88,11 @@ void HttpDevServer::serveUpdateFile(const httplib::Request&, httplib::Response& 
   using Kind = UpdateFault::Kind;
   std::optional<UpdateFault> fault;
   std::string folder;
+  UpdatePace pace;
   {
     std::lock_guard lock(mutex_);
     folder = updateFolder_;
+    pace = pace_;
     if (auto it = faults_.find(name); it != faults_.end() && (main || !it->second.mainOnly)) {
       fault = it->second;
       if (it->second.once) faults_.erase(it);
@@ -111,6 +118,19 @@ void HttpDevServer::serveUpdateFile(const httplib::Request&, httplib::Response& 
     for (auto pos = bytes->find("{{server}}"); pos != std::string::npos; pos = bytes->find("{{server}}", pos))
       bytes->replace(pos, 10, url());
   auto body = std::make_shared<std::string>(std::move(*bytes));
+  if (!fault && pace.chunkBytes > 0 && !description) {
+    res.set_content_provider(body->size(), "application/octet-stream",
+                             [this, body, pace](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               {
+                                 // A stopping server does not wait out the pauses.
+                                 std::unique_lock lock(mutex_);
+                                 if (changed_.wait_for(lock, pace.pause, [this] { return stopping_; })) return false;
+                               }
+                               const std::size_t n = std::min(pace.chunkBytes, body->size() - offset);
+                               return sink.write(body->data() + offset, n);
+                             });
+    return;
+  }
   if (!fault) {
     res.set_content(*body, "application/octet-stream");
     return;

@@ -14,10 +14,11 @@
 
 namespace hall {
 
-std::shared_ptr<UpdateLayer> UpdateLayer::create(engine::UiContext& ui, engine::Size win, const GlobalConf& conf) {
+std::shared_ptr<UpdateLayer> UpdateLayer::create(engine::UiContext& ui, engine::Size win, const GlobalConf& conf,
+                                                 AppContext* ctx) {
   auto layer = std::make_shared<UpdateLayer>(ui, win);
   layer->setContentSize(win);
-  layer->loginLayer_ = login::LoginLayer::create(ui, win, conf);
+  layer->loginLayer_ = login::LoginLayer::create(ui, win, conf, nullptr, ctx);
   if (layer->loginLayer_) {
     layer->addChild(layer->loginLayer_, 100);
     // Shown with the first tip of the run.

@@ -17,6 +17,7 @@ class UiContext;
 
 namespace hall {
 
+struct AppContext;
 struct GlobalConf;
 namespace login {
 class LoginLayer;
@@ -28,7 +29,9 @@ class UpdateLayer : public engine::Layer {
   // The hall's version file: a run fetching only it shows no progress.
   static constexpr std::string_view kHallVersionFile = "src/app/hall/version.json";
 
-  static std::shared_ptr<UpdateLayer> create(engine::UiContext& ui, engine::Size win, const GlobalConf& conf);
+  // ctx: what the view's login part reaches once the hall core is loaded.
+  static std::shared_ptr<UpdateLayer> create(engine::UiContext& ui, engine::Size win, const GlobalConf& conf,
+                                             AppContext* ctx = nullptr);
   UpdateLayer(engine::UiContext& ui, engine::Size win) : ui_(ui), win_(win) {}
 
   void showLoading(const UpdateLoading& params);

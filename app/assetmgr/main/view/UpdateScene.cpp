@@ -12,7 +12,7 @@ std::shared_ptr<UpdateScene> UpdateScene::create(AppContext& ctx) {
   auto scene = std::make_shared<UpdateScene>(ctx);
   if (ctx.ui) {
     const engine::Size win = ctx.director ? ctx.director->getWinSize() : engine::Size{1280, 720};
-    scene->updateLayer_ = UpdateLayer::create(*ctx.ui, win, ctx.conf);
+    scene->updateLayer_ = UpdateLayer::create(*ctx.ui, win, ctx.conf, &ctx);
     scene->addChild(scene->updateLayer_, 10);
   } else {
     engine::log::error("UpdateScene: no UI, the update runs without a screen");
@@ -51,6 +51,24 @@ void UpdateScene::showZipContent(const std::string& content) {
 
 void UpdateScene::showDetail(const UpdateDetail& d) {
   if (updateLayer_) updateLayer_->showDetail(d);
+}
+
+bool UpdateScene::UpdateSelf() {
+  if (!ctx_.startAgain) {
+    engine::log::error("[ERROR] UpdateScene: no start-up sequence to run again");
+    return false;
+  }
+  if (ctx_.app) {
+    // The application starts once per process; a new run could not hand over.
+    engine::log::error("[ERROR] UpdateScene: the application runs already; the start-up sequence is not run again");
+    return false;
+  }
+  engine::log::print("UpdateScene: the start-up sequence runs again");
+  // Two runs must never share the update folder: the new start's recovery
+  // would delete this run's stage under it.
+  if (updateController_) updateController_->abandon("the start-up sequence runs again");
+  auto keep = shared_from_this();  // the new start replaces this scene
+  return ctx_.startAgain();
 }
 
 }  // namespace hall

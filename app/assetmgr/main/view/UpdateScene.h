@@ -31,6 +31,12 @@ class UpdateScene : public engine::Scene, public UpdateScreen, public NamedClass
   void showZipContent(const std::string& content) override;
   void showDetail(const UpdateDetail& detail) override;
 
+  // Drops this scene's run and runs the whole start-up sequence again (the
+  // configuration read anew, then a new update scene or the application).
+  // False when the sequence cannot run, the application runs already, or a
+  // step failed.
+  bool UpdateSelf();
+
   const std::shared_ptr<UpdateController>& updateController() const { return updateController_; }
   // Null when the screen could not be built: the run goes on without one.
   const std::shared_ptr<UpdateLayer>& updateLayer() const { return updateLayer_; }

@@ -14,8 +14,8 @@
 namespace hall::login {
 
 std::shared_ptr<LoginLayer> LoginLayer::create(engine::UiContext& ui, engine::Size win, const GlobalConf& conf,
-                                               engine::Scene* scene) {
-  auto layer = std::make_shared<LoginLayer>(ui, scene);
+                                               engine::Scene* scene, AppContext* ctx) {
+  auto layer = std::make_shared<LoginLayer>(ui, scene, ctx);
   if (!layer->setup(win, conf)) return nullptr;
   return layer;
 }
@@ -34,11 +34,12 @@ bool LoginLayer::setup(engine::Size win, const GlobalConf& conf) {
   adapt(win, conf);
   if (auto* check = dynamic_cast<engine::CheckBox*>(node("check"))) {
     check->setSelected(checkSelect_);
-    // Before the application is loaded the check box only records the choice.
-    check->addEventListener([this](engine::CheckBox&, engine::CheckBoxEventType type) {
-      checkSelect_ = type == engine::CheckBoxEventType::Selected;
-    });
+    check->addEventListener(
+        [this](engine::CheckBox& sender, engine::CheckBoxEventType type) { checkLister(sender, type); });
   }
+  for (const char* name : {"service_btn", "touristBtn", "weChatBtn", "account_login_btn", "userProto_layout"})
+    if (auto* w = dynamic_cast<engine::Widget*>(node(name)))
+      w->addTouchEventListener([this](engine::Widget& sender, engine::TouchEventType type) { btnCallBack(sender, type); });
   showTipsStr("");
   return true;
 }
