@@ -10,6 +10,7 @@
 
 #include "app/assetmgr/util/NamedClass.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/ui/LoadingView.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/TextTips.h"
 #include "app/hall/base/ui/UIAdapter.h"
@@ -119,6 +120,7 @@ class LoginSceneLoopback : public testing::AppUiTest {
     driver.advance(0.02, 0.01);
     auto* running = dynamic_cast<LoginScene*>(driver.director.getRunningScene());
     EXPECT_TRUE(running);
+    driver.scene = std::static_pointer_cast<engine::Scene>(running->shared_from_this());
     return *running;
   }
 
@@ -220,6 +222,62 @@ TEST_F(LoginSceneLoopback, AfterALogoutNoLoginStarts) {
   EXPECT_TRUE(login.isLoadResCompleted());
   EXPECT_TRUE(server.login().received().empty());
   EXPECT_EQ(running(), "LoginScene");
+}
+
+// ---- through the login screen ----
+
+TEST_F(LoginSceneLoopback, AfterALogoutTheGuestButtonLogsTheStoredAccountInOverSrp6) {
+  start();
+  ASSERT_TRUE(inHall());
+  ASSERT_EQ(ToolKit::getLoginType(*ctx->userDefault), GlobalDefine::LoginType::zxr);
+  const std::string guest = ctx->loginController->gameDataCtl().getLastAccountData()->account;
+  ctx->isLogout = true;
+  again();
+  pumpFor(2);
+  EXPECT_EQ(running(), "LoginScene");
+  EXPECT_EQ(loginRequests("CS_C2L_SRP6_2_Req"), 1u) << "no login starts by itself after a logout";
+  ASSERT_TRUE(driver.find("button_loginYouke"));
+  ASSERT_TRUE(driver.tap("button_loginYouke"));
+  ASSERT_TRUE(inHall());
+  EXPECT_EQ(loginRequests("CS_C2L_SRP6_2_Req"), 2u);
+  EXPECT_EQ(loginRequests("CS_C2L_CreateVisitorAccountReq"), 1u);
+  EXPECT_EQ(ctx->player.getAccountName(), guest);
+}
+
+TEST_F(LoginSceneLoopback, AnUnknownStoredAccountShowsThePasswordErrorAlert) {
+  // The newest stored record names an account the server does not know.
+  start();
+  ASSERT_TRUE(inHall());
+  GameDataController& store = ctx->loginController->gameDataCtl();
+  AccountPtr record = store.getNewAccount();
+  record->account = "nobody42";
+  record->password = "0123456789abcdef0123456789abcdef";
+  store.addAccData();
+  again();
+  ASSERT_TRUE(pumpUntil([&] {
+    for (auto& a : alerts())
+      if (tipOf(*a) == "密码验证错误，请联系客服") return true;
+    return false;
+  }));
+  EXPECT_EQ(running(), "LoginScene");
+}
+
+TEST_F(LoginSceneLoopback, TheWeChatButtonBeforeThePreloadOnlyShowsTheShortLoadingDialog) {
+  ctx->isLogout = true;
+  // The maintenance answer would take the loading dialog away with it.
+  web.setSilent(true);
+  LoginScene& login = start();
+  // The ways in have opened; the preload takes a sheet a frame.
+  driver.advance(0.3, 0.1);
+  ASSERT_FALSE(login.isLoadResCompleted());
+  ASSERT_TRUE(driver.tap("button_loginWeixin"));
+  auto loading = std::dynamic_pointer_cast<ZxrLoadingDialog>(fw().loadingDialog());
+  ASSERT_TRUE(loading);
+  EXPECT_DOUBLE_EQ(loading->duration(), 1.5);
+  EXPECT_EQ(loading->text(), "加载中，请稍候......");
+  pumpFor(3);
+  EXPECT_FALSE(log.contains("WechatAuthorize: asking WeChat"));
+  EXPECT_TRUE(server.login().received().empty());
 }
 
 class RefusedLoginPort : public LoginSceneLoopback {

@@ -45,6 +45,11 @@ TEST(ReturnToLoginLoopback, StopsTheHeartbeatClosesBothConnectionsAndRunsANewLog
   std::size_t later = 0;
   for (const auto& r : server.hall().received()) later += r.name == "CS_C2H_PingReq";
   EXPECT_EQ(beats, later);
+  // A service sending on the hall after the logout finds no connection:
+  // nothing reconnects, and no login starts behind the player's back.
+  EXPECT_FALSE(connections.send2Server("LOBBY_SERVER", "CS_C2H_PingReq", {}));
+  EXPECT_FALSE(connections.isReconnecting());
+  EXPECT_FALSE(connections.connection(ConnectionId("LOBBY_SERVER")));
 }
 
 }  // namespace

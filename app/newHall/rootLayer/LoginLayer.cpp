@@ -13,6 +13,7 @@
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/login/LoginSettings.h"
+#include "app/hall/login/view/LoginAlerts.h"
 #include "app/hall/main/control/GameDataController.h"
 #include "app/look/Gallery.h"
 #include "app/newHall/message/LoginController.h"
@@ -286,13 +287,10 @@ void LoginLayer::onReLoginWx() {
 }
 
 void LoginLayer::showExitOnlyBox(std::string_view title, std::string_view text, std::string_view button) {
-  auto box = DlgAlert::showTipsAlert(fw_, {std::string(title), std::string(text), std::nullopt, std::nullopt});
   std::weak_ptr<engine::Node> weak = weak_from_this();
-  box->setSingleBtn(std::string(button), [weak] {
+  loginAlerts::showExitOnly(fw_, title, text, std::string(button), [weak] {
     if (auto self = std::static_pointer_cast<LoginLayer>(weak.lock())) self->exitApp();
   });
-  box->enableTouch(false);
-  box->setBackBtnEnable(false);
 }
 
 void LoginLayer::onCreateVisitorAccount() {

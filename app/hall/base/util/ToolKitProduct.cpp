@@ -208,8 +208,10 @@ void ToolKitProduct::exitGame(AppContext& ctx) {
 void ToolKitProduct::returnToLoginScene(AppContext& ctx) {
   if (ctx.network) {
     ctx.network->dispatcher().stopToSendHallPing();
-    ctx.network->connections().disConnectSvr("LOGIN_SERVER");
-    ctx.network->connections().disConnectSvr("LOBBY_SERVER");
+    // Closed and forgotten: a service's later send on a connection that is
+    // only broken would reconnect and log the player in again.
+    ctx.network->connections().closeConnect("LOGIN_SERVER");
+    ctx.network->connections().closeConnect("LOBBY_SERVER");
   }
   if (ctx.loginController) ctx.loginController->onDestory();
   if (!ctx.uiFramework) return;

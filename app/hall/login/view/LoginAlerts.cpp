@@ -57,10 +57,16 @@ std::shared_ptr<DlgAlert> showFrozen(UiFramework& fw, Exit exit) {
   return exitOnly(DlgAlert::customTipsAlert(fw, p), fw.STR(5, 4, "确认"), std::move(exit));
 }
 
-std::shared_ptr<DlgAlert> showLoginFail(UiFramework& fw, Exit exit) {
+std::shared_ptr<DlgAlert> showExitOnly(UiFramework& fw, std::string_view title, std::string_view text,
+                                       std::string button, Exit exit) {
   DlgAlert::Param p;
-  p.tip = std::string(kLoginFailText);
-  return exitOnly(DlgAlert::showTipsAlert(fw, p), "确定", std::move(exit));
+  p.title = std::string(title);
+  p.tip = std::string(text);
+  return exitOnly(DlgAlert::showTipsAlert(fw, p), std::move(button), std::move(exit));
+}
+
+std::shared_ptr<DlgAlert> showLoginFail(UiFramework& fw, Exit exit) {
+  return showExitOnly(fw, DlgAlert::kDefaultTitle, kLoginFailText, "确定", std::move(exit));
 }
 
 }  // namespace hall::loginAlerts

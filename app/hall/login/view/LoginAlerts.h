@@ -33,6 +33,9 @@ std::shared_ptr<DlgAlert> showWebMaintenance(UiFramework& fw, std::string_view s
 std::shared_ptr<DlgAlert> showServerMaintenance(UiFramework& fw, std::string_view start, std::string_view finish,
                                                 Exit exit);
 std::shared_ptr<DlgAlert> showFrozen(UiFramework& fw, Exit exit);
+// A tips alert titled `title` whose one button `button` runs exit.
+std::shared_ptr<DlgAlert> showExitOnly(UiFramework& fw, std::string_view title, std::string_view text,
+                                       std::string button, Exit exit);
 std::shared_ptr<DlgAlert> showLoginFail(UiFramework& fw, Exit exit);
 
 }  // namespace loginAlerts

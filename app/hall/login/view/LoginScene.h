@@ -20,6 +20,7 @@
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/login/view/LoginScreen.h"
 #include "app/newHall/message/LoginController.h"
+#include "app/newHall/rootLayer/LoginLayer.h"
 
 namespace hall {
 
@@ -28,7 +29,7 @@ class CCAsyncData;
 class DlgAlert;
 class ViewRegistry;
 
-class LoginScene : public SceneBase, public LoginSceneHooks {
+class LoginScene : public SceneBase, public LoginSceneHooks, public rootLayer::LoginLayerScene {
  public:
   HALL_CLASS_NAME(LoginScene)
   static constexpr std::string_view kModule = "app.hall.login.view.LoginScene";
@@ -54,8 +55,8 @@ class LoginScene : public SceneBase, public LoginSceneHooks {
   bool isLoginScene() const { return true; }
 
   // ---- read by the login screen ----
-  LoginController* logonController() const { return logonController_.get(); }
-  bool isLoadResCompleted() const { return isLoadResCompleted_; }
+  LoginController* logonController() const override { return logonController_.get(); }
+  bool isLoadResCompleted() const override { return isLoadResCompleted_; }
   AppContext& context() const { return ctx_; }
 
   // ---- the steps, public for the screens and the tests ----

@@ -13,6 +13,8 @@
 #include "engine/ui/Button.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/login/view/LoginAlerts.h"
+#include "app/hall/login/view/SelectServerDlg.h"
+#include "app/newHall/rootLayer/LoginLayer.h"
 #include "app/testsupport/AppUiFixture.h"
 #include "engine/nodes/Label.h"
 #include "engine/ui/Text.h"
@@ -415,22 +417,33 @@ TEST_F(LoginSceneTest, ThePickerOpensOnlyWithTheSwitchOutsideOfficialWeChatPacka
   }
 }
 
-// With something to draw on, the built-in screen shows its look in the
-// middle of the window, so a windowed run is visibly alive.
-TEST_F(LoginSceneTest, TheBuiltInScreenDrawsInTheMiddleOfTheWindow) {
-  login = LoginScene::create(*ctx);
-  driver.director.replaceScene(login);
-  driver.scene = login;
-  driver.advance(0.1);
-  ASSERT_TRUE(login->loginLayer());
-  ASSERT_FALSE(driver.renderPNG("login_scene_builtin").empty());
-  int lit = 0;
-  for (float x = 600; x < 680; x += 2)
-    for (float y = 340; y < 380; y += 2) {
-      auto p = driver.readPixel({x, y});
-      if (p.r > 128 || p.g > 128 || p.b > 128) ++lit;
+// The scene's own screen: the picture on a normal start, the ways in after
+// a logout, each at z 100; with the switch on, the picker on the scene.
+TEST_F(LoginSceneTest, TheBuiltInScreensAreTheLoginLayerAndThePicker) {
+  for (bool logout : {false, true}) {
+    SCOPED_TRACE(logout ? "after a logout" : "normal start");
+    ctx->isLogout = logout;
+    login = LoginScene::create(*ctx);
+    ctx->conf.SHOW_DEBUG_SERVER = logout;
+    driver.director.replaceScene(login);
+    driver.scene = login;
+    driver.advance(0.5);
+    ASSERT_TRUE(login->loginLayer());
+    auto* layer = dynamic_cast<rootLayer::LoginLayer*>(login->loginLayer()->node().get());
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->getParent(), login.get());
+    EXPECT_EQ(layer->getLocalZOrder(), LoginScene::kScreenZOrder);
+    EXPECT_EQ(layer->picture() != nullptr, !logout);
+    EXPECT_EQ(layer->ways() != nullptr, logout);
+    if (logout) {
+      auto* guest = driver.find("button_loginYouke");
+      ASSERT_TRUE(guest);
+      EXPECT_TRUE(guest->isVisible());
     }
-  EXPECT_GT(lit, 10);
+    std::size_t shown = 0;
+    for (auto& d : login->getDialogs()) shown += std::dynamic_pointer_cast<SelectServerDlg>(d) != nullptr;
+    EXPECT_EQ(shown, logout ? 1u : 0u);
+  }
 }
 
 TEST_F(LoginSceneTest, IsRegisteredUnderItsModulePath) {
