@@ -14,6 +14,7 @@
 #include "app/hall/base/util/ToolKitScreens.h"
 #include "app/hall/base/util/ToolKitStartup.h"
 #include "app/hall/login/LoginScene.h"
+#include "app/hall/login/view/ProtectionViews.h"
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "engine/base/Log.h"
@@ -83,6 +84,7 @@ void MyApp::loadModule(AppContext& ctx) {
                                           HttpSettings::fromValue(HttpUrl::loadSettings(ctx.files)));
   // Each folder's views, by module path.
   registerLoginViews(ctx.uiFramework->registry(), ctx);
+  registerProtectionViews(ctx.uiFramework->registry(), ctx);
   registerMainViews(ctx.uiFramework->registry(), ctx);
   registerBaseUiViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   registerUserInfoViews(ctx.uiFramework->registry(), *ctx.uiFramework);

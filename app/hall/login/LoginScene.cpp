@@ -1,6 +1,7 @@
 #include "app/hall/login/LoginScene.h"
 
 #include "app/AppContext.h"
+#include "app/hall/base/define/Macro.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/config/code/HallConfig.h"
 #include "app/hall/main/view/MainScene.h"
@@ -20,6 +21,9 @@ const bool kGallery = gallery::add("LoginScene", "login choices",
 
 LoginScene::LoginScene(AppContext& ctx) : SceneBase(*ctx.uiFramework), ctx_(ctx) {
   if (!HallConfig::run(ctx_)) engine::log::error("[ERROR] LoginScene: the hall configuration did not load again");
+  ctx_.bus.addMsgCallBack(busOwner_, MSG_ACCOUNT_UNNORMAL, [this](std::string_view name, const MsgArgs& args) {
+    if (!args.empty()) accountUnnormalCallback(name, args[0]);
+  });
 }
 
 std::shared_ptr<LoginScene> LoginScene::create(AppContext& ctx) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/hall/base/ui/SceneBase.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/newHall/message/LoginController.h"
 
 namespace hall {
@@ -37,6 +38,7 @@ class LoginScene : public SceneBase, public LoginSceneHooks {
   AppContext& ctx_;
   bool entered_ = false;
   bool loginFailShown_ = false;
+  MsgOwner busOwner_;
 };
 
 // The login folder's views, registered when the hall core loads.
