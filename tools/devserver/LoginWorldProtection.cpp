@@ -15,11 +15,30 @@ constexpr std::int64_t kReasonFreeze = 1, kTypeSms = 1, kTypeId = 2;
 
 Answer one(std::string name, Value fields) { return Answer{{{std::move(name), std::move(fields)}}}; }
 
-// JSON answers match as values (member order is free), others as text.
+// Records match whatever the order of their members.
+bool sameValue(const Value& a, const Value& b) {
+  if (a.isRecord() && b.isRecord()) {
+    if (a.size() != b.size()) return false;
+    for (const auto& field : a.asRecord()) {
+      const Value* other = b.asRecord().find(field.key);
+      if (!other || !sameValue(field.value, *other)) return false;
+    }
+    return true;
+  }
+  if (a.isList() && b.isList()) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!sameValue(a.asList()[i], b.asList()[i])) return false;
+    return true;
+  }
+  return a == b;
+}
+
+// JSON answers match as values, others as text.
 bool sameAnswer(const std::string& expected, const std::string& given) {
   if (expected == given) return true;
   auto a = Value::parseJson(expected), b = Value::parseJson(given);
-  return a && b && *a == *b;
+  return a && b && sameValue(*a, *b);
 }
 
 }  // namespace
