@@ -17,6 +17,7 @@
 #include "app/hall/login/view/ResetAccountDialog.h"
 #include "app/hall/main/control/GameDataController.h"
 #include "app/testsupport/AppUiFixture.h"
+#include "engine/layout/LayoutLoader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
@@ -113,6 +114,20 @@ class ProtectionLoopback : public testing::AppUiTest {
     for (const auto& r : server.login().received()) n += r.name == name;
     return n;
   }
+  // Drawn off-screen, with every node its layout names.
+  void expectDrawn(engine::Node& dlg, std::string_view layout, const std::string& picture) {
+    auto fresh = engine::loadLayout(*ctx->ui, layout);
+    ASSERT_TRUE(fresh);
+    std::function<void(engine::Node&)> each = [&](engine::Node& n) {
+      std::string name = n.getName().substr(0, n.getName().find('@'));
+      if (!name.empty()) {
+        EXPECT_TRUE(dlg.findDescendant(name)) << layout << ": " << name;
+      }
+      for (auto& c : n.getChildren()) each(*c);
+    };
+    each(*fresh);
+    EXPECT_FALSE(driver.renderPNG(picture).empty());
+  }
   bool flag() const { return ctx->globals.GlobalVerifyController->getOpenViewFlag(); }
   void expectNothingTypedInTheLog(std::initializer_list<std::string_view> secrets) {
     for (const std::string& line : log.lines())
@@ -136,6 +151,7 @@ TEST_F(ProtectionLoopback, AnAbnormalLoginPassesBySmsCodeAndGoesOnToTheHall) {
   auto dlg = open<PhoneVerifyDialog>()[0];
   EXPECT_EQ(dlg->kind(), PhoneVerifyDialog::phone);
   EXPECT_TRUE(flag());
+  expectDrawn(*dlg, PhoneVerifyDialog::kLayout, "protection-sms-code");
   EXPECT_FALSE(inHall());
 
   tapNode(dlg->sendButton());
@@ -168,6 +184,7 @@ TEST_F(ProtectionLoopback, AFrozenAccountUnfreezesByPhoneAndResetsItsPassword) {
   driver.advance(0.5);
   auto notice = open<FreezeTipsDialog>()[0];
   EXPECT_TRUE(notice->node("phone_ver")->isVisible());
+  expectDrawn(*notice, FreezeTipsDialog::kLayout, "protection-freeze-notice");
   tapNode(notice->node("phone_ver")->findDescendant("txt_btn"));
   driver.advance(0.5);
   ASSERT_EQ(open<PhoneVerifyDialog>().size(), 1u);
@@ -187,6 +204,7 @@ TEST_F(ProtectionLoopback, AFrozenAccountUnfreezesByPhoneAndResetsItsPassword) {
   driver.advance(0.5);
   auto reset = open<ResetAccountDialog>()[0];
   EXPECT_EQ(reset->account(), kPhone);
+  expectDrawn(*reset, ResetAccountDialog::kLayout, "protection-reset");
 
   reset->field(1)->setString(kNewPassword);
   reset->field(2)->setString(kNewPassword);

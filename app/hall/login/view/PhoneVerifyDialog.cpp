@@ -96,6 +96,9 @@ void PhoneVerifyDialog::arrange(engine::Node& layout, const Kind& kind, const st
   if (auto* send = layout.findDescendant("btn_send")) send->setVisible(!idKind);
 }
 
+// A dialog dropped without a cleanup must not leave its tick behind.
+PhoneVerifyDialog::~PhoneVerifyDialog() { stopTimer(); }
+
 engine::Node* PhoneVerifyDialog::node(std::string_view name) const {
   return layout_ ? layout_->findDescendant(name) : nullptr;
 }

@@ -53,6 +53,7 @@ class PhoneVerifyDialog : public ZxrDialog {
   static const Kind& kindOf(int kind);
 
   PhoneVerifyDialog(AppContext& ctx, int kind = phone_freeze, std::string phoneNumber = {});
+  ~PhoneVerifyDialog() override;
   // params: {type, phone}, as the scene base gives them.
   static std::shared_ptr<PhoneVerifyDialog> create(AppContext& ctx, const engine::Value& params);
 
