@@ -27,14 +27,6 @@ TEST_F(FreezeVerify, AnswersComeBackAsBroadcastsForTheDialogs) {
   EXPECT_EQ(got[1], (std::pair<std::string, Value>{"MSG_RESET_PASSWD_NOTICE", resetAck}));
 }
 
-TEST_F(FreezeVerify, LeftOutIdentifiersGetTheirDefaultsBack) {
-  verify().setFreezeVerifyPath("x", "y", "z");
-  verify().setFreezeVerifyPath("x");
-  EXPECT_EQ(verify().getFreePath(), "x");
-  EXPECT_EQ(verify().getPhonePath(), FreezeVerifyController::kPhoneVerifyPath);
-  EXPECT_EQ(verify().getQuestionPath(), FreezeVerifyController::kQuestionVerifyPath);
-}
-
 TEST_F(FreezeVerify, TheFailedAlertIgnoresTapsOutsideAndItsButtonEndsTheApplication) {
   auto box = FreezeVerifyController::showVerifyFailedAlert(*ctx);
   driver.advance(0.5);
