@@ -58,10 +58,12 @@
 
 namespace engine {
 class Director;
+class Node;
 }
 
 namespace hall {
 
+class GameController;
 class MyApp;
 class UpdateController;
 class LoginController;
@@ -192,6 +194,9 @@ struct AppContext {
   // g_ClipboardTextController: made on first use.
   std::unique_ptr<ClipboardTextController> clipboardText;
   std::shared_ptr<LoginController> loginController;  // by the login scene
+  // The user centre's phone form (PhoneRegisterLayer) by its open type
+  // ("Reset" from the login screen); empty until the user centre fills it.
+  std::function<std::shared_ptr<engine::Node>(std::string_view openType)> phoneRegisterLayer;
   // Created with the first login controller, kept for the run.
   std::unique_ptr<SmsCoolTimeList> smsCoolTimeList;
   std::unique_ptr<WechatAuthorizeGate> wechatAuthorize;
@@ -217,6 +222,9 @@ struct AppContext {
   // Runs the whole start-up sequence again (the entry's start); set by the
   // entry for its lifetime. False when a step failed.
   std::function<bool()> startAgain;
+  // g_GameController: the sub-game being entered or played (its package's
+  // files must not change under it); owned by the game's module.
+  GameController* gameController = nullptr;
   // Update runs under way; each leaves the list when it ends.
   std::vector<std::shared_ptr<UpdateController>> updateRuns;
 };

@@ -12,7 +12,7 @@
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/main/view/UpdateScene.h"
 #include "app/hall/base/util/ToolKit.h"
-#include "app/hall/login/LoginScene.h"
+#include "app/hall/login/view/LoginScene.h"
 #include "app/testsupport/StartupPackage.h"
 #include "engine/audio/SilentAudio.h"
 #include "engine/base/Clock.h"
@@ -83,9 +83,10 @@ TEST_F(AppEntryTest, TotalUpdateGoesThroughTheUpdateSceneToTheLoginScene) {
   EXPECT_TRUE(ctx->app);
   EXPECT_TRUE(ctx->busLoaded);
   EXPECT_EQ(director.getSceneStackDepth(), 1u);
-  // The scene made the login controller, whose first entry connects the
-  // login server.
+  // The scene made the login controller; once the preload (nothing to load
+  // headless) completes, the automatic login connects the login server.
   ASSERT_TRUE(ctx->loginController);
+  clock.advance(1.0 / 60);
   EXPECT_TRUE(ctx->network->connections().connection(ConnectionId("LOGIN_SERVER")));
   EXPECT_EQ(ctx->globals.filled(), 9u);
   // The outside services come with it: the store (counting down again when

@@ -13,8 +13,9 @@
 #include "app/hall/base/ui/WidgetViews.h"
 #include "app/hall/base/util/ToolKitScreens.h"
 #include "app/hall/base/util/ToolKitStartup.h"
-#include "app/hall/login/LoginScene.h"
+#include "app/hall/login/view/LoginScene.h"
 #include "app/hall/login/view/ProtectionViews.h"
+#include "app/hall/login/view/SelectServerDlg.h"
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "engine/base/Log.h"
@@ -64,6 +65,7 @@ void MyApp::loadModule(AppContext& ctx) {
     said();
     return std::nullopt;
   };
+  services.setGameController = [&ctx](GameController* c) { ctx.gameController = c; };
   services.refreshCloudKey = [&ctx] {
     if (ctx.aliYun) ctx.aliYun->updateAliyunExpireSecond();
   };
@@ -84,6 +86,7 @@ void MyApp::loadModule(AppContext& ctx) {
                                           HttpSettings::fromValue(HttpUrl::loadSettings(ctx.files)));
   // Each folder's views, by module path.
   registerLoginViews(ctx.uiFramework->registry(), ctx);
+  registerSelectServerViews(ctx.uiFramework->registry(), ctx);
   registerProtectionViews(ctx.uiFramework->registry(), ctx);
   registerMainViews(ctx.uiFramework->registry(), ctx);
   registerBaseUiViews(ctx.uiFramework->registry(), *ctx.uiFramework);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A headless client against the local servers on free ports, until it
-# reaches the hall scene with the player the servers made. The client's
+# reaches the hall scene with the player the servers made; then a second
+# start, which logs that stored guest in. The client's
 # settings point at those ports through updated copies in its own writable
 # folder, which are searched before the packaged ones.
 set -euo pipefail
@@ -44,4 +45,20 @@ grep -q 'TotalScene:onEnter.*金币 123\.45' "$work/client.log" || {
   echo "hall-loopback: the hall scene does not show the player's gold" >&2
   exit 1
 }
-echo "hall-loopback: reached the hall"
+grep -q 'LoginController: send	CS_C2L_CreateVisitorAccountReq' "$work/client.log" || {
+  echo "hall-loopback: the first run made no guest account" >&2
+  exit 1
+}
+
+# A second start logs the stored guest in instead of making another.
+if ! HALL_WRITABLE_DIR="$work/w/" "$build/app/hall" --headless --until-hall --frames 3000 >"$work/client2.log" 2>&1; then
+  echo "hall-loopback: the second run did not reach the hall" >&2
+  tail -40 "$work/client2.log" >&2
+  exit 1
+fi
+if grep -q 'CS_C2L_CreateVisitorAccountReq' "$work/client2.log" ||
+  ! grep -q 'LoginController: send	CS_C2L_SRP6_2_Req' "$work/client2.log"; then
+  echo "hall-loopback: the second run did not log the stored guest in" >&2
+  exit 1
+fi
+echo "hall-loopback: reached the hall twice, the second time as the stored guest"

@@ -55,3 +55,21 @@ done
   (IFS=$'\n'; echo "${manifest[*]}" | sed '$!s/$/,/')
   printf '  }\n}\n'; } >"$out/skins.manifest.json"
 echo "make-skins: ${#manifest[@]} sources into res/ui/"
+
+# Full-screen pictures: a background source naming data-target="<path>.jpg"
+# becomes res/<path>.jpg (librsvg, then SDL2_image for the JPEG).
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+pictures=0
+for svg in "$root"/res-src/backgrounds/*.svg; do
+  target="$(attr "$svg" data-target)"
+  [ -n "$target" ] || continue
+  if [ ! -x "$tmp/png2jpg" ]; then
+    cc -O2 -o "$tmp/png2jpg" "$root/scripts/png2jpg.c" $(pkg-config --cflags --libs SDL2_image)
+  fi
+  mkdir -p "$(dirname "$root/res/$target")"
+  rsvg-convert --format=png --output="$tmp/picture.png" "$svg"
+  "$tmp/png2jpg" "$tmp/picture.png" "$root/res/$target" 90
+  pictures=$((pictures + 1))
+done
+echo "make-skins: $pictures pictures into res/"

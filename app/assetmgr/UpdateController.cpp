@@ -63,7 +63,7 @@ engine::Scheduler& UpdateController::scheduler() { return ctx_.director->schedul
 
 std::shared_ptr<UpdateScreen> UpdateController::screen() const { return isIntime_ ? nullptr : screen_.lock(); }
 
-bool UpdateController::startupForced() const { return !isIntime_ && forceUpdate_.value_or(false); }
+bool UpdateController::startupForced() const { return updateLobby_ && !isIntime_ && forceUpdate_.value_or(false); }
 
 // ---------------------------------------------------------------------------
 // The check
@@ -343,8 +343,13 @@ void UpdateController::onUpdateInfoFinished(Updater& updater, Status status) {
     }
     folder.createTopFolders();
   }
-  if (platform == "android" && ctx_.conf.UPDATE_APK && olderApp) return apkStep();
-  getAllFlist(1);
+  if (platform == "android" && ctx_.conf.UPDATE_APK && olderApp)
+    apkStep();
+  else
+    getAllFlist(1);
+  // The installed games follow, unless the run stopped at the offer of an
+  // installer already on the card.
+  if (isIntime_ && !failed_ && !installOffered_) updateAllGames();
 }
 
 void UpdateController::getChannelInfo() {
@@ -404,6 +409,7 @@ void UpdateController::end(std::string outcome) {
     if (it == runs.end()) return;
     auto keep = std::move(*it);  // destroyed after the list is consistent
     runs.erase(it);
+    if (auto next = std::move(keep->onEnded_)) next();
   });
 }
 

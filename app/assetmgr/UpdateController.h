@@ -15,12 +15,17 @@
 //                for the next start (the others)
 //   ended        one log line names the outcome
 //
+// A game run (updateGame) takes one package chain of a sub-game the same
+// way, without a screen, and commits it at the end of its downloads; a
+// forced one reports MSG_GAME_UPDATE_PROGRESS.
+//
 // A run starts the application at most once, whatever road it takes. From
 // its first failure on it is over: late replies are dropped and nothing
 // more is fetched, committed or shown. The run keeps itself alive (in the
 // context's list of runs) until it ends, also when its screen is gone.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,6 +35,7 @@
 #include "app/assetmgr/AppStarter.h"
 #include "app/assetmgr/UpdateConfig.h"
 #include "app/assetmgr/UpdateInfo.h"
+#include "app/assetmgr/UpdateJournal.h"
 #include "app/assetmgr/UpdateScreen.h"
 #include "app/assetmgr/UpdateStage.h"
 #include "app/assetmgr/Updater.h"
@@ -66,6 +72,25 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
   void start(bool forced);
   static constexpr double kAddressTimeout = 3.0;
 
+  // A game run for the chain of packageId, without a screen. False when
+  // there is nothing to fetch (the caller enters the game at once): the
+  // update of games is off, there is no description, or the chain is
+  // current. True when the run goes on by itself: manifests, downloads, the
+  // commit of the chain, also when it failed during the call. A forced run
+  // broadcasts MSG_GAME_UPDATE_PROGRESS (id, value, the progress record):
+  // rising percents, then 1000 once the commit is in place, or -1 once
+  // instead; never from inside this call. A run that is not forced reports
+  // nothing.
+  [[nodiscard]] bool updateGame(int packageId, bool force);
+  // The in-app run's refresh of the installed games: one game run after
+  // another in ascending id order, not forced; none while a sub-game is
+  // entered.
+  void updateAllGames();
+  static constexpr double kGameDone = 1000, kGameFailed = -1;
+
+  // Tests kill the process inside a game run's commit.
+  void setCommitCheckpoint(UpdateJournal::Checkpoint at) { commitCheckpoint_ = std::move(at); }
+
   // Downloads that receive nothing this long fail (30 s; tests shorten it).
   void setStallTimeout(std::chrono::milliseconds limit) { stallTimeout_ = limit; }
 
@@ -86,6 +111,8 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
   const std::string& outcome() const { return outcome_; }
   std::optional<bool> forceUpdate() const { return forceUpdate_; }
   bool isIntime() const { return isIntime_; }
+  bool updateLobby() const { return updateLobby_; }
+  int updateGameId() const { return updateGameId_; }
   const std::vector<int>& needPackages() const { return needPackages_; }
   const std::vector<UpdateQueueItem>& needDownloadFiles() const { return queue_; }
   double needDownloadSize() const { return needDownloadSize_; }
@@ -132,6 +159,15 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
   void updateFail(Ret code, const std::string& why = {});
   static Ret codeOf(const Updater& updater);
 
+  // --- game runs (UpdateControllerGame.cpp) -------------------------------
+  std::optional<std::string> gamePackageProblem(const PackageRec& p) const;
+  std::optional<std::string> gameManifestProblem(const PackageRec& p, const Manifest& m) const;
+  void commitGame();
+  void reportPercent(double percent);
+  void broadcastGame(double value);
+  engine::Value progressRecord() const;
+  static void refreshGames(AppContext& ctx, std::vector<int> ids, std::size_t next);
+
   // --- the installer (UpdateControllerApk.cpp) -----------------------------
   void apkStep();
   void showInstallApkDlg();
@@ -162,6 +198,14 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
   bool failed_ = false;
   bool started_ = false;  // the application, by this run
   std::optional<bool> forceUpdate_;
+  int updateGameId_ = 0;
+  bool inUpdateGame_ = false;    // -1 waits for the next frame then
+  bool gameReported_ = false;    // 1000 or -1 went out; nothing follows
+  double lastPercent_ = -1;      // percents only rise
+  bool refresh_ = false;
+  bool installOffered_ = false;  // the in-app run then refreshes no game         // a game run of the in-app refresh
+  std::function<void()> onEnded_;  // once the run has left the context's list
+  UpdateJournal::Checkpoint commitCheckpoint_;
   std::int64_t oldVersion_ = 0;
   std::string updateInfoServer_;
   std::optional<UpdateInfo> updateInfo_;

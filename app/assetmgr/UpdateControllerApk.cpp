@@ -52,6 +52,7 @@ void UpdateController::apkStep() {
 }
 
 void UpdateController::showInstallApkDlg() {
+  installOffered_ = true;
   const std::string path = ctx_.conf.APK_PATH;
   auto s = screen();
   if (!startupForced() || !s) {

@@ -28,13 +28,23 @@ void UpdateController::getAllFlist(int startId) {
   flistDownCount_ = 0;
   needDownloadSize_ = hasDownloadSize_ = 0;
   queue_.clear();
-  auto chain = walkChain(*updateInfo_, startId, portalId());
+  // A game's chain has no portal step: it ends at the public package.
+  auto chain = walkChain(*updateInfo_, startId, updateLobby_ ? portalId() : std::nullopt);
   if (!chain) return updateFail(Ret::OTHER_ERROR, chain.error);
   chain_ = *chain;
   UpdateFolder& folder = ctx_.updateFolder;
   for (int id : chain_) {
     const PackageRec& p = *updateInfo_->package(id);
+    if (!updateLobby_)
+      if (auto problem = gamePackageProblem(p)) return updateFail(Ret::OTHER_ERROR, *problem);
     auto path = folder.currentManifest(p);
+    if (!path && !updateLobby_) {
+      // Never installed: the manifest, then the whole zip.
+      needPackages_.push_back(id);
+      downLoadFlist(p);
+      if (failed_) return;
+      continue;
+    }
     auto local = path ? loadManifestFile(*path) : Loaded<Manifest>::fail("no local manifest");
     if (!local) return updateFail(Ret::OTHER_ERROR, p.flistPath + ": " + local.error);
     if (local->version >= p.version) continue;
@@ -49,6 +59,9 @@ void UpdateController::getAllFlist(int startId) {
 }
 
 void UpdateController::downLoadFlist(const PackageRec& p) {
+  // A game run makes its stage when it first needs one.
+  if (!stage_) stage_ = UpdateStage::create(ctx_.updateFolder, UpdateStage::newRunId());
+  if (!stage_) return updateFail(Ret::OTHER_ERROR, "cannot make the run's stage");
   auto path = stage_->pendingManifest(p);
   if (!path) return updateFail(Ret::OTHER_ERROR, "no place for " + p.flistPath);
   Updater::Params params;
@@ -74,6 +87,9 @@ void UpdateController::onDownLoadFlist(Updater& updater, Status status) {
   ++flistDownCount_;
   auto manifest = loadManifestFile(updater.path());
   if (!manifest) return updateFail(Ret::OTHER_ERROR, "the new manifest of package " + std::to_string(id) + ": " + manifest.error);
+  if (!updateLobby_)
+    if (auto problem = gameManifestProblem(*updateInfo_->package(id), *manifest))
+      return updateFail(Ret::OTHER_ERROR, *problem);
   newManifests_[id] = *manifest;
   if (flistDownCount_ < needPackages_.size()) return;
   queueAll();
@@ -148,11 +164,7 @@ void UpdateController::onResourceUpdate(Updater& updater, Status status, double 
   if (phase_ != Phase::Downloads) return;
   const bool zip = updater.tag().kind == Updater::RequestType::ZIP;
   const double weight = zip ? updateInfo_->package(updater.tag().packageId)->zipSize : 1.0;
-  if (status == Status::PROGRESS) {
-    if (startupForced())
-      if (auto s = screen()) s->updateLoadingBar(percentOf(hasDownloadSize_ + progress / 100 * weight), kUpdatingDots);
-    return;
-  }
+  if (status == Status::PROGRESS) return reportPercent(percentOf(hasDownloadSize_ + progress / 100 * weight));
   if (status == Status::FAILED) {
     const UpdaterTag& t = updater.tag();
     return updateFail(codeOf(updater), zip ? "the zip of package " + std::to_string(t.packageId) : t.name);
@@ -163,8 +175,7 @@ void UpdateController::onResourceUpdate(Updater& updater, Status status, double 
   bytesDone_ += static_cast<std::int64_t>(size);
   ++currentDownloadIndex_;
   retire(std::move(download_));
-  if (startupForced())
-    if (auto s = screen()) s->updateLoadingBar(percentOf(hasDownloadSize_), kUpdatingDots);
+  reportPercent(percentOf(hasDownloadSize_));
   reportDetail(0);
   if (currentDownloadIndex_ < queue_.size()) return updateResource();
   phase_ = Phase::Commit;
@@ -193,6 +204,18 @@ double UpdateController::percentOf(double doneWeight) const {
   return std::min(100.0, doneWeight / needDownloadSize_ * 100);
 }
 
+void UpdateController::reportPercent(double percent) {
+  if (!updateLobby_) {
+    if (*forceUpdate_ && percent > lastPercent_) {
+      lastPercent_ = percent;
+      broadcastGame(percent);
+    }
+    return;
+  }
+  if (startupForced())
+    if (auto s = screen()) s->updateLoadingBar(percent, kUpdatingDots);
+}
+
 void UpdateController::reportDetail(std::int64_t bytesUnderWay) {
   auto s = screen();
   if (!s || !startupForced()) return;
@@ -202,6 +225,7 @@ void UpdateController::reportDetail(std::int64_t bytesUnderWay) {
 void UpdateController::onDownloadCompleted() {
   if (failed_ || phase_ == Phase::Ended) return;
   phase_ = Phase::Commit;
+  if (!updateLobby_) return commitGame();
   if (!startupForced()) return deferToNextStart();
   if (auto s = screen()) s->showZipContent(kCommitting);
   CommitResult r = UpdateJournal(ctx_.updateFolder).commit(*stage_, *updateInfo_, chain_);
@@ -243,6 +267,10 @@ void UpdateController::updateFail(Ret code, const std::string& why) {
   // The stage goes in end(): nothing of this run is committed later.
   const bool descriptionStep = at == Phase::Description || at == Phase::Decision;
   end("failed: " + std::to_string(n) + " " + std::string(name));
+  if (!updateLobby_) {
+    if (*forceUpdate_) broadcastGame(kGameFailed);
+    return;
+  }
   if (!isIntime_ && (startupForced() || descriptionStep)) startApp();
 }
 

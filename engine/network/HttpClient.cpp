@@ -249,7 +249,8 @@ void HttpClient::deliverProgress() {
     Transfer& t = *it->second;
     t.reportedDownloaded = t.downloaded;
     t.reportedTotal = t.total;
-    if (t.callbacks.onProgress && t.downloaded > 0)
+    // An error page's bytes are no progress of the download.
+    if (t.callbacks.onProgress && t.downloaded > 0 && isSuccess(t.status()))
       guarded("http progress", [&] { t.callbacks.onProgress(t.downloaded, t.total); });
   }
 }

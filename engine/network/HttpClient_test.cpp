@@ -140,6 +140,7 @@ TEST(HttpClient, AServerErrorIsACompletedAnswerWithItsStatus) {
   EXPECT_EQ(r.curlCode, 0);
   EXPECT_EQ(r.status, 500);
   EXPECT_EQ(r.body, "boom");
+  EXPECT_TRUE(out.progress.empty());  // an error page is no progress of a download
 }
 
 TEST(HttpClient, AServerThatNeverAnswersEndsInATimeOutFailure) {

@@ -179,7 +179,13 @@ Rect Node::getCascadeBoundingBox() const {
   return box;
 }
 
-bool Node::hitTest(Vec2 world) const { return Rect{{0, 0}, contentSize_}.contains(convertToNodeSpace(world)); }
+bool Node::hitTest(Vec2 world) const {
+  // A node flattened to nothing (scale 0, as dialogs start their grow-in)
+  // covers no point; its inverse would otherwise be taken as unscaled.
+  const Affine t = nodeToWorldTransform();
+  if (t.a * t.d - t.b * t.c == 0) return false;
+  return Rect{{0, 0}, contentSize_}.contains(t.inverse().apply(world));
+}
 
 // --- drawing ----------------------------------------------------------------
 

@@ -320,6 +320,13 @@ TEST(NodeGeometry, TransformsPlaceScaleAndRotateAboutTheAnchor) {
   expectNear(n->convertToNodeSpace(n->convertToWorldSpace({3, 7})), {3, 7});
   EXPECT_TRUE(n->hitTest({110, 45}));
   EXPECT_FALSE(n->hitTest({125, 60}));
+  // Flattened (a dialog's grow-in starts at scale 0): no point hits it,
+  // least of all those of its unscaled rectangle at the origin.
+  n->setRotation(0);
+  n->setPosition(500, 500);
+  n->setScale(0);
+  EXPECT_FALSE(n->hitTest({500, 500}));
+  EXPECT_FALSE(n->hitTest({8, 8}));
 }
 
 TEST(NodeGeometry, LayerIsPlacedByItsCornerAndScaledAboutItsMiddle) {

@@ -129,6 +129,11 @@ void LoginWorld::setExternalResult(std::optional<int> result) {
   externalResult_ = result;
 }
 
+void LoginWorld::setGuestResult(std::optional<int> result) {
+  std::lock_guard lock(mutex_);
+  guestResult_ = result;
+}
+
 void LoginWorld::setHallAddress(std::optional<std::pair<std::string, std::int64_t>> address) {
   std::lock_guard lock(mutex_);
   hallAddress_ = std::move(address);
@@ -205,6 +210,10 @@ Answer LoginWorld::onProof(const Received& r) {
 }
 
 Answer LoginWorld::onVisitor(const Received& r) {
+  {
+    std::lock_guard lock(mutex_);
+    if (guestResult_) return {{{"CS_L2C_CreateVisitorAccountAck", Value::record({{"m_nResult", *guestResult_}})}}};
+  }
   std::string key = r.msgs.getString("m_strKEY");
   if (!acceptableGuestKey(key)) return {{{"CS_L2C_CreateVisitorAccountAck", Value::record({{"m_nResult", -1}})}}};
   std::string name;

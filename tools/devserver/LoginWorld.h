@@ -8,7 +8,8 @@
 // Answers: unknown account -300 (right after CS_C2L_LoginReq), wrong proof
 // -301 (no CS_L2C_SRP6_3_Ack), frozen -305, guest key refused -1, external
 // login with a stale saved token -324. Hooks let tests send a wrong M2 or
-// a B of N, and force an external result (-327, -328, ...).
+// a B of N, and force an external result (-327, -328, ...) or a refused
+// guest creation.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -80,6 +81,8 @@ class LoginWorld {
   void setWrongM2(bool on);
   void setBadB(bool on);
   void setExternalResult(std::optional<int> result);
+  // Guest creation answers this result instead of making an account.
+  void setGuestResult(std::optional<int> result);
   // The hall address a login answer names (unset: 127.0.0.1 and the hall).
   void setHallAddress(std::optional<std::pair<std::string, std::int64_t>> address);
   // The login keys issued, by account id.
@@ -150,6 +153,7 @@ class LoginWorld {
   std::int64_t nextId_ = 10001;
   bool wrongM2_ = false, badB_ = false;
   std::optional<int> externalResult_;
+  std::optional<int> guestResult_;
   std::optional<std::pair<std::string, std::int64_t>> hallAddress_;
 };
 

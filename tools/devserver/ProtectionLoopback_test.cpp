@@ -74,6 +74,8 @@ TEST_F(ProtectionLoopback, AFrozenAccountUnfreezesByPhoneAndResetsItsPassword) {
   tapNode(dlg->sendButton());
   ASSERT_TRUE(pumpUntil([&] { return !world->smsSent().empty(); }));
   EXPECT_EQ(world->smsSent()[0].second, 4);
+  // The loading dialog covers the screen until the request is answered.
+  ASSERT_TRUE(pumpUntil([&] { return !fw().hasLoadingDialog(); }));
 
   typeInto(dlg->field(), kCode);
   tapNode(dlg->node("btn_conf_pho"));

@@ -19,6 +19,7 @@
 #include "native/FakeBridge.h"
 #include "native/HostApi.h"
 #include "tools/devserver/HttpDevServer.h"
+#include "tools/devserver/testsupport/FrameLoop.h"
 #include "tools/flistgen/Flist.h"
 
 namespace devserver {
@@ -107,15 +108,7 @@ class UpdateRun : public ::testing::Test {
   }
 
   // Frames (and loopback) until the run ends; false after some seconds.
-  bool runUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      clock.advance(1.0 / 60);
-      ctx->http.wait(std::chrono::milliseconds(2));
-      ctx->http.poll();
-    }
-    return done();
-  }
+  bool runUntil(const std::function<bool()>& done) { return testing::runFramesUntil(clock, ctx->http, done); }
   // Callers drop the run before its context goes.
   std::shared_ptr<UpdateController> run(bool inApp = false) {
     auto c = UpdateController::create(*ctx, inApp ? std::weak_ptr<hall::UpdateScreen>() : screen, &starter);

@@ -18,6 +18,7 @@
 #include "engine/platform/FileUtils.h"
 #include "tools/devserver/CloudKeyWorld.h"
 #include "tools/devserver/DevServer.h"
+#include "tools/devserver/GameWorld.h"
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/LoginWorld.h"
 #include "tools/devserver/ShareWorld.h"
@@ -37,7 +38,7 @@ sigset_t stopSignals() {
 }
 
 int usage() {
-  std::cerr << "usage: hall_devserver [--login-port N] [--hall-port N] [--game-port N] [--http-port N] [--res DIR] [--state FILE] [--update-dir DIR | --slow-world DIR]\n";
+  std::cerr << "usage: hall_devserver [--login-port N] [--hall-port N] [--game-port N] [--http-port N] [--res DIR] [--state FILE] [--update-dir DIR | --slow-world DIR] [--game-world DIR]\n";
   return 2;
 }
 
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
   devserver::HttpDevServer::Options httpOptions;
   httpOptions.port = 9080;
   std::string res = std::string(HALL_PACKAGE_DIR) + "/res/";
-  std::string updateDir, slowWorld;
+  std::string updateDir, slowWorld, gameWorld;
   devserver::LoginWorld::Options loginOptions;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     else if (arg == "--res") res = std::string(value) + "/";
     else if (arg == "--update-dir") updateDir = value;
     else if (arg == "--slow-world") slowWorld = value;
+    else if (arg == "--game-world") gameWorld = value;
     else if (arg == "--state") loginOptions.statePath = value;
     else ok = false;
     if (!ok) return usage();
@@ -108,6 +110,17 @@ int main(int argc, char** argv) {
   devserver::ShareWorld shareWorld(server);
   httpOptions.log = options.log;
   devserver::HttpDevServer http(httpOptions);
+  if (!gameWorld.empty()) {
+    // The source tree as installed, with the sample games beside it.
+    devserver::GameWorld world(HALL_PACKAGE_DIR, gameWorld);
+    for (auto& p : devserver::GameWorld::sample()) world.add(std::move(p));
+    std::string error;
+    if (!world.publish(error)) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+    updateDir = gameWorld;
+  }
   if (!updateDir.empty()) http.serveUpdateWorld(updateDir);
   if (!slowWorld.empty()) {
     std::string error;

@@ -38,6 +38,7 @@ LoginSettings LoginSettings::load(const engine::FileUtils& files) {
   readText(*v, "accountStoreSigningKey", s.accountStore.signingKey);
   readText(*v, "oldStateKey", s.oldState.xxteaKey);
   readText(*v, "oldStateSigningKey", s.oldState.signingKey);
+  readText(*v, "debugTestServer", s.debugTestServer);
   return s;
 }
 

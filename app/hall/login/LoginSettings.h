@@ -1,7 +1,8 @@
 #pragma once
 // The login's settings (data file app/config/login.json): the SRP-6 group
 // and hash the login server expects, how long a login step may go
-// unanswered, and the keys of the two local state files. A missing or
+// unanswered, the keys of the two local state files and the debug
+// server picker's test address. A missing or
 // mistyped setting keeps its default, with a log line.
 #include <string>
 
@@ -24,6 +25,8 @@ struct LoginSettings {
   double stepTimeoutSeconds = 10;
   StoreKeys accountStore{"!&*@Tuxbel", "hAl1cl!ent#26"};
   StoreKeys oldState{"qrzt", "zxrgamest"};
+  // The local test login server the debug server picker offers second.
+  std::string debugTestServer = "127.0.0.1";
 
   static LoginSettings load(const engine::FileUtils& files);
 };

@@ -11,7 +11,7 @@
 #include "app/hall/base/network/testsupport/CatalogueProtocol.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/util/ToolKit.h"
-#include "app/hall/login/LoginScene.h"
+#include "app/hall/login/view/LoginScene.h"
 #include "app/hall/login/view/FreezeTipsDialog.h"
 #include "app/hall/login/view/PhoneVerifyDialog.h"
 #include "app/hall/login/view/ResetAccountDialog.h"
@@ -22,6 +22,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
 #include "tools/devserver/DevServer.h"
+#include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/LoginWorld.h"
 
 namespace hall::testing {
@@ -36,6 +37,7 @@ class ProtectionFlow : public AppUiTest {
 
   void configure() override {
     ASSERT_TRUE(server.start()) << server.error();
+    ASSERT_TRUE(web.start()) << web.error();
     world = std::make_unique<devserver::LoginWorld>(server, devserver::LoginWorld::Options{""});
     std::string port = std::to_string(server.login().port());
     Value group = Value::record({{"loginHost", "127.0.0.1"}, {"loginPort", port}, {"updateHost", "127.0.0.1:9"},
@@ -46,6 +48,12 @@ class ProtectionFlow : public AppUiTest {
                                      {"loginFallbackAddresses", Value::list({"127.0.0.1"})}});
     ASSERT_TRUE(engine::FileUtils::createDirectories(overDir() + "app/config"));
     ASSERT_TRUE(engine::FileUtils::writeFileAtomic(overDir() + "app/config/endpoints.json", endpoints.dump()));
+    // The maintenance check asks the local web server.
+    std::string webText =
+        engine::FileUtils::readFile(std::string(HALL_PACKAGE_DIR) + "/res/app/config/HttpEndpoints.json").value();
+    for (auto p = webText.find("127.0.0.1:9080"); p != std::string::npos; p = webText.find("127.0.0.1:9080", p))
+      webText.replace(p, 14, "127.0.0.1:" + std::to_string(web.port()));
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(overDir() + "app/config/HttpEndpoints.json", webText));
     // Loopback answers take real time; the manual clock must not time them out.
     std::string text = engine::FileUtils::readFile(std::string(HALL_PACKAGE_DIR) + "/res/app/config/login.json").value();
     Value settings = Value::parseJson(text).value();
@@ -55,7 +63,10 @@ class ProtectionFlow : public AppUiTest {
   void TearDown() override {
     loginScene.reset();
     AppUiTest::TearDown();
+    // The client's kept-alive web connection goes first.
+    ctx.reset();
     server.stop();
+    web.stop();
   }
 
   // The login scene logs the stored account in when it enters.
@@ -131,6 +142,7 @@ class ProtectionFlow : public AppUiTest {
 
   CatalogueProtocol catalogue;
   devserver::DevServer server{catalogue.protocol()};
+  devserver::HttpDevServer web;
   std::unique_ptr<devserver::LoginWorld> world;
   std::shared_ptr<LoginScene> loginScene;
   MsgOwner busOwner;

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "app/hall/base/util/ToolKitInit.h"
-#include "app/hall/login/LoginScene.h"
+#include "app/hall/login/view/LoginScene.h"
 #include "engine/audio/SilentAudio.h"
 #include "app/testsupport/StartupPackage.h"
 #include "engine/base/Clock.h"

@@ -7,7 +7,7 @@
 #include "app/MyAppConfig.h"
 #include "app/assetmgr/util/NamedClass.h"
 #include "app/hall/base/define/Macro.h"
-#include "app/hall/login/LoginScene.h"
+#include "app/hall/login/view/LoginScene.h"
 #include "app/testsupport/StartupPackage.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
