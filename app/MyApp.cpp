@@ -14,6 +14,7 @@
 #include "app/hall/base/util/ToolKitScreens.h"
 #include "app/hall/base/util/ToolKitStartup.h"
 #include "app/hall/login/view/LoginScene.h"
+#include "app/hall/login/view/ProtectionViews.h"
 #include "app/hall/login/view/SelectServerDlg.h"
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
@@ -86,6 +87,7 @@ void MyApp::loadModule(AppContext& ctx) {
   // Each folder's views, by module path.
   registerLoginViews(ctx.uiFramework->registry(), ctx);
   registerSelectServerViews(ctx.uiFramework->registry(), ctx);
+  registerProtectionViews(ctx.uiFramework->registry(), ctx);
   registerMainViews(ctx.uiFramework->registry(), ctx);
   registerBaseUiViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   registerUserInfoViews(ctx.uiFramework->registry(), *ctx.uiFramework);

@@ -73,6 +73,22 @@ void LoginWorld::store(const Account& a) {
   save();
 }
 
+void LoginWorld::protect(const std::string& name, std::optional<Protection> protection) {
+  std::lock_guard lock(mutex_);
+  if (auto it = accounts_.find(name); it != accounts_.end()) {
+    it->second.protect = std::move(protection);
+    save();
+  }
+}
+
+void LoginWorld::setPhone(const std::string& name, const std::string& phone) {
+  std::lock_guard lock(mutex_);
+  if (auto it = accounts_.find(name); it != accounts_.end()) {
+    it->second.phone = phone;
+    save();
+  }
+}
+
 void LoginWorld::freeze(const std::string& name) {
   std::lock_guard lock(mutex_);
   if (auto it = accounts_.find(name); it != accounts_.end()) {
@@ -139,6 +155,7 @@ void LoginWorld::install() {
   login.on("CS_C2L_ThirdPartyAccLogin_Req").answer([this](const Received& r) { return onExternal(r); });
   server_.hall().on("CS_C2H_LoginReq").answer([this](const Received& r) { return onHallLogin(r); });
   installServices();
+  installProtection();
 }
 
 Value LoginWorld::loginAnswer(std::int64_t result, std::int64_t id) const {
@@ -154,6 +171,7 @@ Value LoginWorld::loginAnswer(std::int64_t result, std::int64_t id) const {
 Answer LoginWorld::onLoginReq(const Received& r) {
   std::lock_guard lock(mutex_);
   exchanges_.erase(r.connection);
+  verifying_.erase(r.connection);
   auto it = accounts_.find(r.msgs.getString("m_strAccountName"));
   if (it == accounts_.end()) return {{{"CS_L2C_LoginAck", loginAnswer(-300, 0)}}};
   auto ex = std::make_shared<Exchange>();
@@ -179,6 +197,11 @@ Answer LoginWorld::onProof(const Received& r) {
   Answer answer{{{"CS_L2C_SRP6_3_Ack", Value::record({{"m_strSessionKey", *m2}})}}};
   if (a.frozen) {
     answer.frames.push_back({"CS_L2C_LoginAck", loginAnswer(-305, 0)});
+    return answer;
+  }
+  if (a.protect) {
+    Answer verify = protectedLoginAnswer(a, r.connection);
+    answer.frames.insert(answer.frames.end(), verify.frames.begin(), verify.frames.end());
     return answer;
   }
   keys_[a.id] = std::stoll(randomHex(3), nullptr, 16) + 1;
@@ -248,8 +271,8 @@ Answer LoginWorld::onHallLogin(const Received& r) {
 void LoginWorld::save() const {
   if (options_.statePath.empty()) return;
   Value list = Value::list();
-  for (const auto& [name, a] : accounts_)
-    list.push_back(Value::record({{"name", a.name},
+  for (const auto& [name, a] : accounts_) {
+    Value v = Value::record({{"name", a.name},
                                   {"salt", a.salt},
                                   {"verifier", a.verifier},
                                   {"id", a.id},
@@ -257,7 +280,10 @@ void LoginWorld::save() const {
                                   {"nick", a.nick},
                                   {"phone", a.phone},
                                   {"gold", a.gold},
-                                  {"regular", a.regular}}));
+                                  {"regular", a.regular}});
+    if (a.protect) v["protect"] = protectionRecord(*a.protect);
+    list.push_back(std::move(v));
+  }
   Value state = Value::record({{"accounts", list}, {"nextId", nextId_}});
   if (!engine::FileUtils::writeFileAtomic(options_.statePath, state.dump(1), 0600))
     engine::log::warn("LoginWorld: state not written to", options_.statePath);
@@ -275,6 +301,7 @@ void LoginWorld::load() {
     Account a{v.getString("name"),  v.getString("salt"),  v.getString("verifier"),
               v.getInt("id"),       v.getBool("frozen"),  v.getString("nick"),
               v.getString("phone"), v.getInt("gold", kStartGold), v.getBool("regular")};
+    if (v["protect"].isRecord()) a.protect = protectionFrom(v["protect"]);
     if (!a.name.empty()) accounts_[a.name] = a;
   }
   nextId_ = std::max<std::int64_t>(state->getInt("nextId", nextId_), nextId_);

@@ -32,6 +32,19 @@ class LoginWorld {
     // The account every fresh state starts with ("" for none).
     std::string seedAccount = "dev01", seedPassword = "dev12345";
   };
+  // What a protected account's login must pass before the hall address is
+  // given: an SMS code (reason 1, or reason 2 type 1), the ID number
+  // (type 2) or the questions of `steps` in order (type 3).
+  struct Protection {
+    struct Step {
+      std::int64_t questId = 0;
+      std::string questPar, answer;
+    };
+    std::int64_t reason = 2, type = 1;
+    std::string history;  // m_strAnswerHistory of the login answer
+    std::string idNumber;
+    std::vector<Step> steps;
+  };
   struct Account {
     std::string name, salt, verifier;
     std::int64_t id = 0;
@@ -39,6 +52,7 @@ class LoginWorld {
     std::string nick, phone;
     std::int64_t gold = kStartGold;  // hundredths
     bool regular = false;
+    std::optional<Protection> protect;
   };
   // Gold of every new account, in hundredths (123.45).
   static constexpr std::int64_t kStartGold = 12345;
@@ -56,6 +70,9 @@ class LoginWorld {
   // password: as the player types it (at most 18 bytes) or a login digest.
   void addAccount(const std::string& name, const std::string& password);
   void freeze(const std::string& name);
+  // Unset lifts the protection.
+  void protect(const std::string& name, std::optional<Protection> protection);
+  void setPhone(const std::string& name, const std::string& phone);
   std::optional<Account> account(const std::string& name) const;
   std::size_t accountCount() const;
   // An external account: openid with the token the server issued last.
@@ -90,6 +107,11 @@ class LoginWorld {
   Answer onOldPlatform(const Received& r);
   Answer onExternal(const Received& r);
   Answer onHallLogin(const Received& r);
+  // Protected logins (LoginWorldProtection.cpp).
+  void installProtection();
+  Answer protectedLoginAnswer(const Account& a, int connection);
+  Answer onVerify(const Received& r);
+  Answer onResetPassword(const Received& r);
   // The hall and account services (LoginWorldServices.cpp).
   void installServices();
   Answer onSms(const Received& r);
@@ -121,6 +143,13 @@ class LoginWorld {
   std::map<std::string, Account> accounts_;
   std::map<std::string, External> externals_;
   std::map<int, std::shared_ptr<Exchange>> exchanges_;  // by connection
+  // A protected login waiting for its answers, by login connection.
+  struct Verifying {
+    std::string account;
+    std::size_t step = 0;
+    bool passed = false;
+  };
+  std::map<int, Verifying> verifying_;
   std::map<std::int64_t, std::int64_t> keys_;
   std::map<std::int64_t, std::string> tokens_;
   std::map<int, std::int64_t> hallSessions_;  // hall connection -> account id
@@ -132,4 +161,10 @@ class LoginWorld {
   std::optional<std::pair<std::string, std::int64_t>> hallAddress_;
 };
 
+}  // namespace devserver
+
+namespace devserver {
+// The state file's form of a protection, and back.
+engine::Value protectionRecord(const LoginWorld::Protection& protection);
+LoginWorld::Protection protectionFrom(const engine::Value& record);
 }  // namespace devserver

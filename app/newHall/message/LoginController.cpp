@@ -67,6 +67,10 @@ void LoginController::myInit() {
     if (args.size() >= 2 && args[1].isString()) onSocketEventMsgRecived(args[0], args[1].asString());
   });
   registerHandlers();
+  if (!ctx_.globals.GlobalVerifyController)
+    ctx_.globals.GlobalVerifyController = std::make_shared<FreezeVerifyController>(*ctx_.network, ctx_.bus);
+  // The scene base opens the protection dialogs under this controller's flag.
+  if (ctx_.uiFramework) ctx_.uiFramework->setVerify(ctx_.globals.GlobalVerifyController);
   ctx_.globals.createMissing(ctx_);
   // No player record before the first login in this build: account id 0.
   const std::int64_t id = 0;
@@ -178,6 +182,7 @@ void LoginController::onSocketEventMsgRecived(const engine::Value& tag, std::str
         reportLoginConnectionFailed();
       }
     } else if (event == SocketTCP::EVENT_CLOSED) {
+      awaitingVerifiedLogin_ = false;
       if (attempt_) {
         // A lost connection ends the attempt; nothing more can come of it.
         attempt_.reset();

@@ -218,6 +218,9 @@ class LoginController final : public ServerStatusCheck {
   std::unique_ptr<native::SRP6Util> srp_;
   std::optional<Attempt> attempt_;
   engine::TimerHandle stepTimer_;
+  // A login answer asked for verification after a verified server proof:
+  // the login server may send the real answer once the player passed.
+  bool awaitingVerifiedLogin_ = false;
   std::optional<engine::Value> deviceInfo_;
   bool hallPending_ = false;
   int hallRefusals_ = 0;

@@ -28,6 +28,7 @@ void LoginController::sendStep(std::string_view name, const engine::Value::List&
   engine::log::print("LoginController: send", name);
   ConnectManager& cm = ctx_.network->connections();
   attempt_ = Attempt{step};
+  awaitingVerifiedLogin_ = false;
   if (cm.isConnectSvr(kLogin) != true) {
     abandonAttempt("the login connection is down");
     return;
@@ -111,6 +112,11 @@ void LoginController::loginNetMsgHandler(const std::string& name, const engine::
   } else if (name == "CS_L2C_SRP6_3_Ack") {
     if (takes({Step::Srp3}, name)) onSrp3(msg);
   } else if (name == "CS_L2C_LoginAck") {
+    if (!attempt_ && awaitingVerifiedLogin_) {
+      // The answer that follows a passed verification, on the same connection.
+      awaitingVerifiedLogin_ = false;
+      attempt_ = Attempt{Step::LoginAnswer, true};
+    }
     if (takes({Step::Srp1, Step::Srp3, Step::LoginAnswer}, name)) onLoginAck(msg);
   } else if (name == "CS_L2C_CreateVisitorAccountAck") {
     if (takes({Step::Visitor}, name)) onVisitorAck(msg);
@@ -197,6 +203,7 @@ void LoginController::onLoginAck(const engine::Value& msg) {
     });
     return;
   }
+  const bool proofVerified = attempt_->proofVerified;
   attempt_.reset();
   scheduler_.unschedule(stepTimer_);
   std::int64_t reason = msg.getInt("m_nVerifyReason");
@@ -206,6 +213,7 @@ void LoginController::onLoginAck(const engine::Value& msg) {
     return;
   }
   if (reason == kVerifyFreeze || reason == kVerifyDevice) {
+    awaitingVerifiedLogin_ = proofVerified;
     if (!verify.getOpenViewFlag()) ctx_.bus.sendMsg(MSG_ACCOUNT_UNNORMAL, msg);
     return;
   }

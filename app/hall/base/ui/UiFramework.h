@@ -84,6 +84,11 @@ class UiFramework {
   engine::SilentAudio& standInAudio() { return silentAudio_; }
   VerifyDialogs& verify() const { return *verify_; }
   void setVerify(VerifyDialogs* verify);
+  // Shares the service, so dialogs closing late never reach a freed one.
+  void setVerify(std::shared_ptr<VerifyDialogs> verify) {
+    setVerify(verify.get());
+    verifyKeep_ = std::move(verify);
+  }
   ConnectionUtil* connection() const { return connection_; }
   void setConnection(ConnectionUtil* connection) { connection_ = connection; }
   // Removes every toast at once; set by the toast service.
@@ -175,6 +180,7 @@ class UiFramework {
   UiSound* sound_ = &standInSound_;
   StandInVerifyDialogs standInVerify_;
   VerifyDialogs* verify_ = &standInVerify_;
+  std::shared_ptr<VerifyDialogs> verifyKeep_;
   ConnectionUtil* connection_ = nullptr;
   ConfigUtil* design_ = nullptr;
   Tips tips_;

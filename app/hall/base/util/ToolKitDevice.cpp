@@ -173,18 +173,20 @@ void ToolKitDevice::MakePhoneCall(AppContext& ctx, std::string_view number) {
   toast(ctx, str(ctx, 19, 2, kNoSim));
 }
 
+std::string ToolKitDevice::customerServiceNumber(AppContext& ctx) {
+  if (!ctx.design) return {};
+  try {
+    if (auto info = ctx.design->getPublicInfor("phonenub"); info && info->value.isString()) return info->value.asString();
+  } catch (const DesignError& e) {
+    engine::log::error("[ERROR] customer-service number: ", e.what());
+  }
+  return {};
+}
+
 std::shared_ptr<DlgAlert> ToolKitDevice::showPhoneCall(AppContext& ctx) {
   if (!ctx.uiFramework) return nullptr;
   UiFramework& fw = *ctx.uiFramework;
-  std::string number;
-  if (ctx.design) {
-    try {
-      if (auto info = ctx.design->getPublicInfor("phonenub"); info && info->value.isString())
-        number = info->value.asString();
-    } catch (const DesignError& e) {
-      engine::log::error("[ERROR] showPhoneCall: ", e.what());
-    }
-  }
+  std::string number = customerServiceNumber(ctx);
   auto box = DlgAlert::create(fw);
   AppContext* c = &ctx;
   box->TowSubmitAlert({fw.STR(25, 2, "提示"), fw.STR(23, 5, "您即将拨打客服电话：") + number, fw.STR(23, 2, "确定"),

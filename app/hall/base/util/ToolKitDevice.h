@@ -67,6 +67,8 @@ class ToolKitDevice {
   // Android dials (and opens "tel:<number>" without a SIM); iOS asks the
   // application; elsewhere the no-SIM toast.
   static void MakePhoneCall(AppContext& ctx, std::string_view number);
+  // The public information "phonenub" ("" when the tables lack it).
+  static std::string customerServiceNumber(AppContext& ctx);
   // Two buttons: "确定" calls the customer-service number, "取消" closes.
   static std::shared_ptr<DlgAlert> showPhoneCall(AppContext& ctx);
 

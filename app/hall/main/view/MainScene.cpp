@@ -11,6 +11,12 @@ namespace hall {
 
 TotalScene::TotalScene(AppContext& ctx) : SceneBase(*ctx.uiFramework), ctx_(ctx) {
   ctx_.bus.addMsgCallBack(busOwner_, MSG_PLAYER_UPDATE_SUCCESS, [this](std::string_view, const MsgArgs&) { refresh(); });
+  // A login of the hall's own (a reconnect) may ask for verification too.
+  ctx_.bus.addMsgCallBack(busOwner_, MSG_ACCOUNT_UNNORMAL, [this](std::string_view name, const MsgArgs& args) {
+    if (!args.empty()) accountUnnormalCallback(name, args[0]);
+  });
+  // The binding reminder after a passed verification shows nothing here.
+  ctx_.bus.addMsgCallBack(busOwner_, MSG_PHONE_BINGDING_TPIS, [](std::string_view, const MsgArgs&) {});
 }
 
 std::string TotalScene::playerLine() const {
