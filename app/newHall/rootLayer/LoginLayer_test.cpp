@@ -29,6 +29,7 @@ int distance(Color4B a, Color4B b) {
 
 // Shown on screen: the node and every ancestor visible.
 bool shown(const engine::Node* n) {
+  if (!n) return false;
   for (; n; n = n->getParent())
     if (!n->isVisible()) return false;
   return true;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/look/Theme.h"
 #include "app/testsupport/AppUiFixture.h"
@@ -16,14 +19,32 @@ namespace {
 constexpr const char* kConfigured = "192.0.2.10";
 constexpr const char* kTest = "127.0.0.1";
 
+int distance(engine::Color4B a, engine::Color4B b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+bool shown(const engine::Node* n) {
+  if (!n) return false;
+  for (; n; n = n->getParent())
+    if (!n->isVisible()) return false;
+  return true;
+}
+
 class SelectServerTest : public testing::AppUiTest {
  protected:
   void configure() override {
     std::string why;
-    auto theme = Theme::load(ctx->files, &why);
-    ASSERT_TRUE(theme) << why;
-    ASSERT_TRUE(theme->apply(*ctx->ui));
+    auto loaded = Theme::load(ctx->files, &why);
+    ASSERT_TRUE(loaded) << why;
+    theme = *loaded;
+    ASSERT_TRUE(theme.apply(*ctx->ui));
   }
+  // The colour drawn at a point of a node's content.
+  engine::Color4B pixelIn(engine::Node* n, float fx, float fy) {
+    engine::Size s = n->getContentSize();
+    return driver.readPixel(n->convertToWorldSpace({s.width * fx, s.height * fy}));
+  }
+  Theme theme;
   void SetUp() override {
     AppUiTest::SetUp();
     conf.LOGIN_SERVER_IP = kConfigured;
@@ -96,6 +117,29 @@ TEST_F(SelectServerTest, ListsTheConfiguredThenTheTestAddressAndSelectSwitches) 
   ASSERT_TRUE(driver.tap("btn_more"));
   EXPECT_FALSE(listShown()) << "btn_more toggles";
   EXPECT_EQ(logins, 0);
+}
+
+// Every named node is drawn, on the theme's skins, with the list open and
+// with it closed.
+TEST_F(SelectServerTest, EveryNamedNodeIsDrawnOnTheThemesSkins) {
+  open();
+  for (const char* name : {"txt_cur_server", "txt_cur_product", "btn_more", "btn_login"})
+    EXPECT_TRUE(shown(dlg->node(name))) << name;
+  ASSERT_FALSE(driver.renderPNG("select_server_closed").empty());
+  EXPECT_LE(distance(pixelIn(dlg->node("btn_login"), 0.2f, 0.45f), theme.color("confirm")), 40);
+  // The dialog's frame, between its border and the fields.
+  engine::Node* frame = dlg->node("image_bg");
+  ASSERT_TRUE(frame);
+  engine::Color4B inside = pixelIn(frame, 0.5f, 0.62f);
+  EXPECT_LE(distance(inside, theme.color("panel")), 60) << int(inside.r) << "," << int(inside.g) << "," << int(inside.b);
+
+  ASSERT_TRUE(driver.tap("btn_more"));
+  EXPECT_TRUE(shown(list()));
+  for (std::size_t i = 0; i < 2; ++i)
+    for (const char* name : {"txt_server", "btn_select"})
+      EXPECT_TRUE(shown(list()->getItem(i)->findDescendant(name))) << name << " " << i;
+  ASSERT_FALSE(driver.renderPNG("select_server_open").empty());
+  EXPECT_LE(distance(pixelIn(list()->getItem(1)->findDescendant("btn_select"), 0.2f, 0.45f), theme.color("confirm")), 40);
 }
 
 TEST_F(SelectServerTest, LoginTakesWhatTheFieldsShowAndALaterStartOffersItAgain) {
