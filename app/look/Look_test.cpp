@@ -10,6 +10,7 @@
 #include "app/look/Theme.h"
 #include "engine/base/Log.h"
 #include "engine/render/OffscreenRenderer.h"
+#include "engine/testsupport/Images.h"
 #include "engine/testsupport/TempDir.h"
 #include "engine/testsupport/UiDriver.h"
 #include "engine/ui/Button.h"
@@ -17,12 +18,10 @@
 namespace hall::look {
 namespace {
 
+using engine::testing::colorDistance;
+
 using engine::Color3B;
 using engine::Color4B;
-
-int distance(Color4B a, Color4B b) {
-  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-}
 
 // The packaged res/ with the theme applied.
 class LookTest : public ::testing::Test {
@@ -58,7 +57,7 @@ TEST_F(LookTest, SkinsWithAFixedColourShowItAtTheirCentre) {
     auto texture = driver.ui.textures.addImage(c.image);
     ASSERT_TRUE(texture) << c.image;
     Color4B centre = texture->pixel(texture->pixelWidth() / 2, texture->pixelHeight() / 2);
-    EXPECT_EQ(distance(centre, theme.color(c.role)), 0) << c.image;
+    EXPECT_EQ(colorDistance(centre, theme.color(c.role)), 0) << c.image;
   }
 }
 
@@ -132,11 +131,11 @@ TEST_F(LookTest, TheWidgetFixtureDrawsTheThemesFacesInsideTheirBoxes) {
   engine::Rect box = ok->getBoundingBox();
   Color4B background = theme.color("backgroundDeep");
   Color4B face = driver.readPixel({box.minX() + 30, box.minY() + box.size.height * 0.45f});
-  EXPECT_LE(distance(face, theme.color("confirm")), 40) << int(face.r) << "," << int(face.g) << "," << int(face.b);
+  EXPECT_LE(colorDistance(face, theme.color("confirm")), 40) << int(face.r) << "," << int(face.g) << "," << int(face.b);
   Color4B corner = driver.readPixel({box.minX() + 2, box.maxY() - 2});
-  EXPECT_LE(distance(corner, background), 12) << int(corner.r) << "," << int(corner.g) << "," << int(corner.b);
+  EXPECT_LE(colorDistance(corner, background), 12) << int(corner.r) << "," << int(corner.g) << "," << int(corner.b);
   Color4B cancel = driver.readPixel({driver.find("btn_cancel")->getBoundingBox().minX() + 30, box.minY() + box.size.height * 0.45f});
-  EXPECT_LE(distance(cancel, theme.color("cancel")), 40);
+  EXPECT_LE(colorDistance(cancel, theme.color("cancel")), 40);
 
   // The gold text shows inside its box and nowhere beside it.
   auto* label = driver.find("label_boxed");
@@ -146,7 +145,7 @@ TEST_F(LookTest, TheWidgetFixtureDrawsTheThemesFacesInsideTheirBoxes) {
   auto goldAt = [&](float x0, float x1) {
     int hits = 0;
     for (float y = origin.y; y < origin.y + area.size.height; y += 1)
-      for (float x = x0; x < x1; x += 1) hits += distance(driver.readPixel({x, y}), theme.color("gold")) <= 40;
+      for (float x = x0; x < x1; x += 1) hits += colorDistance(driver.readPixel({x, y}), theme.color("gold")) <= 40;
     return hits;
   };
   EXPECT_GT(goldAt(origin.x, origin.x + area.size.width), 50);

@@ -4,13 +4,20 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "engine/base/Geometry.h"
 
 namespace engine::testing {
+
+// The largest channel difference, for "drawn in this colour" checks.
+inline int colorDistance(Color4B a, Color4B b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
 
 // fn(x, y) gives the texel with y counted from the top row. Format by the
 // extension: ".png" or ".jpg"; false when the file cannot be written.

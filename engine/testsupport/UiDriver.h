@@ -145,4 +145,12 @@ class UiDriver {
   std::unique_ptr<OffscreenRenderer> renderer_;
 };
 
+// Shown on screen: the node and every ancestor visible.
+inline bool shownOnScreen(const Node* n) {
+  if (!n) return false;
+  for (; n; n = n->getParent())
+    if (!n->isVisible()) return false;
+  return true;
+}
+
 }  // namespace engine::testing

@@ -14,6 +14,8 @@
 #include "app/look/Theme.h"
 #include "app/newHall/message/LoginController.h"
 #include "app/testsupport/AppUiFixture.h"
+#include "engine/testsupport/Images.h"
+#include "engine/testsupport/UiDriver.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
@@ -21,19 +23,10 @@
 namespace hall::rootLayer {
 namespace {
 
+using engine::testing::colorDistance;
+using engine::testing::shownOnScreen;
+
 using engine::Color4B;
-
-int distance(Color4B a, Color4B b) {
-  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-}
-
-// Shown on screen: the node and every ancestor visible.
-bool shown(const engine::Node* n) {
-  if (!n) return false;
-  for (; n; n = n->getParent())
-    if (!n->isVisible()) return false;
-  return true;
-}
 
 class HostScene : public SceneBase, public LoginLayerScene, public LoginSceneHooks {
  public:
@@ -166,10 +159,10 @@ TEST_F(LoginScreenTest, ANormalStartShowsOnlyThePictureOverTheWholeWindow) {
 TEST_F(LoginScreenTest, AfterALogoutEveryNamedNodeIsShownWithTheThemesSkins) {
   show(true);
   EXPECT_FALSE(layer->picture());
-  for (const char* name : kWays) EXPECT_TRUE(shown(driver.find(name))) << name;
+  for (const char* name : kWays) EXPECT_TRUE(shownOnScreen(driver.find(name))) << name;
   for (const char* name : kPanel) {
     ASSERT_TRUE(driver.find(name)) << name;
-    EXPECT_FALSE(shown(driver.find(name))) << name << " before the account button";
+    EXPECT_FALSE(shownOnScreen(driver.find(name))) << name << " before the account button";
   }
   for (engine::TextField* f : {layer->accountField(), layer->passwordField()}) {
     ASSERT_TRUE(f);
@@ -181,20 +174,20 @@ TEST_F(LoginScreenTest, AfterALogoutEveryNamedNodeIsShownWithTheThemesSkins) {
     engine::Node* n = driver.find(name);
     return driver.readPixel(n->convertToWorldSpace({30, n->getContentSize().height * 0.45f}));
   };
-  EXPECT_LE(distance(face("button_loginWeixin"), theme.color("confirm")), 40);
-  EXPECT_LE(distance(face("button_loginAccount"), theme.color("cancel")), 40);
+  EXPECT_LE(colorDistance(face("button_loginWeixin"), theme.color("confirm")), 40);
+  EXPECT_LE(colorDistance(face("button_loginAccount"), theme.color("cancel")), 40);
   Color4B ground = driver.readPixel({40, 40});
-  EXPECT_LE(distance(ground, theme.color("backgroundDeep")), 40)
+  EXPECT_LE(colorDistance(ground, theme.color("backgroundDeep")), 40)
       << int(ground.r) << "," << int(ground.g) << "," << int(ground.b);
 
   ASSERT_TRUE(driver.tap("button_loginAccount"));
-  for (const char* name : kPanel) EXPECT_TRUE(shown(driver.find(name))) << name;
+  for (const char* name : kPanel) EXPECT_TRUE(shownOnScreen(driver.find(name))) << name;
   ASSERT_FALSE(driver.renderPNG("login_layer_panel").empty());
-  EXPECT_LE(distance(face("button_loginBtn"), theme.color("confirm")), 40);
+  EXPECT_LE(colorDistance(face("button_loginBtn"), theme.color("confirm")), 40);
   // The panel's shade darkens the ways beside it.
   engine::Node* wx = driver.find("button_loginWeixin");
   Color4B shaded = driver.readPixel(wx->convertToWorldSpace({wx->getContentSize().width - 30, wx->getContentSize().height * 0.45f}));
-  EXPECT_GT(distance(shaded, theme.color("confirm")), 40);
+  EXPECT_GT(colorDistance(shaded, theme.color("confirm")), 40);
 }
 
 TEST_F(LoginScreenTest, ThePanelsCloseButtonHidesItAndEmptiesBothFields) {
@@ -204,11 +197,11 @@ TEST_F(LoginScreenTest, ThePanelsCloseButtonHidesItAndEmptiesBothFields) {
   ASSERT_TRUE(type("textField_passwordField", "987654"));
   ASSERT_EQ(layer->accountField()->getString(), "123456");
   ASSERT_TRUE(driver.tap("button_closeBtn"));
-  EXPECT_FALSE(shown(layer->loginView()));
+  EXPECT_FALSE(shownOnScreen(layer->loginView()));
   EXPECT_EQ(layer->accountField()->getString(), "");
   EXPECT_EQ(layer->passwordField()->getString(), "");
   ASSERT_TRUE(driver.tap("button_loginAccount"));
-  EXPECT_TRUE(shown(layer->loginView()));
+  EXPECT_TRUE(shownOnScreen(layer->loginView()));
 }
 
 // Anything but two whole numbers sends nothing and says why; the panel stays.
@@ -229,7 +222,7 @@ TEST_F(LoginScreenTest, ThePanelLoginWithABadFieldOnlyToasts) {
     auto t = toasts();
     ASSERT_FALSE(t.empty());
     EXPECT_EQ(t.back(), LoginLayer::kBadInput);
-    EXPECT_TRUE(shown(layer->loginView()));
+    EXPECT_TRUE(shownOnScreen(layer->loginView()));
     driver.advance(3);
   }
 }
@@ -243,7 +236,7 @@ TEST_F(LoginScreenTest, ThePanelLoginWithNoHallConnectionGivesNoMessage) {
   EXPECT_TRUE(log.contains("LoginController: hall login"));
   EXPECT_TRUE(toasts().empty());
   EXPECT_TRUE(alerts().empty());
-  EXPECT_TRUE(shown(layer->loginView()));
+  EXPECT_TRUE(shownOnScreen(layer->loginView()));
 }
 
 TEST_F(LoginScreenTest, TheGuestButtonStartsTheControllersLogin) {

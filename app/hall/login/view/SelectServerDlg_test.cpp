@@ -9,6 +9,8 @@
 #include "app/look/Theme.h"
 #include "app/testsupport/AppUiFixture.h"
 #include "engine/platform/Preferences.h"
+#include "engine/testsupport/Images.h"
+#include "engine/testsupport/UiDriver.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
@@ -16,19 +18,11 @@
 namespace hall {
 namespace {
 
+using engine::testing::colorDistance;
+using engine::testing::shownOnScreen;
+
 constexpr const char* kConfigured = "192.0.2.10";
 constexpr const char* kTest = "127.0.0.1";
-
-int distance(engine::Color4B a, engine::Color4B b) {
-  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-}
-
-bool shown(const engine::Node* n) {
-  if (!n) return false;
-  for (; n; n = n->getParent())
-    if (!n->isVisible()) return false;
-  return true;
-}
 
 class SelectServerTest : public testing::AppUiTest {
  protected:
@@ -124,22 +118,22 @@ TEST_F(SelectServerTest, ListsTheConfiguredThenTheTestAddressAndSelectSwitches) 
 TEST_F(SelectServerTest, EveryNamedNodeIsDrawnOnTheThemesSkins) {
   open();
   for (const char* name : {"txt_cur_server", "txt_cur_product", "btn_more", "btn_login"})
-    EXPECT_TRUE(shown(dlg->node(name))) << name;
+    EXPECT_TRUE(shownOnScreen(dlg->node(name))) << name;
   ASSERT_FALSE(driver.renderPNG("select_server_closed").empty());
-  EXPECT_LE(distance(pixelIn(dlg->node("btn_login"), 0.2f, 0.45f), theme.color("confirm")), 40);
+  EXPECT_LE(colorDistance(pixelIn(dlg->node("btn_login"), 0.2f, 0.45f), theme.color("confirm")), 40);
   // The dialog's frame, between its border and the fields.
   engine::Node* frame = dlg->node("image_bg");
   ASSERT_TRUE(frame);
   engine::Color4B inside = pixelIn(frame, 0.5f, 0.62f);
-  EXPECT_LE(distance(inside, theme.color("panel")), 60) << int(inside.r) << "," << int(inside.g) << "," << int(inside.b);
+  EXPECT_LE(colorDistance(inside, theme.color("panel")), 60) << int(inside.r) << "," << int(inside.g) << "," << int(inside.b);
 
   ASSERT_TRUE(driver.tap("btn_more"));
-  EXPECT_TRUE(shown(list()));
+  EXPECT_TRUE(shownOnScreen(list()));
   for (std::size_t i = 0; i < 2; ++i)
     for (const char* name : {"txt_server", "btn_select"})
-      EXPECT_TRUE(shown(list()->getItem(i)->findDescendant(name))) << name << " " << i;
+      EXPECT_TRUE(shownOnScreen(list()->getItem(i)->findDescendant(name))) << name << " " << i;
   ASSERT_FALSE(driver.renderPNG("select_server_open").empty());
-  EXPECT_LE(distance(pixelIn(list()->getItem(1)->findDescendant("btn_select"), 0.2f, 0.45f), theme.color("confirm")), 40);
+  EXPECT_LE(colorDistance(pixelIn(list()->getItem(1)->findDescendant("btn_select"), 0.2f, 0.45f), theme.color("confirm")), 40);
 }
 
 TEST_F(SelectServerTest, LoginTakesWhatTheFieldsShowAndALaterStartOffersItAgain) {
