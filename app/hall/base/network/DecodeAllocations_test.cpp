@@ -114,6 +114,38 @@ TEST(DecodeAllocations, AtMostOnePerHeapPiece) {
   }
 }
 
+// As a connection receives: into the message kept from the last frame, a
+// frame of the same shape (other numbers, texts no longer than before) needs
+// no heap at all.
+TEST(DecodeAllocations, NoneIntoTheLastMessageOfTheSameShape) {
+  engine::log::setConsoleEnabled(false);
+  testing::CatalogueProtocol catalogue;
+  const Protocol& protocol = catalogue.protocol();
+  PacketBuffer codec(protocol, PacketBuffer::Options{.traceIds = false});
+  for (const char* name : {"CS_H2C_AccountDataNty", "CS_H2C_HandleMsg_Ack", "CS_C2H_LoginReq"}) {
+    SCOPED_TRACE(name);
+    const Descriptor* d = protocol.getProtocal(name);
+    ASSERT_TRUE(d);
+    Value::List values = samples(protocol, *d);
+    const std::string first = *codec.createPacket(name, values);
+    for (Value& v : values) {
+      if (v.isInt()) v = v.asInt() + 1;
+      if (v.isString()) v = v.asString().substr(5);  // still past the short buffer
+    }
+    const std::string second = *codec.createPacket(name, values);
+    ASSERT_NE(first, second);
+    DecodedMessage kept;
+    ASSERT_TRUE(codec.decodeInto(codec.cut(first).frames.at(0), kept));
+    const Value before = kept.msgs;
+    bool ok = false;
+    EXPECT_EQ(allocationsOf([&] { ok = codec.decodeInto(codec.cut(second).frames.at(0), kept); }), 0u);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(kept.id, name);
+    EXPECT_NE(kept.msgs, before);
+    EXPECT_EQ(kept.msgs, codec.decode(codec.cut(second).frames.at(0))->msgs);
+  }
+}
+
 TEST(DecodeAllocations, CuttingAllocatesNothingPerFrame) {
   engine::log::setConsoleEnabled(false);
   testing::CatalogueProtocol catalogue;
