@@ -94,8 +94,8 @@ class Record {
   // An empty record whose fields will take the shared names in order.
   explicit Record(const RecordKeys::Ptr& keys);
 
-  std::size_t size() const { return fields_.size(); }
-  bool empty() const { return fields_.empty(); }
+  std::size_t size() const;
+  bool empty() const;
   const Value* find(std::string_view key) const;
   Value* find(std::string_view key);
   bool contains(std::string_view key) const { return find(key) != nullptr; }
@@ -290,7 +290,9 @@ struct Record::Field {
   bool operator==(const Field& o) const { return key == o.key && value == o.value; }
 };
 
-// Inline: a decoder calls it once per field.
+// Inline: a decoder calls them once per field.
+inline std::size_t Record::size() const { return fields_.size(); }
+inline bool Record::empty() const { return fields_.empty(); }
 inline Value& Record::slot(std::size_t i) { return fields_[i].value; }
 
 inline Value& Record::appendNext() {

@@ -91,12 +91,18 @@ Value::List samples(const Protocol& protocol, const Descriptor& d, int depth = 0
   return out;
 }
 
-TEST(DecodeAllocations, AtMostOnePerHeapPiece) {
-  engine::log::setConsoleEnabled(false);
+class DecodeAllocations : public ::testing::Test {
+ protected:
+  DecodeAllocations() { engine::log::setConsoleEnabled(false); }
+  // Messages with texts, lists, structures and lists of them.
+  static constexpr const char* kMessages[] = {"CS_H2C_AccountDataNty", "CS_H2C_HandleMsg_Ack", "CS_C2H_LoginReq"};
   testing::CatalogueProtocol catalogue;
   const Protocol& protocol = catalogue.protocol();
-  PacketBuffer codec(protocol, PacketBuffer::Options{.traceIds = false});
-  for (const char* name : {"CS_H2C_AccountDataNty", "CS_H2C_HandleMsg_Ack", "CS_C2H_LoginReq"}) {
+  PacketBuffer codec{protocol, PacketBuffer::Options{.traceIds = false}};
+};
+
+TEST_F(DecodeAllocations, AtMostOnePerHeapPiece) {
+  for (const char* name : kMessages) {
     SCOPED_TRACE(name);
     const Descriptor* d = protocol.getProtocal(name);
     ASSERT_TRUE(d);
@@ -117,16 +123,10 @@ TEST(DecodeAllocations, AtMostOnePerHeapPiece) {
 // As a connection receives: into the message kept from the last frame, a
 // frame of the same shape (other numbers, texts no longer than before) needs
 // no heap at all.
-TEST(DecodeAllocations, NoneIntoTheLastMessageOfTheSameShape) {
-  engine::log::setConsoleEnabled(false);
-  testing::CatalogueProtocol catalogue;
-  const Protocol& protocol = catalogue.protocol();
-  PacketBuffer codec(protocol, PacketBuffer::Options{.traceIds = false});
-  for (const char* name : {"CS_H2C_AccountDataNty", "CS_H2C_HandleMsg_Ack", "CS_C2H_LoginReq"}) {
+TEST_F(DecodeAllocations, NoneIntoTheLastMessageOfTheSameShape) {
+  for (const char* name : kMessages) {
     SCOPED_TRACE(name);
-    const Descriptor* d = protocol.getProtocal(name);
-    ASSERT_TRUE(d);
-    Value::List values = samples(protocol, *d);
+    Value::List values = samples(protocol, *protocol.getProtocal(name));
     const std::string first = *codec.createPacket(name, values);
     for (Value& v : values) {
       if (v.isInt()) v = v.asInt() + 1;
@@ -146,10 +146,7 @@ TEST(DecodeAllocations, NoneIntoTheLastMessageOfTheSameShape) {
   }
 }
 
-TEST(DecodeAllocations, CuttingAllocatesNothingPerFrame) {
-  engine::log::setConsoleEnabled(false);
-  testing::CatalogueProtocol catalogue;
-  PacketBuffer codec(catalogue.protocol(), PacketBuffer::Options{.traceIds = false});
+TEST_F(DecodeAllocations, CuttingAllocatesNothingPerFrame) {
   std::string stream;
   const std::string ping = *codec.createPacket("CS_C2H_PingReq");
   const std::string wide = *codec.createPacket("CS_H2C_HandleMsg_Ack", {1, 2, 3, std::string(900, 'x'), 0});
