@@ -1,8 +1,10 @@
 // The stream at the product's 16 MiB frame limit, with oracles: any cut
-// into reads decodes the same frames as one read; a frame of garbage inside
-// its announced length costs only itself (the ping after it decodes); and
-// encoding a decoded record is stable (encode, decode, encode gives the same
-// bytes). The same bytes also go through as a relay body.
+// into reads, decoded as a connection does (into the message kept from the
+// last frame), gives the frames a fresh decode of one read gives; a frame
+// of garbage inside its announced length costs only itself (the ping after
+// it decodes); and encoding a decoded record is stable (encode, decode,
+// encode gives the same bytes). The same bytes also go through as a relay
+// body.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,12 +21,6 @@ using engine::Value;
 struct Decoded {
   std::vector<hall::DecodedMessage> messages;
   bool protocolError = false;
-  bool operator==(const Decoded& o) const {
-    if (protocolError != o.protocolError || messages.size() != o.messages.size()) return false;
-    for (std::size_t i = 0; i < messages.size(); ++i)
-      if (messages[i].id != o.messages[i].id || !(messages[i].msgs == o.messages[i].msgs)) return false;
-    return true;
-  }
 };
 
 hall::PacketBuffer::Options options() {
@@ -48,6 +44,31 @@ Decoded decodeInReads(std::string_view bytes, std::size_t a, std::size_t b) {
     }
   }
   return out;
+}
+
+// The same stream as a connection receives it, in reads of a and b bytes
+// cut and decoded into the message kept from frame to frame: each frame
+// must equal the one-read fresh decode's.
+void receiveInReads(std::string_view bytes, std::size_t a, std::size_t b, const Decoded& whole) {
+  hall::PacketBuffer codec(*fuzz::catalogue().protocol, options());
+  hall::DecodedMessage kept;
+  std::size_t next = 0, at = 0;
+  for (std::size_t i = 0; at < bytes.size(); ++i) {
+    std::size_t n = std::min(i % 2 ? b : a, bytes.size() - at);
+    const hall::CutResult& cut = codec.cut(bytes.substr(at, n));
+    at += n;
+    for (const hall::FrameSlice& f : cut.frames) {
+      if (!codec.decodeInto(f, kept)) continue;
+      fuzz::check(next < whole.messages.size() && whole.messages[next].id == kept.id &&
+                  whole.messages[next].msgs == kept.msgs);
+      ++next;
+    }
+    if (cut.protocolError) {
+      fuzz::check(whole.protocolError);
+      break;
+    }
+  }
+  fuzz::check(next == whole.messages.size());
 }
 
 std::string le32(std::uint32_t v) {
@@ -86,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
 
   Decoded whole = decodeInReads(bytes, bytes.size() + 1, bytes.size() + 1);
-  fuzz::check(decodeInReads(bytes, a, b) == whole);
+  receiveInReads(bytes, a, b, whole);
   for (std::size_t i = 0; i < whole.messages.size() && i < 8; ++i) stableReencoding(whole.messages[i]);
 
   if (bytes.size() >= 4) {

@@ -3,7 +3,9 @@
 // protobuf's generated serialize and parse and against DynamicMessage
 // (reflection fill, serialize, parse). Batches of each alternate, and the
 // median batch counts, so a busy machine slows every contender alike.
-// Then stream cutting beside memcpy of the same bytes.
+// Our decode is the receive path: cut, then decode into the message kept
+// from the last frame, as protobuf's parse refills one message; a fresh tree
+// per frame is printed beside it. Then stream cutting beside memcpy.
 #include <google/protobuf/dynamic_message.h>
 #include <google/protobuf/message.h>
 
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -136,10 +139,31 @@ void compare(const Codec& ours, const Contest& c, pb::DynamicMessageFactory& fac
   const pb::Message* prototype = factory.GetPrototype(c.generated.GetDescriptor());
   std::unique_ptr<pb::Message> parsedGen(c.generated.New());
   std::unique_ptr<pb::Message> parsedDyn(prototype->New());
+  // As a connection receives: cut, then decode into the message kept from
+  // the last frame (protobuf's parse above refills one message the same way).
+  hall::DecodedMessage kept;
+  auto receive = [&] {
+    for (const hall::FrameSlice& f : codec.cut(frame).frames) gSink += codec.decodeInto(f, kept);
+  };
 
+  // For a profiler: CODEC_BENCH_ONLY=encode, decode or fresh runs that one
+  // of ours alone, in a long loop.
+  if (const char* only = std::getenv("CODEC_BENCH_ONLY")) {
+    const std::string which = only;
+    for (int i = 0; i < 2000000; ++i) {
+      if (which == "decode")
+        receive();
+      else if (which == "fresh")
+        gSink += codec.parsePackets(frame).messages.size();
+      else
+        gSink += codec.createPacket(c.name, c.values)->size();
+    }
+    return;
+  }
   std::vector<double> ns = race({
       [&] { gSink += codec.createPacket(c.name, c.values)->size(); },
       [&] { gSink += codec.parsePackets(frame).messages.size(); },
+      receive,
       [&] { gSink += c.generated.SerializeAsString().size(); },
       [&] { gSink += parsedGen->ParseFromString(pbBytes); },
       [&] {
@@ -149,14 +173,16 @@ void compare(const Codec& ours, const Contest& c, pb::DynamicMessageFactory& fac
       },
       [&] { gSink += parsedDyn->ParseFromString(pbBytes); },
   });
-  const double ourTrip = ns[0] + ns[1], genTrip = ns[2] + ns[3], dynTrip = ns[4] + ns[5];
+  const double ourTrip = ns[0] + ns[2], genTrip = ns[3] + ns[4], dynTrip = ns[5] + ns[6];
   std::printf("%s (%zu bytes ours, %zu protobuf)\n", c.title, frame.size(), pbBytes.size());
-  std::printf("  ns per message    encode %8.0f  decode %8.0f  round trip %8.0f\n", ns[0], ns[1], ourTrip);
-  std::printf("  protobuf generated         %8.0f         %8.0f             %8.0f\n", ns[2], ns[3], genTrip);
-  std::printf("  DynamicMessage             %8.0f         %8.0f             %8.0f\n", ns[4], ns[5], dynTrip);
+  std::printf("  ns per message    encode %8.0f  decode %8.0f  round trip %8.0f\n", ns[0], ns[2], ourTrip);
+  std::printf("  protobuf generated         %8.0f         %8.0f             %8.0f\n", ns[3], ns[4], genTrip);
+  std::printf("  DynamicMessage             %8.0f         %8.0f             %8.0f\n", ns[5], ns[6], dynTrip);
   std::printf("  round trip: %.2fx faster than DynamicMessage (goal 3x), %.2fx generated code (goal 2x or less)\n",
               dynTrip / ourTrip, ourTrip / genTrip);
-  std::printf("  our decode / encode: %.2f (goal 1 or less)\n", ns[1] / ns[0]);
+  std::printf("  our decode / encode: %.2f (goal 1 or less)\n", ns[2] / ns[0]);
+  std::printf("  decoding a fresh tree each time (parsePackets): %.0f ns, round trip %.2fx generated code\n", ns[1],
+              (ns[0] + ns[1]) / genTrip);
 }
 
 void cutting(const Codec& ours) {

@@ -180,8 +180,6 @@ Record::~Record() {
   pool->spare.push_back(std::move(fields_));
 }
 
-std::size_t Record::size() const { return fields_.size(); }
-bool Record::empty() const { return fields_.empty(); }
 void Record::reserve(std::size_t fields) {
   if (fields_.capacity() == 0 && fields >= FieldPool::kMinFields && fields <= FieldPool::kMaxFields)
     if (FieldPool* pool = fieldPool())
@@ -269,6 +267,12 @@ bool Record::erase(std::string_view key) {
   return false;
 }
 
+void Record::truncate(std::size_t n) {
+  if (n >= fields_.size()) return;
+  fields_.erase(fields_.begin() + static_cast<std::ptrdiff_t>(n), fields_.end());
+  if (!keys()) releaseExtra();
+}
+
 void Record::clear() {
   fields_.clear();
   releaseExtra();
@@ -334,15 +338,9 @@ void Value::wrongType(Type wanted) const {
   throw ValueError(std::string("Value: expected ") + typeName(wanted) + ", got " + typeName(type()));
 }
 
-bool Value::asBool() const {
-  if (!isBool()) wrongType(Type::Bool);
-  return std::get<bool>(data_);
-}
-
-std::int64_t Value::asInt() const {
-  if (isInt()) return std::get<std::int64_t>(data_);
+std::int64_t Value::intFromOther() const {
   if (isDouble()) {
-    double d = std::get<double>(data_);
+    double d = *std::get_if<double>(&data_);
     if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.2e18) return static_cast<std::int64_t>(d);
     throw ValueError("Value: expected int, got double with a fraction or out of range");
   }
@@ -353,31 +351,6 @@ double Value::asDouble() const {
   if (isDouble()) return std::get<double>(data_);
   if (isInt()) return static_cast<double>(std::get<std::int64_t>(data_));
   wrongType(Type::Double);
-}
-
-const std::string& Value::asString() const {
-  if (!isString()) wrongType(Type::String);
-  return std::get<std::string>(data_);
-}
-
-const Value::List& Value::asList() const {
-  if (!isList()) wrongType(Type::List);
-  return std::get<List>(data_);
-}
-
-Value::List& Value::asList() {
-  if (!isList()) wrongType(Type::List);
-  return std::get<List>(data_);
-}
-
-const engine::Record& Value::asRecord() const {
-  if (!isRecord()) wrongType(Type::Record);
-  return std::get<engine::Record>(data_);
-}
-
-engine::Record& Value::asRecord() {
-  if (!isRecord()) wrongType(Type::Record);
-  return std::get<engine::Record>(data_);
 }
 
 std::int64_t Value::getInt(std::string_view key, std::int64_t fallback) const {
@@ -436,6 +409,11 @@ Value& Value::at(std::size_t i) {
 void Value::push_back(Value v) {
   if (isNull()) data_ = List();
   asList().push_back(std::move(v));
+}
+
+void Value::setNewString(std::string_view s) {
+  std::string fresh(s);  // s may lie inside the old value
+  data_.emplace<std::string>(std::move(fresh));  // assigning would keep the old buffer
 }
 
 std::size_t Value::size() const {

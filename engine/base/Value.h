@@ -115,6 +115,12 @@ class Record {
   // null field named by the next shared name. Throws ValueError otherwise.
   Value& appendNext();
   void reserve(std::size_t fields);
+  // For filling a record again in place (a decoder reusing the last
+  // message): the shared names it still holds, or null; the value of field
+  // i, names left shared; and dropping every field from n on.
+  const RecordKeys* sharedKeys() const { return keys(); }
+  Value& slot(std::size_t i);
+  void truncate(std::size_t n);
   bool erase(std::string_view key);
   void clear();
 
@@ -146,8 +152,22 @@ class Value {
   enum class Type { Null, Bool, Int, Double, String, List, Record };
   using List = std::vector<Value>;
 
-  Value() = default;
-  Value(std::nullptr_t) {}
+  Value() : data_() {}
+  Value(std::nullptr_t) : data_() {}
+  Value(const Value& o) : data_(o.data_) {}
+  Value(Value&& o) noexcept : data_(std::move(o.data_)) {}
+  Value& operator=(const Value& o) {
+    data_ = o.data_;
+    return *this;
+  }
+  Value& operator=(Value&& o) noexcept {
+    data_ = std::move(o.data_);
+    return *this;
+  }
+  // Scalars need no destructor call: a decoded tree is mostly numbers.
+  ~Value() {
+    if (data_.index() > static_cast<std::size_t>(Type::Double)) data_.~Data();
+  }
   Value(bool b) : data_(b) {}
   template <typename T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
@@ -155,8 +175,8 @@ class Value {
   Value(double d) : data_(d) {}
   Value(float d) : data_(static_cast<double>(d)) {}
   Value(std::string s) : data_(std::move(s)) {}
-  Value(std::string_view s) : data_(std::string(s)) {}
-  Value(const char* s) : data_(std::string(s)) {}
+  Value(std::string_view s) : data_(std::in_place_type<std::string>, s) {}
+  Value(const char* s) : data_(std::in_place_type<std::string>, s) {}
   Value(List l) : data_(std::move(l)) {}
   Value(engine::Record r) : data_(std::move(r)) {}
 
@@ -174,14 +194,34 @@ class Value {
   bool isList() const { return type() == Type::List; }
   bool isRecord() const { return type() == Type::Record; }
 
-  bool asBool() const;
-  std::int64_t asInt() const;     // a double with no fraction converts
-  double asDouble() const;        // an integer converts
-  const std::string& asString() const;
-  const List& asList() const;
-  List& asList();
-  const engine::Record& asRecord() const;
-  engine::Record& asRecord();
+  // Inline: the codec reads every value through them.
+  bool asBool() const {
+    if (!isBool()) wrongType(Type::Bool);
+    return *std::get_if<bool>(&data_);
+  }
+  // A double with no fraction converts.
+  std::int64_t asInt() const { return isInt() ? *std::get_if<std::int64_t>(&data_) : intFromOther(); }
+  double asDouble() const;  // an integer converts
+  const std::string& asString() const {
+    if (!isString()) wrongType(Type::String);
+    return *std::get_if<std::string>(&data_);
+  }
+  const List& asList() const {
+    if (!isList()) wrongType(Type::List);
+    return *std::get_if<List>(&data_);
+  }
+  List& asList() {
+    if (!isList()) wrongType(Type::List);
+    return *std::get_if<List>(&data_);
+  }
+  const engine::Record& asRecord() const {
+    if (!isRecord()) wrongType(Type::Record);
+    return *std::get_if<engine::Record>(&data_);
+  }
+  engine::Record& asRecord() {
+    if (!isRecord()) wrongType(Type::Record);
+    return *std::get_if<engine::Record>(&data_);
+  }
 
   // Lenient reads with a fallback for absent or mistyped fields.
   std::int64_t getInt(std::string_view key, std::int64_t fallback = 0) const;
@@ -202,6 +242,14 @@ class Value {
   const Value& at(std::size_t i) const;
   Value& at(std::size_t i);
   void push_back(Value v);
+  // Makes this value the text, reusing the buffer of a text it holds when
+  // that buffer is not much larger than the text.
+  void setString(std::string_view s) {
+    if (auto* mine = std::get_if<std::string>(&data_); mine && mine->capacity() <= std::max<std::size_t>(2 * s.size(), 64))
+      mine->assign(s.data(), s.size());
+    else
+      setNewString(s);
+  }
   std::size_t size() const;  // list or record size, string length, else 0
 
   bool operator==(const Value& other) const;
@@ -228,7 +276,12 @@ class Value {
 
  private:
   [[noreturn]] void wrongType(Type wanted) const;
-  std::variant<std::monostate, bool, std::int64_t, double, std::string, List, engine::Record> data_;
+  std::int64_t intFromOther() const;
+  void setNewString(std::string_view s);
+  using Data = std::variant<std::monostate, bool, std::int64_t, double, std::string, List, engine::Record>;
+  union {
+    Data data_;
+  };
 };
 
 struct Record::Field {
@@ -237,7 +290,11 @@ struct Record::Field {
   bool operator==(const Field& o) const { return key == o.key && value == o.value; }
 };
 
-// Inline: a decoder calls it once per field.
+// Inline: a decoder calls them once per field.
+inline std::size_t Record::size() const { return fields_.size(); }
+inline bool Record::empty() const { return fields_.empty(); }
+inline Value& Record::slot(std::size_t i) { return fields_[i].value; }
+
 inline Value& Record::appendNext() {
   const auto* k = reinterpret_cast<const RecordKeys*>(extra_ & ~std::uintptr_t{1});
   if (!(extra_ & 1) || fields_.size() >= k->size()) pastSharedNames();

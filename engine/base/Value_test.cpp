@@ -112,6 +112,26 @@ Value nestedValue(std::size_t depth) {
   for (std::size_t i = 0; i < depth; ++i) v = Value::list({std::move(v)});
   return v;
 }
+TEST(ValueSetString, ReusesOnlyABufferNotMuchLargerThanTheText) {
+  Value v("a text long enough to need a buffer of its own on the heap");
+  const char* before = v.asString().data();
+  v.setString("another text long enough to need the heap, shorter");
+  EXPECT_EQ(v.asString(), "another text long enough to need the heap, shorter");
+  EXPECT_EQ(v.asString().data(), before);
+  // A kept message must not hold a huge text's buffer for a small one.
+  v.setString(std::string(100000, 'x'));
+  v.setString("small");
+  EXPECT_EQ(v.asString(), "small");
+  EXPECT_LT(v.asString().capacity(), 1000u);
+  // Any other value becomes the text.
+  Value n(5);
+  n.setString("five");
+  EXPECT_EQ(n, Value("five"));
+  Value l(Value::List{1, 2});
+  l.setString("list");
+  EXPECT_EQ(l, Value("list"));
+}
+
 }  // namespace
 
 // The parser refuses past the limit before building anything, and what it

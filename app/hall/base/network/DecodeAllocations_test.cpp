@@ -91,12 +91,18 @@ Value::List samples(const Protocol& protocol, const Descriptor& d, int depth = 0
   return out;
 }
 
-TEST(DecodeAllocations, AtMostOnePerHeapPiece) {
-  engine::log::setConsoleEnabled(false);
+class DecodeAllocations : public ::testing::Test {
+ protected:
+  DecodeAllocations() { engine::log::setConsoleEnabled(false); }
+  // Messages with texts, lists, structures and lists of them.
+  static constexpr const char* kMessages[] = {"CS_H2C_AccountDataNty", "CS_H2C_HandleMsg_Ack", "CS_C2H_LoginReq"};
   testing::CatalogueProtocol catalogue;
   const Protocol& protocol = catalogue.protocol();
-  PacketBuffer codec(protocol, PacketBuffer::Options{.traceIds = false});
-  for (const char* name : {"CS_H2C_AccountDataNty", "CS_H2C_HandleMsg_Ack", "CS_C2H_LoginReq"}) {
+  PacketBuffer codec{protocol, PacketBuffer::Options{.traceIds = false}};
+};
+
+TEST_F(DecodeAllocations, AtMostOnePerHeapPiece) {
+  for (const char* name : kMessages) {
     SCOPED_TRACE(name);
     const Descriptor* d = protocol.getProtocal(name);
     ASSERT_TRUE(d);
@@ -114,10 +120,33 @@ TEST(DecodeAllocations, AtMostOnePerHeapPiece) {
   }
 }
 
-TEST(DecodeAllocations, CuttingAllocatesNothingPerFrame) {
-  engine::log::setConsoleEnabled(false);
-  testing::CatalogueProtocol catalogue;
-  PacketBuffer codec(catalogue.protocol(), PacketBuffer::Options{.traceIds = false});
+// As a connection receives: into the message kept from the last frame, a
+// frame of the same shape (other numbers, texts no longer than before) needs
+// no heap at all.
+TEST_F(DecodeAllocations, NoneIntoTheLastMessageOfTheSameShape) {
+  for (const char* name : kMessages) {
+    SCOPED_TRACE(name);
+    Value::List values = samples(protocol, *protocol.getProtocal(name));
+    const std::string first = *codec.createPacket(name, values);
+    for (Value& v : values) {
+      if (v.isInt()) v = v.asInt() + 1;
+      if (v.isString()) v = v.asString().substr(5);  // still past the short buffer
+    }
+    const std::string second = *codec.createPacket(name, values);
+    ASSERT_NE(first, second);
+    DecodedMessage kept;
+    ASSERT_TRUE(codec.decodeInto(codec.cut(first).frames.at(0), kept));
+    const Value before = kept.msgs;
+    bool ok = false;
+    EXPECT_EQ(allocationsOf([&] { ok = codec.decodeInto(codec.cut(second).frames.at(0), kept); }), 0u);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(kept.id, name);
+    EXPECT_NE(kept.msgs, before);
+    EXPECT_EQ(kept.msgs, codec.decode(codec.cut(second).frames.at(0))->msgs);
+  }
+}
+
+TEST_F(DecodeAllocations, CuttingAllocatesNothingPerFrame) {
   std::string stream;
   const std::string ping = *codec.createPacket("CS_C2H_PingReq");
   const std::string wide = *codec.createPacket("CS_H2C_HandleMsg_Ack", {1, 2, 3, std::string(900, 'x'), 0});

@@ -29,6 +29,54 @@ void noteSecret(const Value& v) {
     log::noteSecretValue(std::to_string(v.asInt()));
 }
 
+// Catalogue lookups, cached per thread under the registry's generation:
+// hashing a name costs more than coding most of a message's fields.
+struct IdLookup {
+  const Protocol* protocol = nullptr;
+  std::uint64_t generation = 0;
+  std::uint32_t id = 0;
+  bool named = false;
+  std::string_view name;
+  const Descriptor* descriptor = nullptr;
+};
+thread_local IdLookup tIds[64];
+
+const IdLookup& lookupId(const Protocol& p, std::uint32_t id) {
+  IdLookup& e = tIds[(id * 2654435761u) >> 26];
+  if (e.protocol != &p || e.generation != p.generation() || e.id != id) {
+    auto name = p.getCmdStr(id);
+    e = {&p, p.generation(), id, name.has_value(), name.value_or(std::string_view()),
+         name ? p.getProtocal(*name) : nullptr};
+  }
+  return e;
+}
+
+struct NameLookup {
+  const Protocol* protocol = nullptr;
+  std::uint64_t generation = 0;
+  const Descriptor* descriptor = nullptr;  // its name is the key
+  std::uint32_t id = 0;
+};
+thread_local NameLookup tNames[64];
+
+struct Named {
+  const Descriptor* descriptor;
+  std::optional<std::uint32_t> id;
+};
+
+// Only names with both a descriptor and an id are kept; the slot comes from
+// where the name is stored (callers pass the same literals and rows), the
+// match from its text.
+Named lookupName(const Protocol& p, std::string_view name) {
+  const auto where = reinterpret_cast<std::uintptr_t>(name.data()) ^ name.size();
+  NameLookup& e = tNames[((where >> 3) * 0x9E3779B97F4A7C15ull) >> 58];
+  if (e.protocol == &p && e.generation == p.generation() && e.descriptor->name == name) return {e.descriptor, e.id};
+  Named found{p.getProtocal(name), p.getCmdId(name)};
+  if (found.descriptor && found.id && found.descriptor->name == name)
+    e = {&p, p.generation(), found.descriptor, *found.id};
+  return found;
+}
+
 // ---- encoding -------------------------------------------------------------
 
 class Encoder {
@@ -89,11 +137,13 @@ class Encoder {
   // n bytes at the end to write; the buffer grows by doubling and is cut to
   // length once at the end, so each write is a few stores.
   char* room(std::size_t n) {
-    if (out_.size() - len_ < n) out_.resize(std::max(out_.size() * 2, len_ + n + 256));
+    if (out_.size() - len_ < n) [[unlikely]]
+      grow(n);
     char* p = out_.data() + len_;
     len_ += n;
     return p;
   }
+  [[gnu::noinline]] void grow(std::size_t n) { out_.resize(std::max(out_.size() * 2, len_ + n + 256)); }
   std::size_t reserve32() {
     std::size_t at = len_;
     room(4);
@@ -147,6 +197,15 @@ class Encoder {
   // A whole number that fits [lo, hi]; anything else refuses the message
   // rather than wrapping.
   bool integer(const FieldRow& row, const Value& v, std::int64_t lo, std::int64_t hi, std::int64_t* n) {
+    if (v.isInt()) [[likely]] {
+      *n = v.asInt();
+      if (*n >= lo && *n <= hi) [[likely]]
+        return true;
+    }
+    return inexact(row, v, lo, hi, n);
+  }
+  [[gnu::noinline]] bool inexact(const FieldRow& row, const Value& v, std::int64_t lo, std::int64_t hi,
+                                 std::int64_t* n) {
     if (v.isInt()) {
       *n = v.asInt();
     } else if (v.isDouble() && std::isfinite(v.asDouble()) && std::trunc(v.asDouble()) == v.asDouble() &&
@@ -225,9 +284,7 @@ class Encoder {
     if (depth >= maxDepth_) return fail("structures nested deeper than " + std::to_string(maxDepth_));
     if (!v.isList()) return fail("structure field '" + row.name + "' needs a list of values");
     // Elements of a list of structures share their row: looked up once.
-    if (&row != last_.row) last_ = {&row, protocol_.getProtocal(row.typeName), protocol_.getCmdId(row.typeName)};
-    const Descriptor* d = last_.descriptor;
-    const auto id = last_.id;
+    const auto [d, id] = lookupName(protocol_, row.typeName);
     if (!d || !id) return fail("structure " + row.typeName + " has no descriptor or no id");
     std::size_t at = reserve32();
     if (!body(*d, *id, v.asList(), depth + 1)) return false;
@@ -235,11 +292,6 @@ class Encoder {
   }
 
   const Protocol& protocol_;
-  struct {
-    const FieldRow* row = nullptr;
-    const Descriptor* descriptor = nullptr;
-    std::optional<std::uint32_t> id;
-  } last_;
   int maxDepth_;
   std::string_view message_;
   std::string out_;
@@ -252,19 +304,19 @@ class Encoder {
 class Reader {
  public:
   Reader(const char* data, std::size_t size) : p_(reinterpret_cast<const unsigned char*>(data)), n_(size) {}
-  std::size_t remaining() const { return n_ - pos_; }
-  bool u8(std::uint8_t* v) {
+  [[gnu::always_inline]] std::size_t remaining() const { return n_ - pos_; }
+  [[gnu::always_inline]] bool u8(std::uint8_t* v) {
     if (remaining() < 1) return false;
     *v = p_[pos_++];
     return true;
   }
-  bool u16(std::uint16_t* v) {
+  [[gnu::always_inline]] bool u16(std::uint16_t* v) {
     if (remaining() < 2) return false;
     *v = static_cast<std::uint16_t>(p_[pos_] | (p_[pos_ + 1] << 8));
     pos_ += 2;
     return true;
   }
-  bool u32(std::uint32_t* v) {
+  [[gnu::always_inline]] bool u32(std::uint32_t* v) {
     if (remaining() < 4) return false;
     *v = static_cast<std::uint32_t>(p_[pos_]) | (static_cast<std::uint32_t>(p_[pos_ + 1]) << 8) |
          (static_cast<std::uint32_t>(p_[pos_ + 2]) << 16) | (static_cast<std::uint32_t>(p_[pos_ + 3]) << 24);
@@ -272,14 +324,14 @@ class Reader {
     return true;
   }
   // The next len bytes, or null when fewer remain.
-  const char* skip(std::size_t len) {
+  [[gnu::always_inline]] const char* skip(std::size_t len) {
     if (remaining() < len) return nullptr;
     const char* at = reinterpret_cast<const char*>(p_ + pos_);
     pos_ += len;
     return at;
   }
   // The next len bytes as a window of their own; this one moves past them.
-  Reader take(std::size_t len) {
+  [[gnu::always_inline]] Reader take(std::size_t len) {
     Reader sub(reinterpret_cast<const char*>(p_ + pos_), len);
     pos_ += len;
     return sub;
@@ -321,9 +373,8 @@ class Decoder {
       });
       return std::nullopt;
     }
-    // Elements of a list of structures repeat one id: looked up once.
-    if (id != last_.id || !last_.looked) last_ = {id, true, protocol_.getCmdStr(id), nullptr};
-    const auto name = last_.name;
+    const IdLookup& known = lookupId(protocol_, id);
+    const auto name = known.named ? std::optional<std::string_view>(known.name) : std::nullopt;
     if (options_.traceIds) say(options_, log::Level::Debug, "read the cmd id: ", id, name ? *name : std::string_view("nil"));
     if (!name) {
       place(record, engine::Record{});
@@ -335,9 +386,10 @@ class Decoder {
       });
       return std::nullopt;
     }
-    if (!last_.descriptor) last_.descriptor = protocol_.getProtocal(*name);
-    const Descriptor* d = last_.descriptor;
-    place(record, d && d->keys ? engine::Record(d->keys) : engine::Record{});
+    const Descriptor* d = known.descriptor;
+    // A record of the same layout left from the last frame is filled again.
+    if (!(d && d->keys && record->isRecord() && record->asRecord().sharedKeys() == d->keys.get()))
+      place(record, d && d->keys ? engine::Record(d->keys) : engine::Record{});
     if (!d || d->rows.empty()) {
       if (!d) {
         fault(log::Level::Error, "no table", [&] {
@@ -376,7 +428,15 @@ class Decoder {
     return options_.clock ? options_.clock->now() : steady.now();
   }
 
+  // A record filled again keeps its first fields' values to decode into;
+  // whatever of it this body does not fill is dropped on the way out.
   void fields(const Descriptor& d, Reader& r, int depth, engine::Record& record) {
+    std::size_t filled = 0;
+    fieldsFrom(d, r, depth, record, filled);
+    record.truncate(filled);
+  }
+
+  void fieldsFrom(const Descriptor& d, Reader& r, int depth, engine::Record& record, std::size_t& filled) {
     // Fields take the shared names while none is missing; after a gap each
     // carries its own.
     bool shared = d.keys && d.uniqueNames;
@@ -400,11 +460,21 @@ class Decoder {
       }
       Reader fr = r.take(len - 2);
       // Decoded in place when names are unique: no moves of the value.
-      Value& v = shared ? record.appendNext() : d.uniqueNames ? record.appendNull(row.name) : scratch;
-      bool ok = row.isArray() ? array(row, fr, depth, &v) : value(row, fr, depth, &v);
+      Value& v = shared ? (filled < record.size() ? record.slot(filled) : record.appendNext())
+                 : d.uniqueNames ? record.appendNull(row.name)
+                                 : scratch;
+      bool ok = false;
+      if (row.isArray())
+        ok = array(row, fr, depth, &v);
+      else if (!plain(row.type, fr, &v, &ok))
+        ok = value(row, fr, depth, &v);
       if (!ok) {
-        if (d.uniqueNames) record.dropLast();
+        // Later fields carry their own names; what was left from the last
+        // frame goes first, so they land where a fresh record has them.
+        if (shared) record.truncate(filled);
+        else if (d.uniqueNames) record.dropLast();
         shared = false;
+        filled = std::numeric_limits<std::size_t>::max();  // nothing left to drop
         fault(log::Level::Warning, d.name + " fit " + row.name, [&] {
           return "[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " does not fit its " +
                  std::to_string(len - 2) + " bytes; dropped";
@@ -417,6 +487,7 @@ class Decoder {
                  std::to_string(fr.remaining()) + " bytes beyond its value; skipped";
         });
       if (row.secret) noteSecretField(v);
+      if (shared) ++filled;
       if (!d.uniqueNames) record.set(row.name, std::move(v));
     }
     if (r.remaining() > 0)
@@ -434,21 +505,33 @@ class Decoder {
   bool array(const FieldRow& row, Reader& r, int depth, Value* out) {
     std::uint16_t count = 0;
     if (!r.u16(&count)) return false;
-    Value::List items;
+    // The list left from the last frame is filled again, unless it is far
+    // larger than this one.
+    Value::List fresh;
+    Value::List* items = &fresh;
+    if (out->isList() && out->asList().capacity() <= 2 * std::size_t{count} + 16) items = &out->asList();
     // Never more than the bytes could hold: a count is only a claim.
-    items.reserve(std::min<std::size_t>(count, r.remaining()));
+    const std::size_t room = std::min<std::size_t>(count, r.remaining());
     bool ok = true;
+    auto numbers = [&]<typename Wire>(Wire) {
+      items->clear();
+      items->reserve(room);
+      return Decoder::numbers<Wire>(r, count, *items);
+    };
     switch (row.type) {  // lists of whole numbers decide their type once
-      case WireType::Int: ok = numbers<std::int32_t>(r, count, items); break;
-      case WireType::UInt: ok = numbers<std::uint32_t>(r, count, items); break;
-      case WireType::Short: ok = numbers<std::int16_t>(r, count, items); break;
-      case WireType::UShort: ok = numbers<std::uint16_t>(r, count, items); break;
-      case WireType::UByte: ok = numbers<std::uint8_t>(r, count, items); break;
+      case WireType::Int: ok = numbers(std::int32_t{}); break;
+      case WireType::UInt: ok = numbers(std::uint32_t{}); break;
+      case WireType::Short: ok = numbers(std::int16_t{}); break;
+      case WireType::UShort: ok = numbers(std::uint16_t{}); break;
+      case WireType::UByte: ok = numbers(std::uint8_t{}); break;
       default:
-        for (std::uint16_t i = 0; i < count && ok; ++i) ok = value(row, r, depth, &items.emplace_back());
+        items->reserve(room);
+        for (std::size_t i = 0; i < count && ok; ++i)
+          ok = value(row, r, depth, i < items->size() ? &(*items)[i] : &items->emplace_back());
+        if (ok && items->size() > count) items->erase(items->begin() + count, items->end());
     }
     if (!ok) return false;
-    place(out, std::move(items));
+    if (items == &fresh) place(out, std::move(fresh));
     return true;
   }
 
@@ -465,42 +548,47 @@ class Decoder {
     return true;
   }
 
-  bool value(const FieldRow& row, Reader& r, int depth, Value* out) {
+  // The types read without a call, most fields: false when the type is
+  // none of them, else whether the value fit.
+  [[gnu::always_inline]] static bool plain(WireType type, Reader& r, Value* out, bool* ok) {
     std::uint8_t b = 0;
     std::uint16_t s = 0;
     std::uint32_t w = 0;
-    switch (row.type) {
+    const char* text = nullptr;
+    switch (type) {
       case WireType::Int:
-        if (!r.u32(&w)) return false;
-        place(out, static_cast<std::int32_t>(w));
+        if ((*ok = r.u32(&w))) place(out, static_cast<std::int32_t>(w));
         return true;
       case WireType::UInt:
-        if (!r.u32(&w)) return false;
-        place(out, w);
+        if ((*ok = r.u32(&w))) place(out, w);
         return true;
       case WireType::Short:
-        if (!r.u16(&s)) return false;
-        place(out, static_cast<std::int16_t>(s));
+        if ((*ok = r.u16(&s))) place(out, static_cast<std::int16_t>(s));
         return true;
       case WireType::UShort:
-        if (!r.u16(&s)) return false;
-        place(out, s);
+        if ((*ok = r.u16(&s))) place(out, s);
         return true;
+      case WireType::UByte:
+        if ((*ok = r.u8(&b))) place(out, b);
+        return true;
+      case WireType::String:
+        if ((*ok = r.u32(&w) && (text = r.skip(w)))) out->setString(std::string_view(text, w));
+        return true;
+      default: return false;
+    }
+  }
+
+  bool value(const FieldRow& row, Reader& r, int depth, Value* out) {
+    bool fit = false;
+    if (plain(row.type, r, out, &fit)) return fit;
+    std::uint8_t b = 0;
+    std::uint32_t w = 0;
+    switch (row.type) {
       case WireType::Byte:
         say(options_, log::Level::Error, kByteUnsupported);
         if (!r.u8(&b)) return false;
         place(out, static_cast<std::int8_t>(b));
         return true;
-      case WireType::UByte:
-        if (!r.u8(&b)) return false;
-        place(out, b);
-        return true;
-      case WireType::String: {
-        const char* text = nullptr;
-        if (!r.u32(&w) || !(text = r.skip(w))) return false;
-        place(out, std::string(text, w));
-        return true;
-      }
       case WireType::Struct: {
         if (!r.u32(&w) || w > r.remaining()) return false;
         Reader sr = r.take(w);
@@ -516,6 +604,7 @@ class Decoder {
         body(sr, depth + 1, out);
         return true;
       }
+      default: break;
     }
     return false;
   }
@@ -523,12 +612,6 @@ class Decoder {
   const Protocol& protocol_;
   const PacketBuffer::Options& options_;
   engine::log::RateLimit& faults_;
-  struct {
-    std::uint32_t id = 0;
-    bool looked = false;
-    std::optional<std::string_view> name;
-    const Descriptor* descriptor = nullptr;
-  } last_;
 };
 
 std::uint32_t le32(const char* p) {
@@ -552,7 +635,7 @@ std::optional<std::string> PacketBuffer::createPacket(std::string_view name, con
 std::optional<std::string> PacketBuffer::makePacket(std::string_view name, const Value::List& values,
                                                     bool writeLength) const {
   Encoder enc(protocol_, options_.maxDepth, name);
-  auto id = protocol_.getCmdId(name);
+  const auto [d, id] = lookupName(protocol_, name);
   if (!id) {
     enc.fail("no id");
     return std::nullopt;
@@ -561,7 +644,6 @@ std::optional<std::string> PacketBuffer::makePacket(std::string_view name, const
   if (values.empty()) {
     enc.u32(*id);
   } else {
-    const Descriptor* d = protocol_.getProtocal(name);
     if (!d) {
       enc.fail("no descriptor");
       return std::nullopt;
@@ -647,7 +729,7 @@ const CutResult& PacketBuffer::cut(std::string_view bytes) {
     if (used == 0) break;
     pos += used;
   }
-  pending_.append(bytes.substr(pos));
+  if (pos < bytes.size()) pending_.append(bytes.substr(pos));
   return cut_;
 }
 
@@ -657,6 +739,17 @@ std::optional<DecodedMessage> PacketBuffer::decode(const FrameSlice& frame) cons
   auto name = dec.body(Reader(frame.body.data(), frame.body.size()), 0, &record);
   if (!name) return std::nullopt;
   return DecodedMessage{std::string(*name), std::move(record)};
+}
+
+bool PacketBuffer::decodeInto(const FrameSlice& frame, DecodedMessage& message) const {
+  Decoder dec(protocol_, options_, faults_);
+  auto name = dec.body(Reader(frame.body.data(), frame.body.size()), 0, &message.msgs);
+  if (!name) {
+    message.id.clear();
+    return false;
+  }
+  if (message.id != *name) message.id.assign(*name);  // mostly the last frame's
+  return true;
 }
 
 ParseResult PacketBuffer::parsePackets(std::string_view bytes) {

@@ -102,6 +102,11 @@ class PacketBuffer {
   [[nodiscard]] const CutResult& cut(std::string_view bytes);
   // Decodes one frame of cut(); nothing when its id names no message.
   std::optional<DecodedMessage> decode(const FrameSlice& frame) const;
+  // The same into a message kept from frame to frame: what it holds from the
+  // last one (text buffers, lists, records of the same layout) is filled
+  // again, so a frame shaped like the last allocates nothing. The result is
+  // that of decode(); false, and an empty record, when decode() gives nothing.
+  bool decodeInto(const FrameSlice& frame, DecodedMessage& message) const;
   // Decodes one relay body; the reassembly buffer is not touched.
   std::vector<DecodedMessage> parseByteStringPackets(std::string_view bytes) const;
   // One body whose length is given instead of read from the bytes.

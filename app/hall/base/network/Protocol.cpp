@@ -1,6 +1,7 @@
 #include "app/hall/base/network/Protocol.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 #include "engine/base/Log.h"
@@ -25,7 +26,7 @@ std::string_view dropLeadingSlash(std::string_view path) {
 }
 }  // namespace
 
-Protocol::Protocol(const engine::FileUtils& files) : files_(files) {}
+Protocol::Protocol(const engine::FileUtils& files) : files_(files) { changed(); }
 
 bool Protocol::loadStartup() {
   if (loadRegistrations(files_) == 0) return true;
@@ -57,7 +58,13 @@ int Protocol::loadRegistrations(const engine::FileUtils& files) {
   return damage_;
 }
 
+void Protocol::changed() {
+  static std::atomic<std::uint64_t> next{0};
+  generation_ = ++next;
+}
+
 void Protocol::clear() {
+  changed();
   protocolPath_ = std::string(kDefaultProtocolPath);
   ids_ = IdTable{};
   loadedIdTables_.clear();
@@ -109,6 +116,7 @@ bool Protocol::moduleExists(std::string_view path) const {
 }
 
 void Protocol::setCmdId(std::string_view name, std::uint32_t id) {
+  changed();
   auto [it, added] = nameToId_.try_emplace(std::string(name), id);
   if (!added) {
     // The name's earlier id no longer leads back to it.
@@ -167,6 +175,7 @@ void Protocol::loadProtocolModule(const engine::Value& module, std::string_view 
         secretFields_.insert(row.name);
         engine::log::noteSecretName(row.name);  // the log file drops records naming it
       }
+    changed();
     descriptors_.emplace(name, std::move(d));
     registrationOrder_.push_back(name);
   }

@@ -78,6 +78,10 @@ class Protocol {
   // Pairs a name with an id in both maps (a later pair replaces an earlier).
   void setCmdId(std::string_view name, std::uint32_t id);
 
+  // Changes whenever a descriptor or a name pairing is added or dropped, and
+  // no two registries ever share one: a lookup cached under it stays true.
+  std::uint64_t generation() const { return generation_; }
+
   const std::string& protocolPath() const { return protocolPath_; }
   void setProtocolPath(std::string path) { protocolPath_ = std::move(path); }
   const IdTable& ids() const { return ids_; }
@@ -111,6 +115,7 @@ class Protocol {
   // A fault that makes the catalogue not whole; logged the first time.
   void damaged(const std::string& text);
   void logOnce(engine::log::Level level, const std::string& text);
+  void changed();
 
   const engine::FileUtils& files() const { return reading_ ? *reading_ : files_; }
 
@@ -126,6 +131,7 @@ class Protocol {
   std::unordered_map<std::uint32_t, std::string> idToName_;
   std::set<std::string, std::less<>> secretFields_;
   int damage_ = 0;
+  std::uint64_t generation_ = 0;
   std::set<std::string, std::less<>> logged_;  // faults logged so far
 };
 

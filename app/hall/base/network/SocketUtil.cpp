@@ -99,8 +99,15 @@ void SocketUtil::onServerData(const SocketTCPEvent& event) {
   const CutResult& cut = dataSvrBuf_.cut(event.data);
   const bool protocolError = cut.protocolError;
   const std::string error = protocolError ? cut.error : std::string();
-  for (const FrameSlice& frame : cut.frames)
-    if (auto m = dataSvrBuf_.decode(frame); m && deps_.sink) deps_.sink(id_, m->id, m->msgs);
+  for (const FrameSlice& frame : cut.frames) {
+    // Decoded into the last frame's message (its storage is reused); taken
+    // out meanwhile, so a handler that makes this connection read again
+    // decodes into a message of its own.
+    DecodedMessage m = std::move(received_);
+    if (dataSvrBuf_.decodeInto(frame, m) && deps_.sink) deps_.sink(id_, m.id, m.msgs);
+    // A large frame's buffers are not worth keeping.
+    received_ = frame.body.size() <= kKeepDecodedBytes ? std::move(m) : DecodedMessage{};
+  }
   if (protocolError && socket_.get() == &event.socket && socket_->isConnected()) socket_->drop(error);
 }
 

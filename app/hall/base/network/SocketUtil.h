@@ -78,6 +78,8 @@ class SocketUtil : public std::enable_shared_from_this<SocketUtil> {
   std::uint16_t port_;
   std::shared_ptr<SocketTCP> socket_;
   PacketBuffer dataSvrBuf_;
+  static constexpr std::size_t kKeepDecodedBytes = 64 * 1024;
+  DecodedMessage received_;  // the last frame's, filled again by the next
   bool state_ = false;
   bool isPassiveness_ = true;
 };
