@@ -127,7 +127,8 @@ void ScrollView::dragBegin(const Touch& touch) {
 void ScrollView::dragMove(const Touch& touch, Widget* sender) {
   if (!tracking_ || touch.id != trackedTouch_ || direction_ == ScrollDirection::None) return;
   if (!dragging_) {
-    Vec2 d = touch.location - dragStart_;
+    // Along the view's own axes, which a turned view (a wheel) has off the screen's.
+    Vec2 d = convertToNodeSpace(touch.location) - convertToNodeSpace(dragStart_);
     float along = direction_ == ScrollDirection::Vertical     ? std::abs(d.y)
                   : direction_ == ScrollDirection::Horizontal ? std::abs(d.x)
                                                               : std::hypot(d.x, d.y);

@@ -96,6 +96,22 @@ TEST_F(ScrollViewTest, PageTurnsOnlyPastTheThreshold) {
   EXPECT_EQ(pages->getInnerContainerPosition().x, -800);
 }
 
+TEST_F(ScrollViewTest, ATurnedPageViewTurnsAlongItsOwnAxis) {
+  auto* pages = ui.find<PageView>("pages");
+  ui.raise("pages");
+  // 400 x 300 stood on its side about its middle: its pages run up the screen.
+  pages->setAnchorPoint({0.5f, 0.5f});
+  pages->setPosition(640, 360);
+  pages->setRotation(90);
+  pages->setUsingCustomScrollThreshold(false);
+  ui.drag({640, 260}, {640, 500});
+  ui.advance(0.5);
+  EXPECT_EQ(pages->getCurrentPageIndex(), 1u);
+  ui.drag({640, 360}, {800, 360});  // across the wheel: nothing
+  ui.advance(0.5);
+  EXPECT_EQ(pages->getCurrentPageIndex(), 1u);
+}
+
 TEST_F(ScrollViewTest, PagedItemsFillColumnsByRowsAndWrapRound) {
   auto* paged = ui.find<PagedItemView>("paged");
   std::vector<PagedItemEvent> got;

@@ -4,6 +4,7 @@
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/login/view/FreezeTipsDialog.h"
 #include "app/hall/login/view/PhoneVerifyDialog.h"
+#include "app/hall/login/view/QuestionVerifyDialog.h"
 #include "app/hall/login/view/ResetAccountDialog.h"
 
 namespace hall {
@@ -20,6 +21,7 @@ void registerProtectionViews(ViewRegistry& registry, AppContext& ctx) {
     if (params.isString()) account = params.asString();
     return ResetAccountDialog::create(*c, account);
   });
+  registerQuestionViews(registry, ctx);
 }
 
 }  // namespace hall
