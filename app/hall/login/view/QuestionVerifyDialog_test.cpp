@@ -291,6 +291,32 @@ TEST_F(QuestionVerifyTest, OpenedByTheSceneBaseUnderItsPath) {
   EXPECT_FALSE(fw().verify().isOpenView());
 }
 
+TEST_F(QuestionVerifyTest, RendersWithEveryNodeItNames) {
+  auto d = open(1, "", "[0]");
+  tapBar(*d, "img_bar_1");
+  auto picker = d->picker();
+  ASSERT_TRUE(picker);
+  for (const char* name : {"show_ver", "q_1", "q_2", "q_3", "q_4", "question_1", "question_2", "question_3",
+                           "question_4", "btn_conf", "btn_close"})
+    EXPECT_TRUE(d->node(name)) << name;
+  for (int i = 1; i <= 4; ++i) {
+    auto* panel = d->node("question_" + std::to_string(i));
+    std::vector<std::string> bars = i == 1 ? std::vector<std::string>{"img_bar_1", "img_bar_2", "img_bar_3"}
+                                           : std::vector<std::string>{"img_bar"};
+    for (const auto& bar : bars) {
+      auto* b = panel->findDescendant(bar);
+      ASSERT_TRUE(b) << i << " " << bar;
+      EXPECT_TRUE(dynamic_cast<engine::Text*>(b->findDescendant("txt_bar"))) << i << " " << bar;
+    }
+  }
+  for (const char* name : {"PageView_1", "PageView_2", "PageView_3", "confirm_btn", "close_btn"})
+    EXPECT_TRUE(picker->node(name)) << name;
+  driver.scene = scene;
+  EXPECT_FALSE(driver.renderPNG("question_verify_picker").empty());
+  EXPECT_FALSE(log.contains("no frame"));
+  EXPECT_FALSE(log.contains("missing"));
+}
+
 TEST_F(QuestionVerifyTest, AnswersNeverReachTheLog) {
   auto d = open(2, "[[1,2],[3,0]]");
   tapBar(*d, "img_bar");
