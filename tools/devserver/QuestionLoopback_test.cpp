@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "app/hall/login/view/QuestionVerifyDialog.h"
+#include "app/hall/login/view/testsupport/QuestionMarks.h"
 #include "app/look/Theme.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/ui/PageView.h"
 #include "tools/devserver/testsupport/ProtectionFlow.h"
 
@@ -57,17 +57,7 @@ class QuestionLoopback : public testing::ProtectionFlow {
     tapNode(d.node("btn_conf"));
     return pumpUntil([&] { return d.questionId() == next && !d.answerInFlight(); });
   }
-  std::vector<std::string_view> marks(QuestionVerifyDialog& d) {
-    std::vector<std::string_view> out;
-    for (int i = 1; i <= 4; ++i) {
-      auto* s = dynamic_cast<engine::Sprite*>(d.node("show_ver")->findDescendant("q_" + std::to_string(i)));
-      std::string_view which = "?";
-      for (auto f : {question::kRight, question::kWrong, question::kNone})
-        if (auto frame = ctx->ui->frames.spriteFrame(f); s && frame && s->getTexture() == frame->texture) which = f;
-      out.push_back(which);
-    }
-    return out;
-  }
+  std::vector<std::string_view> marks(QuestionVerifyDialog& d) { return testing::questionMarks(*ctx->ui, d); }
 };
 
 using question::kNone;

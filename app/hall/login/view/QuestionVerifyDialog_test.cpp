@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/hall/base/ui/UiFramework.h"
+#include "app/hall/login/view/testsupport/QuestionMarks.h"
 #include "app/look/Theme.h"
 #include "app/testsupport/AppUiFixture.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/Text.h"
 
@@ -74,17 +74,7 @@ class QuestionVerifyTest : public testing::AppUiTest {
                                                                 {"m_strQuestPar", par}}));
     driver.advance(0.05);
   }
-  std::vector<std::string_view> marks(QuestionVerifyDialog& d) {
-    std::vector<std::string_view> out;
-    for (int i = 1; i <= 4; ++i) {
-      auto* s = dynamic_cast<engine::Sprite*>(d.node("show_ver")->findDescendant("q_" + std::to_string(i)));
-      std::string_view which = "?";
-      for (auto f : {question::kRight, question::kWrong, question::kNone})
-        if (s && s->getTexture() == ctx->ui->frames.spriteFrame(f)->texture) which = f;
-      out.push_back(which);
-    }
-    return out;
-  }
+  std::vector<std::string_view> marks(QuestionVerifyDialog& d) { return testing::questionMarks(*ctx->ui, d); }
   bool visible(QuestionVerifyDialog& d, int panel) { return d.node("question_" + std::to_string(panel))->isVisible(); }
 };
 
