@@ -13,6 +13,7 @@
 #include "app/assetmgr/main/view/UpdateScene.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/login/view/LoginScene.h"
+#include "app/newHall/message/UserCenterController.h"
 #include "app/testsupport/StartupPackage.h"
 #include "engine/audio/SilentAudio.h"
 #include "engine/base/Clock.h"
@@ -195,6 +196,7 @@ TEST_F(AppEntryTest, AHeadlessStartCreatesEveryBuiltService) {
       {"smsCoolTimeList", ctx->smsCoolTimeList != nullptr},
       {"wechatAuthorize", ctx->wechatAuthorize != nullptr},
       {"aliYun", ctx->aliYun != nullptr},
+      {"g_UserCenterController", ctx->globals.g_UserCenterController != nullptr},
   };
   std::vector<std::string> missing;
   for (const auto& [name, made] : services)
@@ -222,12 +224,16 @@ TEST_F(AppEntryTest, WechatAndMaintenanceEntryPointsReachTheRunningClient) {
     statuses.push_back(a.empty() ? "none" : a.at(0).dump());
   });
   ToolKit::checkServerStatus(*ctx, 0);
-  std::optional<int> bound;
+  // The binding goes through the user centre the login controller made; a
+  // desktop has no WeChat, so the authorisation fails with its toast.
+  ASSERT_TRUE(ctx->globals.g_UserCenterController);
+  std::optional<int> bound, again;
   ToolKit::bindingWx(*ctx, [&](int result) { bound = result; });
-  EXPECT_FALSE(bound);  // never inside the call
-  clock.advance(0.1);
-  clock.advance(0.1);
   EXPECT_EQ(bound, 2);
+  ToolKit::bindingWx(*ctx, [&](int result) { again = result; });
+  clock.advance(0.1);
+  EXPECT_TRUE(log.contains("TOAST\t您的手机没有安装微信，请下载安装后重试！"));
+  EXPECT_FALSE(again) << "a second binding inside the cool-down authorises nothing";
   EXPECT_EQ(statuses, (std::vector<std::string>{"null"}));  // this build has no maintenance endpoint
 
   ctx->loginController.reset();

@@ -5,6 +5,8 @@
 #   res/ui/skins.atlas.json    every skin as a frame, with the cap insets a
 #                              source declares in data-cap-insets="l r t b"
 #   res/ui/<name>.atlas.json   for a strip declaring data-frames="N": N equal frames
+#   res/ui/<name>.plist        the same for a strip that also declares
+#                              data-sheet="plist": a sheet the preload lists name
 #   res/ui/skins.manifest.json content hashes of each source and its outputs;
 #                              a test compares them (git does not keep file times)
 set -euo pipefail
@@ -35,10 +37,11 @@ for svg in "$src"/*.svg; do
       entries+=("$(printf '    "%s_%02d.png": {"x": %d, "y": 0, "w": %d, "h": %d}' "$name" "$i" $((i * fw)) "$fw" "$h")")
     done
     atlas="$out/$name.atlas.json"
+    [ "$(attr "$svg" data-sheet)" = plist ] && atlas="$out/$name.plist"
     { printf '{\n  "image": "%s.png",\n  "frames": {\n' "$name"
       (IFS=$'\n'; echo "${entries[*]}" | sed '$!s/$/,/')
       printf '  }\n}\n'; } >"$atlas"
-    outputs="$outputs, \"res/ui/$name.atlas.json\": \"$(hash "$atlas")\""
+    outputs="$outputs, \"res/ui/$(basename "$atlas")\": \"$(hash "$atlas")\""
   else
     insets="$(attr "$svg" data-cap-insets)"
     entry="$(printf '    "%s.png": {"image": "%s.png", "x": 0, "y": 0, "w": %d, "h": %d' "$name" "$name" "$w" "$h")"

@@ -9,6 +9,7 @@
 
 #include "engine/nodes/TextInput.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/ArmatureDataCache.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/text/FontCache.h"
@@ -30,6 +31,7 @@ class UiContext {
       : files(fileUtils),
         textures(fileUtils),
         frames(textures, fileUtils),
+        armatures(fileUtils),
         fontResolver(&fileUtils, std::move(fontOverride)),
         fonts(fontResolver) {}
   UiContext(const UiContext&) = delete;
@@ -38,6 +40,7 @@ class UiContext {
   const FileUtils& files;
   TextureCache textures;
   SpriteFrameCache frames;
+  ArmatureDataCache armatures;
   FontResolver fontResolver;
   FontCache fonts;
   TextInput textInput;

@@ -8,6 +8,8 @@ bool ResourcePreloader::load(const PreloadItem& item) {
       return textures_.addImage(item.name) != nullptr;
     case PreloadItem::Kind::Atlas:
       return frames_.addSpriteFramesWithFile(item.name);
+    case PreloadItem::Kind::Armature:
+      return armatures_ && armatures_->addArmatureFileInfo(item.name);
   }
   return false;
 }

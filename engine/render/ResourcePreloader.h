@@ -8,16 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/ArmatureDataCache.h"
 #include "engine/render/SpriteFrameCache.h"
 
 namespace engine {
 
 struct PreloadItem {
-  enum class Kind { Image, Atlas };
+  enum class Kind { Image, Atlas, Armature };
   Kind kind = Kind::Image;
   std::string name;
   static PreloadItem image(std::string n) { return {Kind::Image, std::move(n)}; }
   static PreloadItem atlas(std::string n) { return {Kind::Atlas, std::move(n)}; }
+  static PreloadItem armature(std::string n) { return {Kind::Armature, std::move(n)}; }
 };
 
 // done counts the items handled so far (1 after the first), ok tells
@@ -26,7 +28,9 @@ using PreloadProgress = std::function<void(std::size_t done, std::size_t total, 
 
 class ResourcePreloader {
  public:
-  ResourcePreloader(TextureCache& textures, SpriteFrameCache& frames) : textures_(textures), frames_(frames) {}
+  // Without an armature cache, armature items fail (and are still counted).
+  ResourcePreloader(TextureCache& textures, SpriteFrameCache& frames, ArmatureDataCache* armatures = nullptr)
+      : textures_(textures), frames_(frames), armatures_(armatures) {}
 
   // Loads everything now; returns how many items failed.
   std::size_t loadAll(const std::vector<PreloadItem>& items, const PreloadProgress& progress = {});
@@ -42,6 +46,7 @@ class ResourcePreloader {
   bool load(const PreloadItem& item);
   TextureCache& textures_;
   SpriteFrameCache& frames_;
+  ArmatureDataCache* armatures_;
   std::vector<PreloadItem> items_;
   std::size_t next_ = 0;
   PreloadProgress progress_;

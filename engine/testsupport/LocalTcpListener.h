@@ -6,14 +6,18 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <arpa/inet.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace engine::testing {
@@ -54,6 +58,27 @@ class TcpPeer {
     if (::poll(&p, 1, timeoutMs) <= 0) return false;
     char c;
     return ::recv(fd_, &c, 1, MSG_DONTWAIT) == 0;
+  }
+  // Whether the other side's kernel has taken everything sent so far (and
+  // the end of the stream, after finish) within timeoutMs: what this side
+  // sent is then there for the client's next read.
+  bool delivered(int timeoutMs = 2000) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      int unacked = 0;
+      if (::ioctl(fd_, SIOCOUTQ, &unacked) != 0) return false;
+      if (unacked == 0) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::yield();
+    }
+  }
+  // An orderly end that the client can read at once: the stream is ended,
+  // delivered, then the socket closed. False when the end was not taken.
+  bool finish(int timeoutMs = 2000) {
+    ::shutdown(fd_, SHUT_WR);
+    bool ok = delivered(timeoutMs);
+    close();
+    return ok;
   }
   // Closes with a reset instead of an orderly end.
   void reset() {

@@ -36,6 +36,7 @@ class CloudKeyLoopback : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(server.start()) << server.error();
+    net.settle = server.settler();
     CloudKeys::install(server.hall());
     bridge.answerValue(host::android::AliYunClient, host::method::updateOSS, Value());
     store = std::make_unique<AliYunUtil>(AliYunUtil::Deps{

@@ -36,6 +36,7 @@ class ConnectManagerTest : public ::testing::Test {
                        [this](std::string_view, const MsgArgs& a) { reconnects.push_back(a.at(0).asString()); });
     bus.addMsgCallBack(owner, MSG_SEND2GAME_FAIL, [this](std::string_view, const MsgArgs& a) { gameFails.push_back(a); });
     EXPECT_TRUE(server.start()) << server.error();
+    net.settle = server.settler();
   }
   bool saw(const std::string& event) const {
     return std::find(socketEvents.begin(), socketEvents.end(), event) != socketEvents.end();

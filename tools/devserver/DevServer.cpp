@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <linux/sockios.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,6 +48,10 @@ struct DevServer::Connection {
   std::string inbox;
   std::unique_ptr<hall::PacketBuffer> codec;
   std::map<std::pair<double, std::uint64_t>, Output> outbox;
+  // Due bytes the client's kernel has no room for yet, written as it reads;
+  // the server thread never blocks on a slow client while it holds the lock.
+  std::string pending;
+  bool closeAfterPending = false;
   bool closed = false;
 };
 
@@ -64,19 +70,16 @@ std::uint32_t le32(const char* p) {
   return std::uint32_t(u[0]) | std::uint32_t(u[1]) << 8 | std::uint32_t(u[2]) << 16 | std::uint32_t(u[3]) << 24;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
+// Writes what the socket takes now; false when the connection failed.
+bool writeSome(int fd, std::string& bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
+      bytes.erase(0, static_cast<std::size_t>(n));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, 1000) > 0) continue;
-    }
-    return false;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   }
   return true;
 }
@@ -392,7 +395,7 @@ void DevServer::loop() {
     std::vector<Connection*> order;
     double next = now() + 0.2;
     for (auto& [n, c] : connections_) {
-      fds.push_back({c->fd, POLLIN, 0});
+      fds.push_back({c->fd, static_cast<short>(c->pending.empty() ? POLLIN : POLLIN | POLLOUT), 0});
       order.push_back(c.get());
       if (!c->outbox.empty()) next = std::min(next, c->outbox.begin()->first.first);
     }
@@ -407,18 +410,48 @@ void DevServer::loop() {
     }
     for (std::size_t i = 0; i < endpoints_.size(); ++i)
       if (fds[1 + i].revents & POLLIN) acceptOn(*endpoints_[i]);
-    for (std::size_t i = 0; i < order.size(); ++i)
-      if (fds[1 + endpoints_.size() + i].revents & (POLLIN | POLLHUP | POLLERR)) readFrom(*order[i]);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const short revents = fds[1 + endpoints_.size() + i].revents;
+      if (revents & POLLOUT) writePending(*order[i]);
+      if (revents & (POLLIN | POLLHUP | POLLERR)) readFrom(*order[i]);
+    }
     flushDue(now());
     for (auto it = connections_.begin(); it != connections_.end();) {
       if (it->second->closed) {
         it = connections_.erase(it);
-        changed_.notify_all();
       } else {
         ++it;
       }
     }
+    changed_.notify_all();  // waitIdle checks again after every round
   }
+}
+
+bool DevServer::idleLocked() const {
+  std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}};
+  for (const auto& e : endpoints_) fds.push_back({e->listenFd_, POLLIN, 0});
+  for (const auto& [n, c] : connections_) {
+    if (c->closed || !c->outbox.empty()) return false;
+    // The kernel may hold written bytes back for a moment (autocorking):
+    // they are on their way only once they have left this socket.
+    int unsent = 0;
+    if (::ioctl(c->fd, SIOCOUTQNSD, &unsent) == 0 && unsent > 0) return false;
+    // Pending bytes wait for the client to read, unless it already made room.
+    fds.push_back({c->fd, static_cast<short>(c->pending.empty() ? POLLIN : POLLIN | POLLOUT), 0});
+  }
+  return ::poll(fds.data(), fds.size(), 0) == 0;
+}
+
+bool DevServer::waitIdle(int timeoutMs) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::unique_lock lock(mutex_);
+  // Every round of the loop notifies; the slices catch what the kernel does
+  // on its own (bytes leaving a socket).
+  while (running_ && !idleLocked()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    changed_.wait_for(lock, std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 void DevServer::acceptOn(Endpoint& endpoint) {
@@ -568,15 +601,17 @@ void DevServer::queue(Connection& c, double due, Output output) {
 
 void DevServer::flushDue(double t) {
   for (auto& [n, c] : connections_) {
-    while (!c->closed && !c->outbox.empty() && c->outbox.begin()->first.first <= t) {
+    while (!c->closed && !c->closeAfterPending && !c->outbox.empty() && c->outbox.begin()->first.first <= t) {
       Output out = std::move(c->outbox.begin()->second);
       c->outbox.erase(c->outbox.begin());
       switch (out.kind) {
         case Output::Kind::Bytes:
-          if (!out.bytes.empty() && !writeAll(c->fd, out.bytes)) closeConnection(*c);
+          c->pending += out.bytes;
+          writePending(*c);
           break;
         case Output::Kind::Close:
-          closeConnection(*c);
+          c->closeAfterPending = true;
+          writePending(*c);
           break;
         case Output::Kind::Silent:
           c->endpoint->silent_ = true;
@@ -586,6 +621,15 @@ void DevServer::flushDue(double t) {
   }
 }
 
+void DevServer::writePending(Connection& c) {
+  if (c.closed) return;
+  if (!writeSome(c.fd, c.pending)) {
+    closeConnection(c);
+    return;
+  }
+  if (c.pending.empty() && c.closeAfterPending) closeConnection(c);
+}
+
 void DevServer::closeConnection(Connection& c) {
   if (c.closed) return;
   say(std::string(roleName(c.endpoint->role_)) + " closes connection " + std::to_string(c.number));
@@ -593,6 +637,7 @@ void DevServer::closeConnection(Connection& c) {
   c.fd = -1;
   c.closed = true;
   c.outbox.clear();
+  c.pending.clear();
 }
 
 }  // namespace devserver

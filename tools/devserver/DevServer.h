@@ -168,6 +168,16 @@ class DevServer {
   Endpoint& game() { return *endpoints_[2]; }
   const hall::Protocol& protocol() const { return protocol_; }
 
+  // Waits until the server has read everything the kernel holds for it,
+  // taken every pending connection and written every queued answer (delays
+  // and pieces included), so what it will send is on its way; false when
+  // that takes longer than timeoutMs.
+  bool waitIdle(int timeoutMs = 5000) const;
+  // waitIdle as a socket test's wait between ticks.
+  std::function<void()> settler() const {
+    return [this] { (void)waitIdle(); };
+  }
+
   // The frame of a message from fields by name; "" when it cannot be encoded.
   std::string frame(std::string_view name, const engine::Value& fields) const;
   // The same as a relay body (no length word), and relay bodies decoded.
@@ -194,6 +204,9 @@ class DevServer {
   void queue(Connection& c, double due, Output output);
   void flushDue(double now);
   void closeConnection(Connection& c);
+  void writePending(Connection& c);
+  // The caller holds the lock.
+  bool idleLocked() const;
   double now() const;
   void say(const std::string& line) const;
   std::string sceneFrame(const Received& request, std::string_view name, const engine::Value& fields,

@@ -22,7 +22,10 @@ using engine::Value;
 // A client on the test's thread, as the program would use it.
 class DevServerTest : public ::testing::Test {
  protected:
-  DevServerTest() { EXPECT_TRUE(server.start()) << server.error(); }
+  DevServerTest() {
+    EXPECT_TRUE(server.start()) << server.error();
+    net.settle = server.settler();
+  }
   void connect(std::int64_t game = 0) {
     if (game) {
       ASSERT_TRUE(manager.connect2GameServer(game, "127.0.0.1", server.game().port()));
@@ -62,7 +65,7 @@ TEST_F(DevServerTest, ReplyThenSilenceLeavesLaterRequestsUnanswered) {
   ASSERT_TRUE(pumpFor(1));
   manager.send2Server("LOBBY_SERVER", "CS_C2H_PingReq");
   ASSERT_TRUE(server.hall().waitFor("CS_C2H_PingReq", 2000, 1));
-  net.settle();
+  ASSERT_TRUE(server.waitIdle());  // anything it would answer is on its way
   net.tick(5);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].second["m_nTimestamp"].asInt(), 1);

@@ -118,6 +118,8 @@ class LoginWorld {
   Answer onPhoneAccount(const Received& r);
   Answer onNameAccount(const Received& r);
   Answer onBecomeRegular(const Received& r);
+  Answer onBindPhone(const Received& r);
+  Answer onBindWechat(const Received& r);
   Answer onFindPassword1(const Received& r);
   Answer onFindPassword2(const Received& r);
   Answer onRelay(const Received& r);
@@ -125,6 +127,8 @@ class LoginWorld {
   // Under the lock: the account by id, external accounts included.
   std::optional<Account> findById(std::int64_t id) const;
   Account* byPhone(const std::string& phone);
+  // Under the lock: the own account logged in on that hall connection.
+  Account* sessionAccount(int connection);
   void rekey(Account& a, std::string newName, const std::string& password);
   engine::Value loginAnswer(std::int64_t result, std::int64_t id) const;
   void store(const Account& a);

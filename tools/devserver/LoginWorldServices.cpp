@@ -1,6 +1,7 @@
 // The hall's player data and the account services of the login world: SMS
 // codes on both servers, phone and name accounts, a guest made regular,
-// the two find-password steps and the application token of the relay.
+// the two find-password steps, the user centre's phone and WeChat bindings
+// and the application token of the relay.
 #include "tools/devserver/LoginWorld.h"
 
 #include "app/hall/main/control/GameDataController.h"
@@ -13,7 +14,7 @@ using engine::Value;
 constexpr std::int64_t kTokenService = 1;
 // Result codes of the account services.
 constexpr std::int64_t kOk = 0, kRefused = -1, kPhoneTaken = -202, kNameTaken = -201, kBadCode = -203,
-                       kUnknownPhone = -204;
+                       kUnknownPhone = -204, kWechatBoundElsewhere = -326;
 
 Answer one(std::string name, Value fields) { return Answer{{{std::move(name), std::move(fields)}}}; }
 
@@ -30,6 +31,16 @@ void LoginWorld::installServices() {
   login.on("CS_C2L_FindPassword_1_Req").answer([this](const Received& r) { return onFindPassword1(r); });
   login.on("CS_C2L_FindPassword_2_Req").answer([this](const Received& r) { return onFindPassword2(r); });
   hall.on("CS_C2H_TransMsg_Req").answer([this](const Received& r) { return onRelay(r); });
+  hall.on("CS_C2H_BindPhoneNumReq").answer([this](const Received& r) { return onBindPhone(r); });
+  hall.on("CS_C2H_BindThirdPartyAcc_Req").answer([this](const Received& r) { return onBindWechat(r); });
+}
+
+LoginWorld::Account* LoginWorld::sessionAccount(int connection) {
+  auto session = hallSessions_.find(connection);
+  if (session == hallSessions_.end()) return nullptr;
+  for (auto& [name, acc] : accounts_)
+    if (acc.id == session->second) return &acc;
+  return nullptr;
 }
 
 std::optional<LoginWorld::Account> LoginWorld::findById(std::int64_t id) const {
@@ -144,11 +155,7 @@ Answer LoginWorld::onBecomeRegular(const Received& r) {
     return one("CS_H2C_BecomeRegularAccountAck", Value::record({{"m_nRetCode", code}}));
   };
   std::lock_guard lock(mutex_);
-  auto session = hallSessions_.find(r.connection);
-  if (session == hallSessions_.end()) return answer(kRefused);
-  Account* a = nullptr;
-  for (auto& [name, acc] : accounts_)
-    if (acc.id == session->second) a = &acc;
+  Account* a = sessionAccount(r.connection);
   std::string key = r.msgs.getString("m_strKEY");
   if (!a || key.empty()) return answer(kRefused);
   std::string newName;
@@ -165,6 +172,40 @@ Answer LoginWorld::onBecomeRegular(const Received& r) {
   if (r.msgs.getInt("m_nAccountType") == 2) a->phone = newName;
   rekey(*a, newName, key);
   return answer(kOk);
+}
+
+Answer LoginWorld::onBindPhone(const Received& r) {
+  auto answer = [](std::int64_t code) { return one("CS_H2C_BindPhoneNumAck", Value::record({{"m_nRetCode", code}})); };
+  std::lock_guard lock(mutex_);
+  Account* a = sessionAccount(r.connection);
+  std::string phone = r.msgs.getString("m_strPhoneNumber");
+  if (!a || phone.empty()) return answer(kRefused);
+  if (r.msgs.getString("m_strVerifyCode") != kDevSmsCode) return answer(kBadCode);
+  if (Account* owner = byPhone(phone); owner && owner != a) return answer(kPhoneTaken);
+  a->phone = phone;
+  a->regular = true;
+  save();
+  return answer(kOk);
+}
+
+// The openid becomes a WeChat login of the session's account: the answer's
+// token is what that login presents next time.
+Answer LoginWorld::onBindWechat(const Received& r) {
+  auto answer = [](std::int64_t code, std::string token = {}) {
+    return one("CS_H2C_BindThirdPartyAcc_Ack",
+               Value::record({{"m_nResult", code}, {"m_strToken", std::move(token)}, {"m_strAvatarURL", ""}}));
+  };
+  std::lock_guard lock(mutex_);
+  Account* a = sessionAccount(r.connection);
+  std::string openid = r.msgs.getString("m_strThirdAccount");
+  if (!a || openid.empty() || r.msgs.getString("m_strToken").empty()) return answer(kRefused);
+  if (auto it = externals_.find(openid); it != externals_.end() && it->second.id != a->id)
+    return answer(kWechatBoundElsewhere);
+  std::string token = randomHex(16);
+  externals_[openid] = External{token, a->name, a->id};
+  a->regular = true;
+  save();
+  return answer(kOk, token);
 }
 
 Answer LoginWorld::onFindPassword1(const Received& r) {

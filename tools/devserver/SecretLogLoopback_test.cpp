@@ -94,6 +94,7 @@ TEST(SecretLogLoopback, NoSecretValueReachesConsoleOrFile) {
   MsgEvent bus;
   devserver::DevServer server(protocol);
   ASSERT_TRUE(server.start()) << server.error();
+  net.settle = server.settler();
   ConnectManager manager(net.env, protocol, bus);
   MessagePrinter printer(protocol);
   std::vector<std::string> received;

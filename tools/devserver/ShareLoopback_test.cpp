@@ -43,6 +43,7 @@ class ShareLoopback : public ::testing::Test {
     files.setSearchPaths({std::string(HALL_PACKAGE_DIR) + "/res/"});
     design = std::make_unique<ConfigUtil>(files, open, 102);
     ASSERT_TRUE(server.start()) << server.error();
+    net.settle = server.settler();
     world = std::make_unique<devserver::ShareWorld>(server);
     share = std::make_unique<ZxrShareUtil>(
         ZxrShareUtil::Deps{

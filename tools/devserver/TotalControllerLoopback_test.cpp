@@ -54,6 +54,7 @@ TEST(TotalControllerLoopback, HeartbeatAnsweredThenSilenceEndsInFail) {
 
   devserver::DevServer server(catalogue.protocol());
   ASSERT_TRUE(server.start()) << server.error();
+  net.settle = server.settler();
   server.hall().on("CS_C2H_LoginReq").reply("CS_H2C_LoginAck", Value::record({{"m_nResult", 0}}));
 
   ConnectManager manager(net.env, catalogue.protocol(), bus);
@@ -109,6 +110,7 @@ TEST(TotalControllerLoopback, DeeplyNestedWebGmPushIsRefusedAndTheHallStays) {
 
   devserver::DevServer server(catalogue.protocol());
   ASSERT_TRUE(server.start()) << server.error();
+  net.settle = server.settler();
   server.hall().on("CS_C2H_LoginReq").reply("CS_H2C_LoginAck", Value::record({{"m_nResult", 0}}));
 
   ConnectManager manager(net.env, catalogue.protocol(), bus);

@@ -258,10 +258,13 @@ void Player::applyBindPhoneAck(const Value& ack) {
   if (ack.getInt("m_nRetCode", -1) == 0) setIsRegularAccount(1);
 }
 
-void Player::applyBindThirdPartyAck(const Value& ack, std::int64_t loginType, std::string_view openid) {
+void Player::applyBindThirdPartyAck(const Value& ack, std::optional<std::int64_t> loginType, std::string_view openid) {
   if (ack.getInt("m_nResult", -1) != 0) return;
   setIsRegularAccount(1);
-  setBindThirdAccList(Value::list({Value::record({{"type", loginType}, {"thirdAcc", openid}})}).dump());
+  Value binding = Value::record();
+  if (loginType) binding["type"] = *loginType;
+  binding["thirdAcc"] = openid;
+  setBindThirdAccList(Value::list({std::move(binding)}).dump());
 }
 
 }  // namespace hall

@@ -138,9 +138,11 @@ class Player {
   }
 
   // User-centre replies: a bound phone makes the account regular; a bound
-  // WeChat account also records the binding as a one-element JSON list.
+  // WeChat account also records the binding as a one-element JSON list
+  // (without "type" when the channel has no external login type).
   void applyBindPhoneAck(const engine::Value& ack);
-  void applyBindThirdPartyAck(const engine::Value& ack, std::int64_t loginType, std::string_view openid);
+  void applyBindThirdPartyAck(const engine::Value& ack, std::optional<std::int64_t> loginType,
+                              std::string_view openid);
 
  private:
   BaseInfo info_;

@@ -1,5 +1,6 @@
 #include "app/newHall/message/GlobalControllers.h"
 
+#include "app/newHall/message/UserCenterController.h"
 #include "engine/base/Log.h"
 
 namespace hall {
@@ -32,12 +33,12 @@ StandInController::StandInController(std::string slot) : slot_(std::move(slot)) 
   engine::log::print("global controller", slot_, "is a stand-in in this build");
 }
 
-void GlobalControllers::createMissing() {
+void GlobalControllers::createMissing(AppContext& ctx) {
   if (!GlobalBulletinController) GlobalBulletinController = std::make_shared<StandInBulletins>();
   if (!GlobalRankController) GlobalRankController = std::make_shared<StandInRanks>();
   if (!GlobalVerifyController) GlobalVerifyController = std::make_shared<FreezeVerifyController>();
   fill(GlobalBankController, "GlobalBankController");
-  fill(g_UserCenterController, "g_UserCenterController");
+  if (!g_UserCenterController) g_UserCenterController = std::make_shared<UserCenterController>(ctx);
   fill(GlobalRebateController, "GlobalRebateController");
   fill(g_ClipboardTextController, "g_ClipboardTextController");
   fill(g_ShareQRcodeController, "g_ShareQRcodeController");

@@ -17,6 +17,7 @@ namespace hall {
 
 struct AppContext;
 class PlayerDataController;
+class UserCenterController;
 
 // What the login asks of the bulletin controller: its rolling notices,
 // emptied in place at a hall close.
@@ -49,7 +50,7 @@ struct GlobalControllers {
   std::shared_ptr<RankController> GlobalRankController;
   std::shared_ptr<FreezeVerifyController> GlobalVerifyController;
   std::shared_ptr<StandInController> GlobalBankController;
-  std::shared_ptr<StandInController> g_UserCenterController;
+  std::shared_ptr<UserCenterController> g_UserCenterController;
   std::shared_ptr<StandInController> GlobalRebateController;
   std::shared_ptr<StandInController> g_ClipboardTextController;
   std::shared_ptr<StandInController> g_ShareQRcodeController;
@@ -58,7 +59,7 @@ struct GlobalControllers {
   std::shared_ptr<PlayerDataController> GlobalPlayerDataController;
 
   // Fills every empty slot of the nine, in the login's order.
-  void createMissing();
+  void createMissing(AppContext& ctx);
   std::size_t filled() const;
 };
 

@@ -71,7 +71,7 @@ void LoginController::myInit() {
     ctx_.globals.GlobalVerifyController = std::make_shared<FreezeVerifyController>(*ctx_.network, ctx_.bus);
   // The scene base opens the protection dialogs under this controller's flag.
   if (ctx_.uiFramework) ctx_.uiFramework->setVerify(ctx_.globals.GlobalVerifyController);
-  ctx_.globals.createMissing();
+  ctx_.globals.createMissing(ctx_);
   // No player record before the first login in this build: account id 0.
   const std::int64_t id = 0;
   ctx_.globals.GlobalRankController->reqTdRankList(engine::Value::list({0, 1, 1}), id);

@@ -68,7 +68,8 @@ class LoginFixture : public ::testing::Test {
   // A client process: a context over the writable folder, a controller.
   void openClient(const std::string& channel = kOfficial) {
     closeClient();
-    ctx = std::make_unique<AppContext>(engine::FileUtils(HALL_PACKAGE_DIR, dir / "writable/"));
+    ctx = makeBridge ? std::make_unique<AppContext>(engine::FileUtils(HALL_PACKAGE_DIR, dir / "writable/"), makeBridge())
+                     : std::make_unique<AppContext>(engine::FileUtils(HALL_PACKAGE_DIR, dir / "writable/"));
     ctx->files.setSearchPaths({dir / "settings/", std::string(HALL_PACKAGE_DIR) + "/res/"});
     ctx->director = &director;
     ctx->conf.CHANNEL_ID = channel;
@@ -132,6 +133,9 @@ class LoginFixture : public ::testing::Test {
     };
     ctl().login();
   }
+
+  // The phone of the next client; none: the desktop's.
+  std::function<std::unique_ptr<native::NativeBridge>()> makeBridge;
 
   engine::log::Capture log;
   engine::testing::TempDir dir;

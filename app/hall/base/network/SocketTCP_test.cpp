@@ -87,7 +87,7 @@ TEST_F(SocketTCPTest, PeerCloseDeliversLastBytesThenCloseAndClosed) {
   auto s = make(server.port());
   TcpPeer peer = connectTo(*s, server);
   peer.sendAll("bye");
-  peer.close();
+  ASSERT_TRUE(peer.finish());
   ASSERT_TRUE(net.pumpUntil([&] { return saw(CLOSED); }));
   EXPECT_EQ(events, (Events{CONNECTED, "DATA bye", CLOSE, CLOSED}));
   EXPECT_FALSE(s->isConnected());
@@ -130,7 +130,7 @@ TEST_F(SocketTCPTest, BytesOfTwoSegmentsBetweenPollsArriveInOnePoll) {
   events.clear();
   peer.sendAll("ab");
   peer.sendAll("cd");
-  net.settle();
+  ASSERT_TRUE(peer.delivered());
   net.tick();
   EXPECT_EQ(events, (Events{"DATA abcd"}));
 }
@@ -141,9 +141,8 @@ TEST_F(SocketTCPTest, ListenerClosingDuringDataEndsTheRun) {
   s->addEventListener(SocketTCP::EVENT_DATA, [&](const SocketTCPEvent&) { s->close(); });
   TcpPeer peer = connectTo(*s, server);
   peer.sendAll("x");
-  peer.close();
-  net.settle();
-  ASSERT_TRUE(net.pumpUntil([&] { return saw(CLOSE); }));
+  ASSERT_TRUE(peer.finish());  // the end is there too when the data is read
+  net.tick();
   net.tick(40);
   EXPECT_EQ(events, (Events{CONNECTED, "DATA x", CLOSE}));
 }

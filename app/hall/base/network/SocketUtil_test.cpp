@@ -76,7 +76,7 @@ TEST_F(SocketUtilTest, TwoFramesInOnePollAreTwoMessagesInOrder) {
   make(server.port());
   TcpPeer peer = connect(server);
   peer.sendAll(frame("CS_H2C_PingAck", {1}) + frame("CS_H2C_PingAck", {2}));
-  net.settle();
+  ASSERT_TRUE(peer.delivered());
   net.tick();
   ASSERT_EQ(messages, (Events{"LOBBY_SERVER CS_H2C_PingAck", "LOBBY_SERVER CS_H2C_PingAck"}));
   EXPECT_EQ(records[0]["m_nTimestamp"].asInt(), 1);
@@ -92,7 +92,7 @@ TEST_F(SocketUtilTest, OneFrameOverThreePollsIsDeliveredWholeOnce) {
   for (auto [from, to] : {std::pair<std::size_t, std::size_t>{0, 2}, {2, 9}, {9, f.size()}}) {
     EXPECT_TRUE(messages.empty());
     peer.sendAll(f.substr(from, to - from));
-    net.settle();
+    ASSERT_TRUE(peer.delivered());
     net.tick();
   }
   ASSERT_EQ(messages, (Events{"LOBBY_SERVER CS_H2C_PingAck"}));
@@ -104,14 +104,15 @@ TEST_F(SocketUtilTest, HalfAFrameOfTheLastConnectionIsGoneAfterConnected) {
   make(server.port());
   TcpPeer first = connect(server);
   first.sendAll(frame("CS_H2C_PingAck", {1}).substr(0, 10));
-  net.settle();
+  ASSERT_TRUE(first.delivered());
   net.tick();
-  first.close();
+  ASSERT_TRUE(first.finish());
   ASSERT_TRUE(net.pumpUntil([&] { return !wrapper->getState(); }));
   wrapper->reconnect();
   TcpPeer second = server.accept();
   ASSERT_TRUE(net.pumpUntil([&] { return wrapper->getState(); }));
   second.sendAll(frame("CS_H2C_PingAck", {2}));
+  ASSERT_TRUE(second.delivered());
   ASSERT_TRUE(net.pumpUntil([&] { return !messages.empty(); }));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(records[0]["m_nTimestamp"].asInt(), 2);
@@ -123,6 +124,7 @@ TEST_F(SocketUtilTest, ImpossibleFrameLengthDropsTheConnectionAsLost) {
   TcpPeer peer = connect(server);
   broadcasts.clear();
   peer.sendAll(frame("CS_H2C_PingAck", {5}) + std::string("\x02\x00\x00\x00", 4));
+  ASSERT_TRUE(peer.delivered());
   ASSERT_TRUE(net.pumpUntil([&] { return !wrapper->getState(); }));
   // What came before the bad length is still delivered.
   EXPECT_EQ(messages, (Events{"LOBBY_SERVER CS_H2C_PingAck"}));
@@ -135,7 +137,7 @@ TEST_F(SocketUtilTest, OwnCloseIsNotPassiveAndPeerCloseIs) {
   LocalTcpListener server;
   make(server.port());
   TcpPeer peer = connect(server);
-  peer.close();
+  ASSERT_TRUE(peer.finish());
   ASSERT_TRUE(net.pumpUntil([&] { return !wrapper->getState(); }));
   EXPECT_EQ(passiveAtEvent.back(), true);
 

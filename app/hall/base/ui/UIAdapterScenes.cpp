@@ -95,9 +95,10 @@ void UIAdapter::reloadAllResources() {
         if (!ui) return;
         ui->frames.removeSpriteFrames();
         ui->textures.removeAllTextures();
+        ui->armatures.removeAll();
         auto list = ResourceList::load(ui->files, kPreloadResConfig);
         if (!list) return;
-        CCAsyncData loader({ui->textures, ui->frames, nullptr, fw_.director().scheduler()});
+        CCAsyncData loader({ui->textures, ui->frames, nullptr, fw_.director().scheduler(), &ui->armatures});
         loader.blockLoadResources(*list);
       },
       kReloadDelay);

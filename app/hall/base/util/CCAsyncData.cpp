@@ -36,7 +36,8 @@ std::optional<ResourceList> ResourceList::load(const engine::FileUtils& files, s
   return fromValue(*value);
 }
 
-CCAsyncData::CCAsyncData(ResourceCaches caches) : caches_(caches), preloader_(caches.textures, caches.frames) {}
+CCAsyncData::CCAsyncData(ResourceCaches caches)
+    : caches_(caches), preloader_(caches.textures, caches.frames, caches.armatures) {}
 
 CCAsyncData::~CCAsyncData() { caches_.scheduler.unschedule(ticker_); }
 
@@ -46,6 +47,7 @@ CCAsyncData::Kind CCAsyncData::kindOf(std::string_view path) {
   if (*suffix == "plist") return Kind::Atlas;
   if (*suffix == "png" || *suffix == "jpg") return Kind::Image;
   if (*suffix == "mp3") return Kind::Sound;
+  if (*suffix == "ExportJson") return Kind::Armature;
   return Kind::Unknown;
 }
 
@@ -77,6 +79,9 @@ void CCAsyncData::preloadResources(const ResourceList& list, Complete complete, 
         break;
       case Kind::Image:
         queued.push_back(engine::PreloadItem::image(path));
+        break;
+      case Kind::Armature:
+        queued.push_back(engine::PreloadItem::armature(path));
         break;
       case Kind::Sound:
       case Kind::Unknown:
@@ -139,6 +144,10 @@ void CCAsyncData::loadNow(const std::string& path) {
     case Kind::Sound:
       if (caches_.audio) caches_.audio->preloadEffect(path);
       break;
+    case Kind::Armature:
+      if (!caches_.armatures || !caches_.armatures->addArmatureFileInfo(path))
+        engine::log::warn("preload: animation description not loaded:", path);
+      break;
     case Kind::Unknown:
       engine::log::warn("preload: no loader for this kind, counted as loaded:", path);
       break;
@@ -167,6 +176,9 @@ void CCAsyncData::unload(const std::string& path) {
       break;
     case Kind::Sound:
       if (caches_.audio) caches_.audio->unloadEffect(path);
+      break;
+    case Kind::Armature:
+      if (caches_.armatures) caches_.armatures->removeArmatureFileInfo(path);
       break;
     case Kind::Unknown:
       break;

@@ -5,10 +5,11 @@
 //
 // The kind of an entry is its suffix, letter case included: "plist" (sprite
 // sheet: frames of the sheet with the texture of the same name and ".png"),
-// "png" and "jpg" (one texture), "mp3" (sound effect). Textures and sheets
-// load one per frame; effects, and entries of a kind this engine does not
-// load ("ExportJson" skeletal animations, anything else), count as done at
-// once (the latter with a log line), so a background load always completes.
+// "png" and "jpg" (one texture), "mp3" (sound effect), "ExportJson"
+// (skeletal-animation description, into the armature cache). Textures,
+// sheets and descriptions load one per frame; effects, and entries of any
+// other kind, count as done at once (the latter with a log line and not
+// loaded), so a background load always completes.
 //
 // A background load of n entries makes n - 1 progress calls and then one
 // completion call: the last entry to finish completes the load instead of
@@ -55,6 +56,8 @@ struct ResourceCaches {
   engine::SpriteFrameCache& frames;
   engine::Audio* audio = nullptr;  // null: effects are skipped
   engine::Scheduler& scheduler;    // the frame loop that drives background loads
+  // Null: descriptions fail to load (logged) and are still counted.
+  engine::ArmatureDataCache* armatures = nullptr;
 };
 
 class CCAsyncData {
@@ -83,7 +86,7 @@ class CCAsyncData {
   void onDestory();
 
  private:
-  enum class Kind { Atlas, Image, Sound, Unknown };
+  enum class Kind { Atlas, Image, Sound, Armature, Unknown };
   static Kind kindOf(std::string_view path);
   static std::string texturePath(std::string_view atlasPath);
 

@@ -4,6 +4,7 @@
 
 #include "engine/audio/SilentAudio.h"
 #include "engine/base/Log.h"
+#include "engine/render/ArmatureDataCache.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/testsupport/EngineHarness.h"
@@ -20,9 +21,10 @@ struct Preload : ::testing::Test {
   engine::FileUtils files{pkg.path(), writable.path()};
   engine::TextureCache textures{files};
   engine::SpriteFrameCache frames{textures, files};
+  engine::ArmatureDataCache armatures{files};
   engine::SilentAudio audio;
   fixtures::EngineHarness h;
-  ResourceCaches caches{textures, frames, &audio, h.director.scheduler()};
+  ResourceCaches caches{textures, frames, &audio, h.director.scheduler(), &armatures};
 
   std::vector<std::string> progress;  // "completed/total path"
   int completions = 0;
@@ -39,6 +41,11 @@ struct Preload : ::testing::Test {
     ASSERT_TRUE(engine::FileUtils::writeFileAtomic(pkg / ("res/ui/" + name + ".plist"), atlas));
   }
   void image(const std::string& path) { ASSERT_TRUE(fixtures::writeSolidImage(pkg / ("res/" + path), 4, 4, {})); }
+  // An animation description "ui/<name>.ExportJson".
+  void description(const std::string& name) {
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(pkg / ("res/ui/" + name + ".ExportJson"),
+                                                   R"({"armature_data": [{"name": ")" + name + R"("}]})"));
+  }
 
   CCAsyncData::Complete onComplete() {
     return [this] { ++completions; };
@@ -58,23 +65,26 @@ TEST_F(Preload, TenItemsGiveNineProgressCallsAndOneCompletion) {
   }
   image("ui/a.png");
   image("ui/b.jpg");
+  description("hero");
   list.paths.insert(list.paths.begin() + 2, {"ui/a.png", "sound/click.mp3", "ui/hero.ExportJson", "ui/b.jpg"});
   ASSERT_EQ(list.paths.size(), 10u);
 
   CCAsyncData data(caches);
   engine::log::Capture log;
   data.preloadResources(list, onComplete(), onLoading());
-  // Effects and kinds without a loader are done during the call, in list order.
-  EXPECT_EQ(progress, (std::vector<std::string>{"1/10 sound/click.mp3", "2/10 ui/hero.ExportJson"}));
-  EXPECT_TRUE(log.contains("ui/hero.ExportJson"));
+  // Effects are done during the call; every other kind loads one per frame.
+  EXPECT_EQ(progress, (std::vector<std::string>{"1/10 sound/click.mp3"}));
   EXPECT_EQ(audio.calls(), (std::vector<engine::SilentAudio::Call>{{"preloadEffect", "sound/click.mp3"}}));
   EXPECT_FALSE(data.isLoadedCompleted());
+  EXPECT_FALSE(armatures.contains("ui/hero.ExportJson"));
 
-  h.clock.advance(0);  // one item per frame
-  EXPECT_EQ(progress.back(), "3/10 ui/s0.plist");
+  h.clock.advance(0);
+  EXPECT_EQ(progress.back(), "2/10 ui/s0.plist");
   EXPECT_TRUE(frames.contains("s0_0.png"));
   EXPECT_FALSE(frames.contains("s1_0.png"));
-  for (int frame = 0; frame < 7; ++frame) h.clock.advance(0);
+  for (int frame = 0; frame < 8; ++frame) h.clock.advance(0);
+  EXPECT_TRUE(armatures.contains("ui/hero.ExportJson"));
+  EXPECT_FALSE(log.contains("ui/hero.ExportJson"));
   EXPECT_EQ(progress.size(), 9u);
   EXPECT_EQ(completions, 1);
   EXPECT_TRUE(data.isLoadedCompleted());
@@ -182,6 +192,7 @@ TEST_F(Preload, ALaterLoadReplacesTheRunningOne) {
 TEST_F(Preload, BlockLoadThenRemove) {
   sheet("s0");
   image("ui/a.png");
+  description("hero");
   ResourceList list{"reloadRes", {"ui/s0.plist", "ui/a.png", "sound/a.mp3", "ui/hero.ExportJson"}};
   CCAsyncData data(caches);
   engine::log::Capture log;
@@ -189,14 +200,17 @@ TEST_F(Preload, BlockLoadThenRemove) {
   EXPECT_TRUE(frames.contains("s0_0.png"));
   EXPECT_TRUE(textures.find("ui/a.png") && textures.find("ui/s0.png"));
   EXPECT_EQ(audio.calls().size(), 1u);
+  EXPECT_TRUE(armatures.contains("ui/hero.ExportJson"));
   EXPECT_FALSE(data.isLoadedCompleted());  // the background counters stay
   EXPECT_TRUE(log.contains("reloadRes\t[ui/s0.plist, ui/a.png, sound/a.mp3, ui/hero.ExportJson]"));
 
   CCAsyncData other(caches);
   other.removeResources(list);  // never loaded it: nothing changes
   EXPECT_EQ(textures.size(), 2u);
+  EXPECT_EQ(armatures.size(), 1u);
 
   data.removeResources(list);
+  EXPECT_EQ(armatures.size(), 0u);
   EXPECT_TRUE(log.contains("remove: \treloadRes\tui/s0.plist"));
   EXPECT_EQ(frames.size(), 0u);
   EXPECT_EQ(textures.size(), 0u);
@@ -204,6 +218,35 @@ TEST_F(Preload, BlockLoadThenRemove) {
   log.clear();
   data.removeResources(list);  // the key is forgotten
   EXPECT_FALSE(log.contains("remove: "));
+}
+
+TEST_F(Preload, AnimationDescriptionsLoadOnAFrameAndABrokenOneStillCounts) {
+  description("hero");
+  ASSERT_TRUE(engine::FileUtils::writeFileAtomic(pkg / "res/ui/bad.ExportJson", "[1, 2]"));
+  ResourceList list{"k", {"ui/hero.ExportJson", "ui/bad.ExportJson", "ui/none.ExportJson"}};
+  CCAsyncData data(caches);
+  engine::log::Capture log;
+  data.preloadResources(list, onComplete(), onLoading());
+  EXPECT_EQ(armatures.size(), 0u);
+  for (int frame = 0; frame < 3; ++frame) h.clock.advance(0);
+  EXPECT_EQ(progress, (std::vector<std::string>{"1/3 ui/hero.ExportJson", "2/3 ui/bad.ExportJson"}));
+  EXPECT_EQ(completions, 1);
+  ASSERT_EQ(armatures.size(), 1u);
+  EXPECT_EQ((*armatures.description("ui/hero.ExportJson"))["armature_data"].at(0).getString("name"), "hero");
+  EXPECT_TRUE(log.contains("ui/bad.ExportJson"));
+  data.removeResources(list);
+  EXPECT_EQ(armatures.size(), 0u);
+
+  // An instance without an armature cache counts the entry, logged, unloaded.
+  ResourceCaches bare{textures, frames, &audio, h.director.scheduler()};
+  CCAsyncData without(bare);
+  completions = 0;
+  without.blockLoadResources({"k", {"ui/hero.ExportJson"}});
+  without.preloadResources({"k", {"ui/hero.ExportJson"}}, onComplete());
+  h.clock.advance(0);
+  EXPECT_EQ(completions, 1);
+  EXPECT_TRUE(log.contains("preload: animation description not loaded:\tui/hero.ExportJson"));
+  EXPECT_EQ(armatures.size(), 0u);
 }
 
 TEST(ResourceLists, PackagedListsNameTheTenHallSheets) {
@@ -219,6 +262,20 @@ TEST(ResourceLists, PackagedListsNameTheTenHallSheets) {
   EXPECT_EQ(main->paths.front(), "ui/p_head_icon.plist");
   EXPECT_EQ(main->paths.back(), "ui/p_charge.plist");
   EXPECT_EQ(main->paths, reload->paths);
+
+  // Every sheet ships with its texture and loads whole.
+  engine::TextureCache textures{files};
+  engine::SpriteFrameCache frames{textures, files};
+  fixtures::EngineHarness h;
+  engine::log::Capture log;
+  CCAsyncData data({textures, frames, nullptr, h.director.scheduler()});
+  data.blockLoadResources(*main);
+  for (const std::string& path : main->paths) {
+    std::string name = path.substr(3, path.size() - 3 - 6);  // "ui/<name>.plist"
+    EXPECT_TRUE(frames.contains(name + "_00.png")) << path;
+    EXPECT_TRUE(textures.find("ui/" + name + ".png")) << path;
+  }
+  EXPECT_FALSE(log.contains("SpriteFrameCache")) << "no sheet is missing or damaged";
 }
 
 TEST(ResourceLists, MalformedListsAreRefused) {

@@ -4,7 +4,9 @@
 
 #include "app/AppContext.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/third/ThirdpartyPayExtInfor.h"
 #include "app/hall/base/util/ConfigUtil.h"
+#include "app/newHall/message/UserCenterController.h"
 #include "app/hall/base/util/ToolKitServices.h"
 #include "app/newHall/message/LoginController.h"
 #include "engine/base/Log.h"
@@ -232,6 +234,12 @@ engine::Value ToolKitChannel::getThirdRechargeExtInfor(int targetPlatform, const
   return payExtInfo(itemId, price, goodsName);
 }
 
+engine::Value ToolKitChannel::getThirdRechargeExtInfor(AppContext& ctx, std::int64_t itemId, double price,
+                                                       std::string_view goodsName) {
+  return getThirdRechargeExtInfor(ctx.bridge->targetPlatform(), ThirdpartyPayExtInfor::forContext(ctx), itemId, price,
+                                  goodsName);
+}
+
 bool ToolKitChannel::openWX(native::NativeBridge& bridge, const Toast& toast, const OpenUrl& openUrl) {
   if (!isAppInstalled(bridge, kWechatPackage)) {
     if (toast) toast("没有安装微信");
@@ -279,8 +287,11 @@ void g_GetUserId(native::NativeBridge& bridge, std::string_view accountId) {
 }
 
 void ToolKitChannel::bindingWx(AppContext& ctx, std::function<void(int result)> callback) {
-  engine::log::warn("ToolKit: no user centre in this build; WeChat binding fails");
-  if (callback && ctx.director) ctx.director->scheduler().nextFrame([callback = std::move(callback)] { callback(2); });
+  if (!ctx.globals.g_UserCenterController) {
+    engine::log::error("[ERROR] ToolKit: no user centre for the WeChat binding");
+    return;
+  }
+  ctx.globals.g_UserCenterController->bingdingWx(std::move(callback));
 }
 
 void ToolKitChannel::loginByWx(AppContext& ctx, std::function<void(int result)> callback) {

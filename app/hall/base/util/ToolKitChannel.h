@@ -88,6 +88,9 @@ class ToolKitChannel {
   // Android: what the store channel adds to an order; elsewhere "".
   static engine::Value getThirdRechargeExtInfor(int targetPlatform, const PayExtInfo& payExtInfo,
                                                 std::int64_t itemId, double price, std::string_view goodsName);
+  // The running client's: the store channels' extras of ThirdpartyPayExtInfor.
+  static engine::Value getThirdRechargeExtInfor(AppContext& ctx, std::int64_t itemId, double price,
+                                                std::string_view goodsName);
 
   // False, after the toast "没有安装微信", when WeChat is not installed;
   // otherwise opens it (phones) and answers true.
@@ -97,9 +100,10 @@ class ToolKitChannel {
   // Whether the older platform handed an account over to this program.
   static bool checkFromOldPlatform(native::NativeBridge& bridge);
 
-  // Binds the current WeChat account to the player; the callback gets 0
-  // (bound), 1 (bound to another player) or 2 (error). Without a user
-  // centre in this build every attempt is an error, on the next frame.
+  // Binds the current WeChat account to the player through the user
+  // centre; the callback gets 0 (bound), 1 (bound to another player), 2
+  // (no authorisation) or the server's code. Nothing before the first login
+  // controller made the user centre.
   static void bindingWx(AppContext& ctx, std::function<void(int result)> callback);
   // Switches to the account of the current WeChat authorisation (the login
   // controller).

@@ -50,7 +50,8 @@ void LoginScene::myInit() {
   // The controller outlives the scene: nothing to tear down with it.
   if (ctx_.ui && ctx_.director)
     loadResAsync_ = std::make_unique<CCAsyncData>(ResourceCaches{ctx_.ui->textures, ctx_.ui->frames,
-                                                                 ctx_.audio.get(), ctx_.director->scheduler()});
+                                                                 ctx_.audio.get(), ctx_.director->scheduler(),
+                                                                 &ctx_.ui->armatures});
 }
 
 void LoginScene::registerListeners() {

@@ -2,10 +2,8 @@
 // A network environment for socket tests: a scheduler moved by hand in
 // steps of the poll tick, a scripted resolver that answers 127.0.0.1, a
 // fixed random pick and a recorded crash reporter.
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/hall/base/network/NetworkEnv.h"
@@ -29,23 +27,26 @@ struct SocketTestEnv {
     };
   }
 
+  // What pumpUntil waits for between ticks: that the other side has done
+  // what it was given (a test server's DevServer::settler()). None: the
+  // test thread is the peer itself and waits for its bytes to be taken
+  // (TcpPeer::delivered) before it pumps.
+  std::function<void()> settle;
+
   // One poll tick of scheduler time.
   void tick(int n = 1) {
     for (int i = 0; i < n; ++i) scheduler.update(env.timings.tick);
   }
-  // Ticks until done() holds, letting the kernel move bytes between ticks;
-  // false after maxTicks.
+  // Ticks until done() holds; false after maxTicks of scheduler time.
   bool pumpUntil(const std::function<bool()>& done, int maxTicks = 200) {
     for (int i = 0; i < maxTicks; ++i) {
       if (done()) return true;
       tick();
       if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (settle) settle();
     }
     return done();
   }
-  // Real time for bytes written by a peer to reach this side's kernel.
-  static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 };
 
 }  // namespace hall::testing
