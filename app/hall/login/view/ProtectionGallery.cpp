@@ -1,6 +1,7 @@
 // Gallery states of the protection dialogs: each layout arranged as its
-// dialog arranges it, on the dialog base.
+// dialog arranges it, on the dialog base, over the login picture.
 #include "app/hall/base/ui/DialogLayout.h"
+#include "app/hall/base/ui/GalleryBackdrop.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/login/FreezeVerifyController.h"
@@ -17,6 +18,7 @@ using gallery::Stage;
 
 template <typename Arrange>
 std::shared_ptr<engine::Node> shown(Stage& s, std::string_view layout, Arrange arrange) {
+  gallery::putLoginPicture(s);
   auto dlg = ZxrDialog::create(s.fw);
   if (auto root = loadDialogLayout(s.fw, layout)) {
     arrange(*root);
@@ -61,6 +63,7 @@ const bool kReset = gallery::add("ResetAccountDialog", "new password", [](Stage&
 });
 
 const bool kFailed = gallery::add("FreezeVerifyController", "verification failed", [](Stage& s) {
+  gallery::putLoginPicture(s);
   return FreezeVerifyController::showVerifyFailedAlert(s.fw, "400-800-8888", [] {}, [] {});
 });
 

@@ -12,7 +12,7 @@ namespace {
 using gallery::Stage;
 
 std::shared_ptr<QuestionVerifyDialog> question(Stage& s, std::int64_t id, std::string par, std::string history) {
-  gallery::putHallBackground(s);
+  gallery::putLoginPicture(s);
   auto d = QuestionVerifyDialog::create(s.fw, {}, id, std::move(par), std::move(history));
   d->showDialog();
   return d;

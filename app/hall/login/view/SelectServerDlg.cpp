@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/hall/base/ui/DialogLayout.h"
+#include "app/hall/base/ui/GalleryBackdrop.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/login/LoginSettings.h"
@@ -31,6 +32,7 @@ std::string textOf(engine::Node* node) {
 }
 
 std::shared_ptr<engine::Node> lookOf(gallery::Stage& s, bool listOpen) {
+  gallery::putLoginPicture(s);
   static GlobalConf conf;
   conf.LOGIN_SERVER_IP = "login.hall.example.com";
   conf.PRODUCT_ID = 102;
