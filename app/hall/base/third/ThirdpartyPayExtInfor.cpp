@@ -54,11 +54,11 @@ engine::Value ThirdpartyPayExtInfor::makeYyhPayExt(const Source& source) const {
 }
 
 PayExtInfo ThirdpartyPayExtInfor::forContext(AppContext& ctx) {
-  return [&ctx](std::int64_t itemId, double price, std::string_view goodsName) {
+  return [&ctx](std::int64_t item, double yuan, std::string_view goods) {
     Source source{ctx.conf.CHANNEL_ID,
                   [&ctx] { return ToolKitChannel::getThirdpartyUserID(*ctx.bridge); },
                   ctx.player.getAccountID()};
-    return ThirdpartyPayExtInfor(itemId, price, std::string(goodsName)).getExtPayInfor(source);
+    return ThirdpartyPayExtInfor(item, yuan, std::string(goods)).getExtPayInfor(source);
   };
 }
 
