@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -163,7 +164,14 @@ bool FileUtils::rename(const std::string& from, const std::string& to) {
 
 bool FileUtils::createDirectories(const std::string& path) {
   std::error_code ec;
-  fs::create_directories(path, ec);
+  if (fs::is_directory(path, ec)) return true;
+  // The folders made here are the user's alone, whatever the umask.
+  fs::path built;
+  for (const fs::path& part : fs::path(path)) {
+    built /= part;
+    if (part.empty() || part == "/") continue;
+    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) break;
+  }
   return fs::is_directory(path, ec);
 }
 

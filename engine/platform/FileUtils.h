@@ -51,6 +51,7 @@ class FileUtils {
   static bool removeFile(const std::string& path);
   static bool removeDirectory(const std::string& path);  // recursive
   static bool rename(const std::string& from, const std::string& to);
+  // Every folder it makes is 0700 whatever the umask; existing ones keep theirs.
   static bool createDirectories(const std::string& path);
   // Names (not paths) of the entries of a folder, sorted; empty when none.
   static std::vector<std::string> listDirectory(const std::string& path);

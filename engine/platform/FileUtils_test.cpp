@@ -65,6 +65,23 @@ TEST_F(FileUtilsTest, AtomicWriteSetsTheModeEvenOverAnOldTemporary) {
   EXPECT_EQ(FileUtils::readFile(p).value(), "x");
 }
 
+TEST_F(FileUtilsTest, FoldersAreTheUsersAloneWhateverTheUmask) {
+  ASSERT_TRUE(FileUtils::createDirectories(writable / "open"));
+  ::chmod((writable / "open").c_str(), 0755);
+  const mode_t old = ::umask(022);
+  const bool made = FileUtils::createDirectories(writable / "open/a/b/");
+  ::umask(old);
+  ASSERT_TRUE(made);
+  for (const char* folder : {"open/a", "open/a/b"}) {
+    struct stat st{};
+    ASSERT_EQ(::stat((writable / folder).c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
+  struct stat st{};
+  ASSERT_EQ(::stat((writable / "open").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);  // not made here: left alone
+}
+
 TEST_F(FileUtilsTest, DirectoriesCreateListAndRemoveRecursively) {
   ASSERT_TRUE(FileUtils::createDirectories(writable / "a/b/c"));
   put(writable / "a/b/c/f", "x");

@@ -1,6 +1,9 @@
 #include "engine/platform/Preferences.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
@@ -79,6 +82,12 @@ Preferences::~Preferences() {
 std::string Preferences::defaultPath(const std::string& writablePath) { return writablePath + "UserDefault.sqlite"; }
 
 bool Preferences::openFile() {
+  // SQLite gives its journal and WAL files the mode of the database file:
+  // a private database keeps them private whatever the umask.
+  if (int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+    (void)::fchmod(fd, 0600);
+    ::close(fd);
+  }
   int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
   return rc == SQLITE_OK && prepareSchema() && loadAll();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,32 @@ std::string integrityOf(const std::string& path) {
 
 TEST(Preferences, DefaultPathIsUnderTheWritablePath) {
   EXPECT_EQ(Preferences::defaultPath("/w/"), "/w/UserDefault.sqlite");
+}
+
+// The database and the WAL file beside it are private even under an open
+// umask, and a file an older build left readable becomes private.
+TEST(Preferences, TheDatabaseAndItsJournalAreTheUsersAlone) {
+  TempDir dir;
+  const std::string path = dir / "UserDefault.sqlite";
+  auto modeOf = [](const std::string& p) {
+    struct stat st{};
+    return ::stat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+  };
+  const mode_t old = ::umask(022);
+  {
+    Preferences prefs(path);
+    prefs.setString("k", "v");
+    ASSERT_TRUE(prefs.flush());
+    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(modeOf(path + "-wal"), 0600);
+  }
+  ::chmod(path.c_str(), 0644);
+  {
+    Preferences again(path);
+    EXPECT_EQ(again.getString("k"), "v");
+    EXPECT_EQ(modeOf(path), 0600);
+  }
+  ::umask(old);
 }
 
 TEST(Preferences, ValuesOfEveryTypeSurviveAReopenExactly) {
