@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 #include "app/GlobalConf.h"
+#include "app/hall/base/network/testsupport/ProtocolTestFiles.h"
 #include "app/hall/base/util/MsgEvent.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -16,6 +15,7 @@
 #include "engine/testsupport/LocalHttpServer.h"
 #include "engine/testsupport/TempDir.h"
 #include "tools/devserver/DevServer.h"
+#include "tools/devserver/testsupport/Settle.h"
 
 namespace hall {
 namespace {
@@ -24,14 +24,16 @@ class NetworkCoreTest : public ::testing::Test {
  protected:
   NetworkCoreTest() { files.setSearchPaths({std::string(HALL_PACKAGE_DIR) + "/res/"}); }
 
-  // Frames on the manual clock, with real time for loopback bytes to move.
+  // Frames on the manual clock; the peers settle between them.
   bool pumpUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 300 && !done(); ++i) {
       clock.advance(0.1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      (void)peers.settle();
     }
     return done();
   }
+
+  devserver::testing::Peers peers;
 
   engine::log::Capture log;
   engine::testing::TempDir dir;
@@ -46,6 +48,7 @@ TEST_F(NetworkCoreTest, HallPushReachesARegisteredHandler) {
   NetworkCore core(director, files, conf, bus);
   devserver::DevServer server(core.protocol());
   ASSERT_TRUE(server.start()) << server.error();
+  peers = {{&server}, {&core.http()}};
 
   NetMsgOwner owner;
   std::vector<std::string> avatars;
@@ -61,6 +64,21 @@ TEST_F(NetworkCoreTest, HallPushReachesARegisteredHandler) {
   EXPECT_EQ(avatars, (std::vector<std::string>{"http://a/1.png"}));
 }
 
+TEST_F(NetworkCoreTest, SaysOnceWhenNotEvenThePackagedCatalogueIsWhole) {
+  {
+    NetworkCore shipped(director, files, conf, bus);
+    EXPECT_TRUE(shipped.catalogueWhole());
+  }
+  EXPECT_FALSE(log.contains("NetworkCore: the packaged catalogue"));
+  testing::ProtocolTestFiles damaged;  // a structure of an unknown type, no whole fallback
+  NetworkCore core(director, damaged.files(), conf, bus);
+  EXPECT_FALSE(core.catalogueWhole());
+  EXPECT_EQ(log.count("[ERROR] NetworkCore: the packaged catalogue does not load whole either; running with the part "
+                      "that loaded"),
+            1u);
+  EXPECT_NE(core.protocol().getProtocal("PstOrphan"), nullptr);  // what loaded is in use
+}
+
 TEST_F(NetworkCoreTest, WebCompletionsArriveThroughTheFrameLoop) {
   NetworkCore core(director, files, conf, bus);
   engine::testing::LocalHttpServer web([](httplib::Server& s) {
@@ -68,6 +86,7 @@ TEST_F(NetworkCoreTest, WebCompletionsArriveThroughTheFrameLoop) {
       res.set_content("pong", "text/plain");
     });
   });
+  peers.clients = {&core.http()};
   std::string body;
   engine::HttpRequest request;
   request.url = web.url("/ping");

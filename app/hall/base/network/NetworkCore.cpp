@@ -1,6 +1,7 @@
 #include "app/hall/base/network/NetworkCore.h"
 
 #include "app/GlobalConf.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 
 namespace hall {
@@ -18,7 +19,12 @@ NetworkCore::NetworkCore(engine::Director& director, const engine::FileUtils& fi
       http_(http ? http : ownHttp_.get()) {
   env_.loginHost = conf.LOGIN_SERVER_IP.value_or("");
   env_.loginFallbackAddresses = conf.LOGIN_FALLBACK_ADDRESSES;
-  protocol_.loadStartup();
+  // A damaged update was already dropped for the packaged catalogue; when
+  // even that is not whole there is nothing better, so the client goes on
+  // with what loaded (each fault is in the log) and says so once.
+  catalogueWhole_ = protocol_.loadStartup();
+  if (!catalogueWhole_)
+    engine::log::error("[ERROR] NetworkCore: the packaged catalogue does not load whole either; running with the part that loaded");
   connections_.setMessageSink([this](const ConnectionId& id, const std::string& name, const engine::Value& msgs) {
     dispatcher_.onLogonSvrData(id, name, msgs);
   });

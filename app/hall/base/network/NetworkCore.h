@@ -41,6 +41,8 @@ class NetworkCore {
   engine::HttpClient& http() { return *http_; }
   // What the sockets share; the application fills in the device's answers.
   NetworkEnv& env() { return env_; }
+  // False when not even the packaged message catalogue loaded whole.
+  bool catalogueWhole() const { return catalogueWhole_; }
   // The device's network state; scene bases take its one callback.
   ConnectionUtil& connectionState() { return connectionState_; }
 
@@ -57,6 +59,7 @@ class NetworkCore {
   engine::HttpClient* http_;
   engine::Scheduler* scheduler_ = nullptr;
   engine::TimerHandle httpPoll_;
+  bool catalogueWhole_ = false;
 };
 
 }  // namespace hall

@@ -19,7 +19,7 @@ class ShippedProtocol : public ::testing::Test {
   ShippedProtocol() : files_(HALL_PACKAGE_DIR, tmp_ / "w/"), protocol_(files_) {
     engine::log::setConsoleEnabled(false);
     files_.setSearchPaths({"res/"});
-    protocol_.loadStartup();
+    EXPECT_TRUE(protocol_.loadStartup());
   }
   engine::testing::TempDir tmp_;
   engine::FileUtils files_;
