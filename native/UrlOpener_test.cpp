@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <thread>
 
@@ -93,7 +95,10 @@ TEST(UrlOpener, RefusedAddressesStartNothing) {
     EXPECT_FALSE(opener.open(url)) << url;
   }
   EXPECT_TRUE(opener.running().empty());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // No child process exists at all, so none can still run the script.
+  siginfo_t info{};
+  EXPECT_EQ(::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT), -1);
+  EXPECT_EQ(errno, ECHILD);
   EXPECT_FALSE(recorder.ran());
 }
 
