@@ -255,9 +255,7 @@ void HttpClient::deliverProgress() {
   }
 }
 
-void HttpClient::poll() {
-  if (polling_) return;  // a callback that polls again would deliver twice
-  polling_ = true;
+void HttpClient::moveOn() {
   int running = 0;
   curl_multi_perform(asMulti(multi_), &running);
   CURLMsg* msg;
@@ -268,6 +266,22 @@ void HttpClient::poll() {
     curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
     if (t) finish(*t, msg->data.result);
   }
+}
+
+void HttpClient::advance() {
+  if (!polling_) moveOn();
+}
+
+std::size_t HttpClient::underWay() const {
+  std::size_t n = 0;
+  for (const auto& [id, t] : transfers_) n += t->inMulti;
+  return n;
+}
+
+void HttpClient::poll() {
+  if (polling_) return;  // a callback that polls again would deliver twice
+  polling_ = true;
+  moveOn();
   deliverProgress();
   std::vector<RequestId> done;
   done.swap(finished_);

@@ -83,12 +83,19 @@ class HttpClient {
   void wait(std::chrono::milliseconds timeout);
 
   std::size_t activeCount() const { return transfers_.size(); }
+  // Moves transfers on as poll() does but calls nothing back: what ends
+  // waits for the next poll(). For tests that let a peer finish between
+  // two frames.
+  void advance();
+  // Requests still on the wire: started, not yet ended.
+  std::size_t underWay() const;
 
   // url with the pairs appended as an encoded query ("a b" -> "a%20b").
   static std::string withQuery(const std::string& url, const std::vector<std::pair<std::string, std::string>>& query);
 
  private:
   struct Transfer;
+  void moveOn();
   void finish(Transfer& t, int code);
   void deliverProgress();
 

@@ -84,6 +84,34 @@ TEST(HttpClient, WithQueryEncodesAndJoinsAfterAnyExistingQuery) {
   }
 }
 
+// A test lets a transfer end between frames; the frame's poll() still
+// calls back, once. A cancelled ended request is no longer under way.
+TEST(HttpClient, AdvanceEndsTransfersButOnlyPollCallsBack) {
+  LocalHttpServer http([](httplib::Server& s) {
+    s.Get("/a", [](const httplib::Request&, httplib::Response& res) { res.set_content("a", "text/plain"); });
+  });
+  HttpClient client;
+  Outcome first, second;
+  client.start({.url = http.url("/a")}, first.callbacks());
+  const auto cancelled = client.start({.url = http.url("/a")}, second.callbacks());
+  EXPECT_EQ(client.underWay(), 2u);
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (client.underWay() > 0 && std::chrono::steady_clock::now() < deadline) {
+    client.wait(5ms);
+    client.advance();
+  }
+  EXPECT_EQ(client.underWay(), 0u);
+  EXPECT_EQ(client.activeCount(), 2u);
+  EXPECT_EQ(first.completions, 0);
+  EXPECT_TRUE(client.cancel(cancelled));
+  EXPECT_EQ(client.underWay(), 0u);
+  client.poll();
+  EXPECT_EQ(first.completions, 1);
+  EXPECT_EQ(first.response->body, "a");
+  EXPECT_EQ(second.completions, 0);
+  EXPECT_EQ(client.activeCount(), 0u);
+}
+
 TEST(HttpClient, GetCarriesQueryParametersToTheServer) {
   LocalHttpServer http([](httplib::Server& s) {
     s.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {

@@ -61,11 +61,16 @@ class LocalHttpServer {
   bool stopping() const { return stopping_; }
 
   // Waits, in steps, until stopping() or the limit; for handlers that must not answer.
+  // A bounded poll of a real condition (stop() cannot wake a handler).
   void holdUntilStopping(std::chrono::milliseconds limit = std::chrono::seconds(30)) const {
+    ++held_;
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (!stopping_ && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    --held_;
   }
+  // Handlers inside holdUntilStopping() now.
+  std::size_t held() const { return held_; }
 
  private:
   std::unique_ptr<httplib::Server> server_;
@@ -73,6 +78,7 @@ class LocalHttpServer {
   std::thread thread_;
   int port_ = -1;
   std::atomic<bool> stopping_{false};
+  mutable std::atomic<std::size_t> held_{0};
 };
 
 }  // namespace engine::testing

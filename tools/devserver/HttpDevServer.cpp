@@ -111,7 +111,9 @@ void HttpDevServer::imageAnswer(const httplib::Request& req, httplib::Response& 
     auto it = imageFaults_.find(req.path);
     return it == imageFaults_.end() ? ImageFault::None : it->second;
   };
+  ++imageWaiters_[req.path];
   changed_.wait(lock, [&] { return fault() != ImageFault::Silence || stopping_; });
+  --imageWaiters_[req.path];
   if (stopping_) {
     res.status = 503;
     return;
@@ -140,6 +142,15 @@ std::vector<HttpReceived> HttpDevServer::received() const {
   return received_;
 }
 
+std::size_t HttpDevServer::held() const {
+  std::lock_guard lock(mutex_);
+  if (stopping_) return 0;
+  std::size_t n = stalls_ + (silent_ ? silentWaiters_ : 0) + (check_.silent ? checkWaiters_ : 0);
+  for (const auto& [path, waiters] : imageWaiters_)
+    if (auto it = imageFaults_.find(path); it != imageFaults_.end() && it->second == ImageFault::Silence) n += waiters;
+  return n;
+}
+
 std::optional<HttpReceived> HttpDevServer::waitFor(std::string_view path, int timeoutMs, std::size_t nth) const {
   std::unique_lock lock(mutex_);
   std::optional<HttpReceived> found;
@@ -162,7 +173,9 @@ bool HttpDevServer::begin(const httplib::Request& req, httplib::Response& res) {
   std::unique_lock lock(mutex_);
   received_.push_back(std::move(r));
   changed_.notify_all();
+  ++silentWaiters_;
   changed_.wait(lock, [this] { return !silent_ || stopping_; });
+  --silentWaiters_;
   if (stopping_) {
     res.status = 503;
     return true;

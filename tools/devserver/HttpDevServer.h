@@ -146,6 +146,10 @@ class HttpDevServer {
   std::size_t imageRequests(std::string_view path) const;
 
   std::vector<HttpReceived> received() const;
+  // Requests held unanswered on purpose right now (silence, a silent check
+  // or image, a stalled file): a test's clock may run on while the client
+  // waits for these, but not while any other request is under way.
+  std::size_t held() const;
   // The nth (from 0) request to path, waiting up to timeoutMs for it.
   std::optional<HttpReceived> waitFor(std::string_view path, int timeoutMs = 2000, std::size_t nth = 0) const;
 
@@ -191,6 +195,9 @@ class HttpDevServer {
   std::map<std::string, Canned, std::less<>> images_;
   std::map<std::string, ImageFault, std::less<>> imageFaults_;
   std::map<std::string, std::size_t, std::less<>> imageRequests_;
+  // Handlers inside each kind of hold; held() counts those whose hold is on.
+  std::size_t silentWaiters_ = 0, checkWaiters_ = 0, stalls_ = 0;
+  std::map<std::string, std::size_t, std::less<>> imageWaiters_;
 };
 
 }  // namespace devserver

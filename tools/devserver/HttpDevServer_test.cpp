@@ -151,3 +151,50 @@ TEST_F(HttpDevServerTest, OverridesAndSilence) {
 }
 
 }  // namespace
+
+namespace {
+
+// held() counts a request while its hold is on and stops the moment the
+// hold is lifted, before the handler wakes: a test's clock never runs past
+// an answer on its way.
+TEST(HttpDevServerHeld, CountsOnlyRequestsKeptUnansweredOnPurpose) {
+  engine::log::Capture quiet;
+  devserver::HttpDevServer server;
+  ASSERT_TRUE(server.start()) << server.error();
+  engine::HttpClient client;
+  struct Case {
+    const char* name;
+    engine::HttpRequest request;
+    std::function<void(bool)> hold;
+  };
+  const Case cases[] = {
+      {"silence", {.url = server.url("/cityjson")}, [&](bool on) { server.setSilent(on); }},
+      {"silent image", {.url = server.url("/img/a.png")},
+       [&](bool on) { server.setImageFault("/img/a.png", on ? devserver::ImageFault::Silence : devserver::ImageFault::None); }},
+      {"silent check", {.method = engine::HttpRequest::Method::Post, .url = server.url(devserver::HttpDevServer::kCheckPath)},
+       [&](bool on) { server.setCheckReply({.silent = on}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.hold(true);
+    EXPECT_EQ(server.held(), 0u);
+    long status = 0;
+    client.start(c.request, {.onComplete = [&](const engine::HttpResponse& r) { status = r.status; }});
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (server.held() == 0 && std::chrono::steady_clock::now() < deadline) {
+      client.wait(5ms);
+      client.advance();
+    }
+    EXPECT_EQ(server.held(), 1u);
+    EXPECT_EQ(client.underWay(), 1u);
+    c.hold(false);
+    EXPECT_EQ(server.held(), 0u);
+    while (status == 0 && std::chrono::steady_clock::now() < deadline) {
+      client.wait(5ms);
+      client.poll();
+    }
+    EXPECT_EQ(status, 200);
+  }
+}
+
+}  // namespace

@@ -45,7 +45,9 @@ void HttpDevServer::setCheckReply(CheckReply reply) {
 
 void HttpDevServer::answerCheck(const httplib::Request&, httplib::Response& res) {
   std::unique_lock lock(mutex_);
+  ++checkWaiters_;
   changed_.wait(lock, [this] { return !check_.silent || stopping_; });
+  --checkWaiters_;
   if (stopping_) {
     res.status = 503;
     return;
@@ -154,7 +156,9 @@ void HttpDevServer::serveUpdateFile(const httplib::Request&, httplib::Response& 
         if (offset < cut) return sink.write(body->data() + offset, cut - offset);
         if (kind == Kind::Stall) {
           std::unique_lock lock(mutex_);
+          ++stalls_;
           changed_.wait(lock, [this] { return stopping_; });
+          --stalls_;
         }
         return false;  // the connection closes short of the announced length
       });

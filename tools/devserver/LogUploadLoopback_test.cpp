@@ -20,6 +20,7 @@ TEST(LogUploadLoopback, APushedUploadCommandHandsTheRunsLogFileToTheUploader) {
 
   devserver::DevServer server(ctx.network->protocol());
   ASSERT_TRUE(server.start()) << server.error();
+  client.peers.servers.push_back(&server);
   // The hall connection is known to the dispatcher once someone listens on it.
   NetMsgOwner owner;
   ctx.network->dispatcher().registerNetMsgCallback(owner, ConnectionId("LOBBY_SERVER"), "CS_H2C_LoginAck",

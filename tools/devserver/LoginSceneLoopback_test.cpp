@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
-#include <thread>
 
 #include "app/assetmgr/util/NamedClass.h"
 #include "app/hall/base/define/Macro.h"
@@ -75,13 +74,13 @@ class LoginSceneLoopback : public testing::AppUiTest {
     driver.scene = std::static_pointer_cast<engine::Scene>(running->shared_from_this());
     return *running;
   }
-  // Frames of 0.1 s with real time between them for the servers' threads;
+  // Frames of 0.1 s, the servers and web client settling between them;
   // toasts are collected as they appear.
   bool pumpUntil(const std::function<bool()>& done, int frames = 1500) {
     for (int i = 0; i < frames && !done(); ++i) {
       driver.advance(0.1, 0.1);
       collectToasts();
-      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      (void)devserver::testing::Peers::of(server, *ctx, web).settle();
     }
     return done();
   }

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <thread>
 
 #include "app/assetmgr/util/UpdateFunctions.h"
 #include "app/hall/base/ui/UrlImage.h"
@@ -14,6 +13,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/testsupport/UiDriver.h"
 #include "tools/devserver/HttpDevServer.h"
+#include "tools/devserver/testsupport/Settle.h"
 
 namespace hall {
 namespace {
@@ -51,12 +51,14 @@ class NetSpriteTest : public ::testing::Test {
                              },
                              jpg);
   }
-  // Frames with the client polled, and real time for loopback bytes.
+  // Frames with the client polled; the web server and client settle
+  // between them.
   bool pumpUntil(const std::function<bool()>& done, int frames = 300) {
+    const auto peers = devserver::testing::Peers::of(http, web);
     for (int i = 0; i < frames && !done(); ++i) {
       http.poll();
       driver.clock.advance(1.0 / 60);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      (void)peers.settle();
     }
     return done();
   }

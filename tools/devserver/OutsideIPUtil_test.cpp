@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "app/AppContext.h"
 #include "engine/base/Clock.h"
@@ -14,6 +13,7 @@
 #include "engine/testsupport/TempDir.h"
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/HttpDevServer.h"
+#include "tools/devserver/testsupport/Settle.h"
 
 namespace hall {
 namespace {
@@ -35,11 +35,18 @@ class OutsideIPTest : public ::testing::Test {
     engine::FileUtils::createDirectories(dir / "res/app/config");
     ASSERT_TRUE(engine::FileUtils::writeFileAtomic(dir / "res/app/config/HttpEndpoints.json", json));
   }
-  // Frames on the manual clock, with real time for loopback bytes to move.
+  // Frames on the manual clock; the servers and the lookup's client settle
+  // between them. A held lookup ends on curl's real clock (1 s here): each
+  // frame then gives it up to 10 ms.
   bool pumpUntil(const std::function<bool()>& done, int frames = 400) {
     for (int i = 0; i < frames && !done(); ++i) {
       clock.advance(0.1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      devserver::testing::Peers peers;
+      peers.heldStep = std::chrono::milliseconds(10);
+      if (hallServer) peers.servers.push_back(hallServer.get());
+      if (ctx->outsideIp) peers.clients.push_back(&ctx->outsideIp->http());
+      peers.add(web);
+      (void)peers.settle();
     }
     return done();
   }

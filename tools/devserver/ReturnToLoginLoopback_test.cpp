@@ -21,6 +21,7 @@ TEST(ReturnToLoginLoopback, StopsTheHeartbeatClosesBothConnectionsAndRunsANewLog
 
   devserver::DevServer server(ctx.network->protocol());
   ASSERT_TRUE(server.start()) << server.error();
+  client.peers.servers.push_back(&server);
   auto& connections = ctx.network->connections();
   ASSERT_TRUE(connections.connect2Server("LOGIN_SERVER", "127.0.0.1", server.login().port()));
   ASSERT_TRUE(connections.connect2Server("LOBBY_SERVER", "127.0.0.1", server.hall().port()));

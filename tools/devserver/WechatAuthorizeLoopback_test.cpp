@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 #include "app/hall/base/third/WechatAuthorize.h"
 #include "engine/base/Log.h"
@@ -13,6 +12,7 @@
 #include "native/FakeBridge.h"
 #include "native/HostApi.h"
 #include "tools/devserver/HttpDevServer.h"
+#include "tools/devserver/testsupport/Settle.h"
 
 namespace hall {
 namespace {
@@ -71,10 +71,11 @@ class WechatTest : public ::testing::Test {
                               host::method::wechatLogin, Value(Value::record({{"result", result}}).dump())));
   }
   bool pumpUntil(const std::function<bool()>& done, int frames = 400) {
+    const auto peers = devserver::testing::Peers::of(http, web);
     for (int i = 0; i < frames && !done(); ++i) {
       http.poll();
       h.clock.advance(1.0 / 60);
-      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      (void)peers.settle();
     }
     return done();
   }

@@ -5,10 +5,8 @@
 // controller would connect by itself), all on a manual clock.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "app/AppContext.h"
 #include "app/MyApp.h"
@@ -17,6 +15,7 @@
 #include "engine/base/Clock.h"
 #include "engine/scene/Director.h"
 #include "engine/testsupport/TempDir.h"
+#include "tools/devserver/testsupport/Settle.h"
 
 namespace hall::testing {
 
@@ -41,14 +40,18 @@ struct HallApp {
   HallApp(const HallApp&) = delete;
   HallApp& operator=(const HallApp&) = delete;
 
-  // Frames of 0.1 s until done; the servers' threads answer in real time.
+  // Frames of 0.1 s until done; between them the servers in peers and the
+  // client's web requests settle.
   bool pumpUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 300 && !done(); ++i) {
       clock.advance(0.1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      devserver::testing::Peers p = peers;
+      p.addClientsOf(ctx);
+      (void)p.settle();
     }
     return done();
   }
+  devserver::testing::Peers peers;
 };
 
 }  // namespace hall::testing

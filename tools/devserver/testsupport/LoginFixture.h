@@ -9,9 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "app/AppContext.h"
 #include "app/hall/base/network/testsupport/CatalogueProtocol.h"
@@ -22,6 +20,7 @@
 #include "engine/testsupport/TempDir.h"
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/LoginWorld.h"
+#include "tools/devserver/testsupport/Settle.h"
 
 namespace hall::testing {
 
@@ -103,19 +102,26 @@ class LoginFixture : public ::testing::Test {
   }
   LoginController& ctl() { return *ctx->loginController; }
 
-  // Frames on the manual clock, with real time for loopback bytes to move.
+  // Frames on the manual clock; between them the servers and the web
+  // client settle.
   bool pumpUntil(const std::function<bool()>& done, int frames = 1000) {
     for (int i = 0; i < frames && !done(); ++i) {
       clock.advance(0.1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      settle();
     }
     return done();
   }
   void pumpFor(double seconds) {
     for (double t = 0; t < seconds; t += 0.1) {
       clock.advance(0.1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      settle();
     }
+  }
+  void settle() {
+    devserver::testing::Peers p = peers;
+    p.servers.push_back(&server);
+    if (ctx) p.addClientsOf(*ctx);
+    (void)p.settle();
   }
   bool hallUp() { return ctx->network->connections().isConnectSvr("LOBBY_SERVER") == true; }
   bool loginUp() { return ctx->network->connections().isConnectSvr("LOGIN_SERVER") == true; }
@@ -136,6 +142,8 @@ class LoginFixture : public ::testing::Test {
 
   // The phone of the next client; none: the desktop's.
   std::function<std::unique_ptr<native::NativeBridge>()> makeBridge;
+  // Web servers whose held requests the clock may run past (peers.add(web)).
+  devserver::testing::Peers peers;
 
   engine::log::Capture log;
   engine::testing::TempDir dir;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "app/hall/base/network/testsupport/CatalogueProtocol.h"
 #include "app/hall/base/ui/MessageBox.h"
@@ -24,6 +23,7 @@
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/LoginWorld.h"
+#include "tools/devserver/testsupport/Settle.h"
 
 namespace hall::testing {
 
@@ -84,7 +84,7 @@ class ProtectionFlow : public AppUiTest {
   bool pumpUntil(const std::function<bool()>& done, int frames = 600) {
     for (int i = 0; i < frames && !done(); ++i) {
       driver.advance(0.1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      (void)devserver::testing::Peers::of(server, *ctx, web).settle();
     }
     return done();
   }

@@ -36,6 +36,8 @@ class OutsideIPUtil {
   OutsideIPUtil& operator=(const OutsideIPUtil&) = delete;
 
   bool running() const { return request_ != 0; }
+  // The lookup's own web client (tests let its transfer end between frames).
+  engine::HttpClient& http() { return http_; }
 
  private:
   void onEnd(const engine::HttpResponse& response);
