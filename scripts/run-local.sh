@@ -17,14 +17,17 @@ trap 'kill $server 2>/dev/null || true' EXIT
 
 accepts() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
-deadline=$((SECONDS + wait_seconds))
+# Tries of 0.1 s (SECONDS counts whole seconds, so a deadline on it can fall
+# up to a second short).
+tries=$((wait_seconds * 10))
 for port in "${ports[@]}"; do
   until accepts "$port"; do
     if ! kill -0 $server 2>/dev/null; then
       echo "run-local: the local servers exited before accepting connections ($server_bin)" >&2
       exit 1
     fi
-    if [ $SECONDS -ge $deadline ]; then
+    tries=$((tries - 1))
+    if [ $tries -le 0 ]; then
       echo "run-local: the local servers do not accept connections on 127.0.0.1:$port after ${wait_seconds}s" >&2
       exit 1
     fi
