@@ -416,6 +416,7 @@ TEST_F(LoginLifecycle, MaintenanceCheckBroadcastsTheStateOrNothing) {
   ctl().checkServerStatus(0);
   ASSERT_TRUE(pumpUntil([&] { return count(MSG_CHECK_SERVER_STATUS) == 3; }));
   EXPECT_TRUE(heard.back().second.isNull());
+  closeClient();  // its kept-alive connection goes before the web server, which would wait it out
 }
 
 TEST_F(LoginLifecycle, AConnectFailureBeforeTheMaintenanceAnswerIsOnlyRecorded) {
