@@ -477,15 +477,18 @@ class Decoder {
     using Kind = FieldOp::Kind;
     const unsigned char* p = r.here();
     std::size_t left = r.remaining();
-    const std::size_t n = d.rows.size();
+    // Held here: stores through the values could otherwise be read as
+    // changing the descriptor.
+    const FieldOp* const plan = d.plan.data();
+    const std::size_t n = d.plan.size();
     auto slot = [&](std::size_t at) -> Value& { return at < record.size() ? record.slot(at) : record.appendNext(); };
     while (i < n) {
-      const FieldOp& op = d.plan[i];
+      const FieldOp& op = plan[i];
       if (op.run) {
         if (left < op.runBytes) break;
         const std::size_t end = i + op.run;
         for (; i < end; ++i) {
-          const FieldOp& f = d.plan[i];
+          const FieldOp& f = plan[i];
           if (le32(p) != 2u + f.width) break;
           Value& v = slot(i);
           const unsigned char* x = p + 6;
