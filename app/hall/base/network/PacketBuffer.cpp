@@ -419,8 +419,10 @@ class Decoder {
 
   // The first fault of a kind is logged, then one a second with a count; a
   // line whose level is off costs nothing at all.
+  // Out of line: the fault texts would otherwise swell every frame of the
+  // field loop.
   template <typename Make>
-  void fault(log::Level level, const std::string& kind, Make&& make) {
+  [[gnu::cold, gnu::noinline]] void fault(log::Level level, const std::string& kind, Make&& make) {
     if (options_.quiet || !log::enabled(level)) return;
     std::size_t held = 0;
     if (!faults_.admit(kind, now(), &held)) return;
