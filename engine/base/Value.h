@@ -115,17 +115,13 @@ class Record {
   // On a record made from RecordKeys that still holds a prefix of them: a
   // null field named by the next shared name. Throws ValueError otherwise.
   Value& appendNext();
-  void reserve(std::size_t fields) {
-    if (fields_.capacity() < fields) reserveMore(fields);
-  }
+  void reserve(std::size_t fields);
   // For filling a record again in place (a decoder reusing the last
   // message): the shared names it still holds, or null; the value of field
   // i, names left shared; and dropping every field from n on.
   const RecordKeys* sharedKeys() const { return keys(); }
   Value& slot(std::size_t i);
-  void truncate(std::size_t n) {
-    if (n < fields_.size()) truncateTo(n);
-  }
+  void truncate(std::size_t n);
   bool erase(std::string_view key);
   void clear();
 
@@ -310,6 +306,12 @@ struct Record::Field {
 inline std::size_t Record::size() const { return fields_.size(); }
 inline bool Record::empty() const { return fields_.empty(); }
 inline Value& Record::slot(std::size_t i) { return fields_[i].value; }
+inline void Record::reserve(std::size_t fields) {
+  if (fields_.capacity() < fields) reserveMore(fields);
+}
+inline void Record::truncate(std::size_t n) {
+  if (n < fields_.size()) truncateTo(n);
+}
 
 inline Value& Record::appendNext() {
   const auto* k = reinterpret_cast<const RecordKeys*>(extra_ & ~std::uintptr_t{1});
