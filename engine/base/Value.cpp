@@ -180,7 +180,7 @@ Record::~Record() {
   pool->spare.push_back(std::move(fields_));
 }
 
-void Record::reserve(std::size_t fields) {
+void Record::reserveMore(std::size_t fields) {
   if (fields_.capacity() == 0 && fields >= FieldPool::kMinFields && fields <= FieldPool::kMaxFields)
     if (FieldPool* pool = fieldPool())
       for (auto it = pool->spare.rbegin(); it != pool->spare.rend(); ++it)
@@ -267,8 +267,7 @@ bool Record::erase(std::string_view key) {
   return false;
 }
 
-void Record::truncate(std::size_t n) {
-  if (n >= fields_.size()) return;
+void Record::truncateTo(std::size_t n) {
   fields_.erase(fields_.begin() + static_cast<std::ptrdiff_t>(n), fields_.end());
   if (!keys()) releaseExtra();
 }

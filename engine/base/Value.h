@@ -8,6 +8,7 @@
 // shared null, so optional fields read like the server data they model.
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -131,6 +132,8 @@ class Record {
   bool operator==(const Record& other) const;
 
  private:
+  void reserveMore(std::size_t fields);
+  void truncateTo(std::size_t n);
   const struct RecordIndex* index() const;
   void indexLast();
   // Writes the shared names into the fields and leaves the table; values
@@ -245,10 +248,19 @@ class Value {
   // Makes this value the text, reusing the buffer of a text it holds when
   // that buffer is not much larger than the text.
   void setString(std::string_view s) {
-    if (auto* mine = std::get_if<std::string>(&data_); mine && mine->capacity() <= std::max<std::size_t>(2 * s.size(), 64))
-      mine->assign(s.data(), s.size());
-    else
-      setNewString(s);
+    auto* mine = std::get_if<std::string>(&data_);
+    if (!mine || mine->capacity() > std::max<std::size_t>(2 * s.size(), 64)) return setNewString(s);
+    if (s.size() > mine->capacity()) return static_cast<void>(mine->assign(s.data(), s.size()));
+    // Within the buffer: a plain copy (s may lie inside, so it moves before
+    // the text gets shorter and after it gets longer).
+    const std::size_t had = mine->size();
+    if (s.size() <= had) {
+      if (!s.empty()) std::memmove(mine->data(), s.data(), s.size());
+      mine->resize(s.size());
+    } else {
+      mine->resize(s.size());
+      std::memcpy(mine->data(), s.data(), s.size());
+    }
   }
   std::size_t size() const;  // list or record size, string length, else 0
 
@@ -294,6 +306,12 @@ struct Record::Field {
 inline std::size_t Record::size() const { return fields_.size(); }
 inline bool Record::empty() const { return fields_.empty(); }
 inline Value& Record::slot(std::size_t i) { return fields_[i].value; }
+inline void Record::reserve(std::size_t fields) {
+  if (fields_.capacity() < fields) reserveMore(fields);
+}
+inline void Record::truncate(std::size_t n) {
+  if (n < fields_.size()) truncateTo(n);
+}
 
 inline Value& Record::appendNext() {
   const auto* k = reinterpret_cast<const RecordKeys*>(extra_ & ~std::uintptr_t{1});

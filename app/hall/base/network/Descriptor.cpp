@@ -75,4 +75,42 @@ std::optional<FieldRow> parseFieldRow(const engine::Value& v, std::string* error
   return row;
 }
 
+void planDecoding(Descriptor& d) {
+  using Kind = FieldOp::Kind;
+  d.plan.assign(d.rows.size(), FieldOp{});
+  for (std::size_t i = 0; i < d.rows.size(); ++i) {
+    const FieldRow& row = d.rows[i];
+    FieldOp& op = d.plan[i];
+    if (row.secret) continue;  // its values are noted for the log
+    Kind kind = Kind::Other;
+    switch (row.type) {
+      case WireType::Int: kind = Kind::I32, op.width = 4; break;
+      case WireType::UInt: kind = Kind::U32, op.width = 4; break;
+      case WireType::Short: kind = Kind::I16, op.width = 2; break;
+      case WireType::UShort: kind = Kind::U16, op.width = 2; break;
+      case WireType::UByte: kind = Kind::U8, op.width = 1; break;
+      case WireType::String: kind = Kind::Text; break;
+      default: op.width = 0; break;
+    }
+    if (row.isArray()) kind = op.width ? Kind::Numbers : Kind::Other;
+    op.kind = kind;
+  }
+  // Runs are counted from the end, so every fixed-width row heads the run of
+  // what follows it.
+  std::uint16_t run = 0;
+  std::uint32_t bytes = 0;
+  for (std::size_t i = d.plan.size(); i-- > 0;) {
+    FieldOp& op = d.plan[i];
+    if (op.kind <= Kind::U8 && run < 0xFFFF) {
+      ++run;
+      bytes += 6u + op.width;
+    } else {
+      run = 0;
+      bytes = 0;
+    }
+    op.run = op.kind <= Kind::U8 ? run : 0;
+    op.runBytes = op.kind <= Kind::U8 ? bytes : 0;
+  }
+}
+
 }  // namespace hall

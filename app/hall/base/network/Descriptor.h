@@ -27,6 +27,18 @@ struct FieldRow {
   bool isArray() const { return maxCount > 1; }
 };
 
+// How the decoder reads one row, worked out once when the catalogue loads:
+// the common shapes (a scalar of fixed width, a text, a list of numbers)
+// are read without looking at the row, and a run of fixed-width scalars
+// needs one bounds check for all of them.
+struct FieldOp {
+  enum class Kind : std::uint8_t { I32, U32, I16, U16, U8, Text, Numbers, Other };
+  Kind kind = Kind::Other;
+  std::uint8_t width = 0;    // bytes of the value, or of one list element
+  std::uint16_t run = 0;     // fixed-width scalars from this row on, itself included
+  std::uint32_t runBytes = 0;  // their bytes on the wire, length words and tags included
+};
+
 struct Descriptor {
   std::string name;
   std::vector<FieldRow> rows;
@@ -39,7 +51,12 @@ struct Descriptor {
   // The row names, shared by every record decoded from this layout (set
   // with uniqueNames): decoding copies no field name.
   engine::RecordKeys::Ptr keys;
+  // One op per row (planDecoding); empty means every row is read by its row.
+  std::vector<FieldOp> plan;
 };
+
+// Fills d.plan from d.rows. Secret rows, BYTE and structures stay Other.
+void planDecoding(Descriptor& d);
 
 // The row every message descriptor gets in front of its own.
 FieldRow hiddenRow();

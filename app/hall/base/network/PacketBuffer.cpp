@@ -300,6 +300,15 @@ class Encoder {
 
 // ---- decoding -------------------------------------------------------------
 
+[[gnu::always_inline]] inline std::uint32_t le32(const unsigned char* u) {
+  return static_cast<std::uint32_t>(u[0]) | (static_cast<std::uint32_t>(u[1]) << 8) |
+         (static_cast<std::uint32_t>(u[2]) << 16) | (static_cast<std::uint32_t>(u[3]) << 24);
+}
+[[gnu::always_inline]] inline std::uint32_t le32(const char* p) { return le32(reinterpret_cast<const unsigned char*>(p)); }
+[[gnu::always_inline]] inline std::uint16_t le16(const unsigned char* u) {
+  return static_cast<std::uint16_t>(u[0] | (u[1] << 8));
+}
+
 // A window on bytes that never reads past its end.
 class Reader {
  public:
@@ -330,6 +339,8 @@ class Reader {
     pos_ += len;
     return at;
   }
+  [[gnu::always_inline]] const unsigned char* here() const { return p_ + pos_; }
+  [[gnu::always_inline]] void advance(std::size_t len) { pos_ += len; }
   // The next len bytes as a window of their own; this one moves past them.
   [[gnu::always_inline]] Reader take(std::size_t len) {
     Reader sub(reinterpret_cast<const char*>(p_ + pos_), len);
@@ -408,8 +419,10 @@ class Decoder {
 
   // The first fault of a kind is logged, then one a second with a count; a
   // line whose level is off costs nothing at all.
+  // Out of line: the fault texts would otherwise swell every frame of the
+  // field loop.
   template <typename Make>
-  void fault(log::Level level, const std::string& kind, Make&& make) {
+  [[gnu::cold, gnu::noinline]] void fault(log::Level level, const std::string& kind, Make&& make) {
     if (options_.quiet || !log::enabled(level)) return;
     std::size_t held = 0;
     if (!faults_.admit(kind, now(), &held)) return;
@@ -440,55 +453,15 @@ class Decoder {
     // Fields take the shared names while none is missing; after a gap each
     // carries its own.
     bool shared = d.keys && d.uniqueNames;
+    const bool planned = d.plan.size() == d.rows.size();
     Value scratch;  // a field of a layout whose names repeat, before set()
-    for (const FieldRow& row : d.rows) {
-      if (r.remaining() == 0) {
-        // A bare id is how a message without values is sent: nothing missing.
-        if (d.hasHiddenRow && &row == &d.rows.front()) return;
-        fault(log::Level::Warning, d.name + " ends " + row.name,
-              [&] { return "[WARNING] PacketBuffer: " + d.name + " ends before field '" + row.name + "'"; });
-        return;
+    for (std::size_t i = 0; i < d.rows.size(); ++i) {
+      if (shared && planned) {
+        i = quick(d, i, r, record);
+        filled = i;
+        if (i == d.rows.size()) break;
       }
-      std::uint32_t len = 0;
-      std::uint16_t tag = 0;
-      if (!r.u32(&len) || len < 2 || len > r.remaining() || !r.u16(&tag)) {
-        fault(log::Level::Warning, d.name + " length " + row.name, [&] {
-          return "[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " announces " +
-                 std::to_string(len) + " bytes where " + std::to_string(r.remaining()) + " remain; rest skipped";
-        });
-        return;
-      }
-      Reader fr = r.take(len - 2);
-      // Decoded in place when names are unique: no moves of the value.
-      Value& v = shared ? (filled < record.size() ? record.slot(filled) : record.appendNext())
-                 : d.uniqueNames ? record.appendNull(row.name)
-                                 : scratch;
-      bool ok = false;
-      if (row.isArray())
-        ok = array(row, fr, depth, &v);
-      else if (!plain(row.type, fr, &v, &ok))
-        ok = value(row, fr, depth, &v);
-      if (!ok) {
-        // Later fields carry their own names; what was left from the last
-        // frame goes first, so they land where a fresh record has them.
-        if (shared) record.truncate(filled);
-        else if (d.uniqueNames) record.dropLast();
-        shared = false;
-        filled = std::numeric_limits<std::size_t>::max();  // nothing left to drop
-        fault(log::Level::Warning, d.name + " fit " + row.name, [&] {
-          return "[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " does not fit its " +
-                 std::to_string(len - 2) + " bytes; dropped";
-        });
-        continue;
-      }
-      if (fr.remaining() > 0)
-        fault(log::Level::Warning, d.name + " beyond " + row.name, [&] {
-          return "[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " has " +
-                 std::to_string(fr.remaining()) + " bytes beyond its value; skipped";
-        });
-      if (row.secret) noteSecretField(v);
-      if (shared) ++filled;
-      if (!d.uniqueNames) record.set(row.name, std::move(v));
+      if (!one(d, i, r, depth, record, filled, shared, scratch)) return;
     }
     if (r.remaining() > 0)
       fault(log::Level::Warning, d.name + " after", [&] {
@@ -497,39 +470,178 @@ class Decoder {
       });
   }
 
+  // Decodes rows from i on while each field is exactly what an encoder
+  // writes (its length word matches its value), where the general path
+  // would give the same values and no line; yields the first row it left
+  // to that path. A run of fixed-width scalars is checked against the bytes
+  // once; each still has its own length word compared.
+  static std::size_t quick(const Descriptor& d, std::size_t i, Reader& r, engine::Record& record) {
+    using Kind = FieldOp::Kind;
+    const unsigned char* p = r.here();
+    std::size_t left = r.remaining();
+    // Held here: stores through the values could otherwise be read as
+    // changing the descriptor.
+    const FieldOp* const plan = d.plan.data();
+    const std::size_t n = d.plan.size();
+    auto slot = [&](std::size_t at) -> Value& { return at < record.size() ? record.slot(at) : record.appendNext(); };
+    while (i < n) {
+      const FieldOp& op = plan[i];
+      if (op.run) {
+        if (left < op.runBytes) break;
+        const std::size_t end = i + op.run;
+        for (; i < end; ++i) {
+          const FieldOp& f = plan[i];
+          if (le32(p) != 2u + f.width) break;
+          Value& v = slot(i);
+          const unsigned char* x = p + 6;
+          switch (f.kind) {
+            case Kind::I32: place(&v, static_cast<std::int32_t>(le32(x))); break;
+            case Kind::U32: place(&v, le32(x)); break;
+            case Kind::I16: place(&v, static_cast<std::int16_t>(le16(x))); break;
+            case Kind::U16: place(&v, le16(x)); break;
+            default: place(&v, x[0]); break;
+          }
+          p += 6u + f.width;
+          left -= 6u + f.width;
+        }
+        if (i < end) break;
+        continue;
+      }
+      if (op.kind == Kind::Text) {
+        if (left < 10) break;
+        const std::uint64_t len = le32(p), text = le32(p + 6);
+        if (len != 6 + text || len > left - 4) break;
+        slot(i).setString(std::string_view(reinterpret_cast<const char*>(p + 10), text));
+      } else if (op.kind == Kind::Numbers) {
+        if (left < 8) break;
+        const std::uint64_t len = le32(p), count = le16(p + 6);
+        if (len != 4 + op.width * count || len > left - 4) break;
+        Reader items(reinterpret_cast<const char*>(p + 6), len - 2);
+        numberList(d.rows[i].type, items, &slot(i));
+      } else {
+        break;
+      }
+      const std::size_t used = 4 + static_cast<std::size_t>(le32(p));
+      p += used;
+      left -= used;
+      ++i;
+    }
+    r.advance(static_cast<std::size_t>(p - r.here()));
+    return i;
+  }
+
+  // One field by its row, every fault seen to; false when the body ends here.
+  bool one(const Descriptor& d, std::size_t i, Reader& r, int depth, engine::Record& record, std::size_t& filled,
+           bool& shared, Value& scratch) {
+    const FieldRow& row = d.rows[i];
+    if (r.remaining() == 0) {
+      // A bare id is how a message without values is sent: nothing missing.
+      if (d.hasHiddenRow && i == 0) return false;
+      fault(log::Level::Warning, d.name + " ends " + row.name,
+            [&] { return "[WARNING] PacketBuffer: " + d.name + " ends before field '" + row.name + "'"; });
+      return false;
+    }
+    std::uint32_t len = 0;
+    std::uint16_t tag = 0;
+    if (!r.u32(&len) || len < 2 || len > r.remaining() || !r.u16(&tag)) {
+      fault(log::Level::Warning, d.name + " length " + row.name, [&] {
+        return "[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " announces " +
+               std::to_string(len) + " bytes where " + std::to_string(r.remaining()) + " remain; rest skipped";
+      });
+      return false;
+    }
+    Reader fr = r.take(len - 2);
+    // Decoded in place when names are unique: no moves of the value.
+    Value& v = shared ? (filled < record.size() ? record.slot(filled) : record.appendNext())
+               : d.uniqueNames ? record.appendNull(row.name)
+                               : scratch;
+    bool ok = false;
+    if (row.isArray())
+      ok = array(row, fr, depth, &v);
+    else if (!plain(row.type, fr, &v, &ok))
+      ok = value(row, fr, depth, &v);
+    if (!ok) {
+      // Later fields carry their own names; what was left from the last
+      // frame goes first, so they land where a fresh record has them.
+      if (shared) record.truncate(filled);
+      else if (d.uniqueNames) record.dropLast();
+      shared = false;
+      filled = std::numeric_limits<std::size_t>::max();  // nothing left to drop
+      fault(log::Level::Warning, d.name + " fit " + row.name, [&] {
+        return "[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " does not fit its " +
+               std::to_string(len - 2) + " bytes; dropped";
+      });
+      return true;
+    }
+    if (fr.remaining() > 0)
+      fault(log::Level::Warning, d.name + " beyond " + row.name, [&] {
+        return "[WARNING] PacketBuffer: field '" + row.name + "' of " + d.name + " has " +
+               std::to_string(fr.remaining()) + " bytes beyond its value; skipped";
+      });
+    if (row.secret) noteSecretField(v);
+    if (shared) ++filled;
+    if (!d.uniqueNames) record.set(row.name, std::move(v));
+    return true;
+  }
+
   static void noteSecretField(const Value& v) {
     if (!v.isList()) return noteSecret(v);
     for (const Value& item : v.asList()) noteSecret(item);
   }
 
-  bool array(const FieldRow& row, Reader& r, int depth, Value* out) {
+  // A list left from the last frame is filled again, unless it is far
+  // larger than this one.
+  static Value::List* refill(Value* out, std::uint16_t count, Value::List& fresh) {
+    if (out->isList() && out->asList().capacity() <= 2 * std::size_t{count} + 16) return &out->asList();
+    return &fresh;
+  }
+
+  // A list of whole numbers, its type decided once: false when the row's
+  // type is no such number or the bytes do not hold the count.
+  static bool numberList(WireType type, Reader& r, Value* out) {
     std::uint16_t count = 0;
     if (!r.u16(&count)) return false;
-    // The list left from the last frame is filled again, unless it is far
-    // larger than this one.
     Value::List fresh;
-    Value::List* items = &fresh;
-    if (out->isList() && out->asList().capacity() <= 2 * std::size_t{count} + 16) items = &out->asList();
-    // Never more than the bytes could hold: a count is only a claim.
-    const std::size_t room = std::min<std::size_t>(count, r.remaining());
-    bool ok = true;
+    Value::List* items = refill(out, count, fresh);
     auto numbers = [&]<typename Wire>(Wire) {
       items->clear();
-      items->reserve(room);
+      // Never more than the bytes could hold: a count is only a claim.
+      const std::size_t room = std::min<std::size_t>(count, r.remaining());
+      if (items->capacity() < room) items->reserve(room);
       return Decoder::numbers<Wire>(r, count, *items);
     };
-    switch (row.type) {  // lists of whole numbers decide their type once
+    bool ok = false;
+    switch (type) {
       case WireType::Int: ok = numbers(std::int32_t{}); break;
       case WireType::UInt: ok = numbers(std::uint32_t{}); break;
       case WireType::Short: ok = numbers(std::int16_t{}); break;
       case WireType::UShort: ok = numbers(std::uint16_t{}); break;
       case WireType::UByte: ok = numbers(std::uint8_t{}); break;
-      default:
-        items->reserve(room);
-        for (std::size_t i = 0; i < count && ok; ++i)
-          ok = value(row, r, depth, i < items->size() ? &(*items)[i] : &items->emplace_back());
-        if (ok && items->size() > count) items->erase(items->begin() + count, items->end());
+      default: return false;
     }
+    if (!ok) return false;
+    if (items == &fresh) place(out, std::move(fresh));
+    return true;
+  }
+
+  bool array(const FieldRow& row, Reader& r, int depth, Value* out) {
+    switch (row.type) {
+      case WireType::Int:
+      case WireType::UInt:
+      case WireType::Short:
+      case WireType::UShort:
+      case WireType::UByte: return numberList(row.type, r, out);
+      default: break;
+    }
+    std::uint16_t count = 0;
+    if (!r.u16(&count)) return false;
+    Value::List fresh;
+    Value::List* items = refill(out, count, fresh);
+    items->reserve(std::min<std::size_t>(count, r.remaining()));
+    bool ok = true;
+    for (std::size_t i = 0; i < count && ok; ++i)
+      ok = value(row, r, depth, i < items->size() ? &(*items)[i] : &items->emplace_back());
+    if (ok && items->size() > count) items->erase(items->begin() + count, items->end());
     if (!ok) return false;
     if (items == &fresh) place(out, std::move(fresh));
     return true;
@@ -613,12 +725,6 @@ class Decoder {
   const PacketBuffer::Options& options_;
   engine::log::RateLimit& faults_;
 };
-
-std::uint32_t le32(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<std::uint32_t>(u[0]) | (static_cast<std::uint32_t>(u[1]) << 8) |
-         (static_cast<std::uint32_t>(u[2]) << 16) | (static_cast<std::uint32_t>(u[3]) << 24);
-}
 
 }  // namespace
 

@@ -157,6 +157,7 @@ Protocol::DescriptorPtr Protocol::buildDescriptor(const std::string& name, const
     for (const FieldRow& row : d->rows) keys.push_back(row.name);
     d->keys = engine::RecordKeys::make(std::move(keys));
   }
+  planDecoding(*d);
   return d;
 }
 
