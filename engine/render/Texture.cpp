@@ -4,6 +4,9 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <optional>
+
+#include "engine/render/ImageHeader.h"
 
 namespace engine {
 namespace {
@@ -29,11 +32,21 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string 
   return std::shared_ptr<Texture>(new Texture(rgba, std::move(name)));
 }
 
-std::shared_ptr<Texture> Texture::fromEncoded(std::string_view bytes, std::string name) {
-  if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) return nullptr;
+std::shared_ptr<Texture> Texture::fromEncoded(std::string_view bytes, std::string name, std::string* why) {
+  auto fail = [why](std::string text) -> std::shared_ptr<Texture> {
+    if (why) *why = std::move(text);
+    return nullptr;
+  };
+  if (bytes.size() > std::size_t(INT32_MAX)) return fail("image file too large");
+  std::optional<ImageHeader> header = readImageHeader(bytes, why);
+  if (!header) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) return nullptr;
-  return fromSurface(IMG_Load_RW(rw, 1), std::move(name));
+  if (!rw) return fail(SDL_GetError());
+  SDL_Surface* surface = IMG_LoadTyped_RW(rw, 1, header->type);
+  if (!surface) return fail(IMG_GetError());
+  std::shared_ptr<Texture> texture = fromSurface(surface, std::move(name));
+  if (!texture) return fail(std::string("cannot convert image: ") + SDL_GetError());
+  return texture;
 }
 
 std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::vector<std::uint8_t> rgba,

@@ -21,9 +21,10 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // Takes ownership of the surface and converts it to RGBA; null when the
   // surface is null or cannot be converted.
   static std::shared_ptr<Texture> fromSurface(SDL_Surface* surface, std::string name = {});
-  // A PNG or JPG file's bytes (a download before it is saved); null when
-  // they are not an image.
-  static std::shared_ptr<Texture> fromEncoded(std::string_view bytes, std::string name = {});
+  // A PNG or JPG file's bytes (a download before it is saved); null, with
+  // why in `why`, when they are not such an image or claim an absurd size.
+  static std::shared_ptr<Texture> fromEncoded(std::string_view bytes, std::string name = {},
+                                              std::string* why = nullptr);
   // rgba holds width * height * 4 bytes, rows top to bottom.
   static std::shared_ptr<Texture> fromPixels(int width, int height, std::vector<std::uint8_t> rgba,
                                              std::string name = {});

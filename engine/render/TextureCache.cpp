@@ -1,8 +1,7 @@
 #include "engine/render/TextureCache.h"
 
-#include <SDL_image.h>
-
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 
 namespace engine {
 
@@ -22,14 +21,11 @@ TexturePtr TextureCache::load(std::string_view name, bool useCached) {
     return nullptr;
   }
   if (auto it = textures_.find(full); useCached && it != textures_.end()) return it->second;
-  SDL_Surface* surface = IMG_Load(full.c_str());
-  if (!surface) {
-    log::warn("TextureCache: cannot load image", name, IMG_GetError());
-    return nullptr;
-  }
-  TexturePtr texture = Texture::fromSurface(surface, full);
+  std::optional<std::string> bytes = FileUtils::readFile(full);
+  std::string why = "cannot read the file";
+  TexturePtr texture = bytes ? Texture::fromEncoded(*bytes, full, &why) : nullptr;
   if (!texture) {
-    log::warn("TextureCache: cannot convert image", name, SDL_GetError());
+    log::warn("TextureCache: cannot load image", name, why);
     return nullptr;
   }
   textures_[full] = texture;
