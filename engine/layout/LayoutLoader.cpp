@@ -70,13 +70,18 @@ std::shared_ptr<Node> LayoutLoader::build(std::shared_ptr<const Value> descripti
     log::error("layout root is not a node:", file);
     return nullptr;
   }
-  return buildNode(description, *description, file, 0);
+  tooDeep_ = false;
+  auto root = buildNode(description, *description, file, 0);
+  // A cut-off tree would be a screen with parts silently missing.
+  if (tooDeep_) return nullptr;
+  return root;
 }
 
 std::shared_ptr<Node> LayoutLoader::buildNode(const std::shared_ptr<const Value>& doc, const Value& node,
                                               const std::string& file, int depth) {
   if (depth > kMaxDepth) {
-    log::error("layout nests deeper than", kMaxDepth, "levels:", file);
+    if (!tooDeep_) log::error("layout nests deeper than", kMaxDepth, "levels:", file);
+    tooDeep_ = true;
     return nullptr;
   }
   layout::Props p(node, file, &ctx_.styles);

@@ -24,7 +24,7 @@ class LayoutLoader {
   explicit LayoutLoader(UiContext& ctx) : ctx_(ctx) {}
 
   // The root, or null with a log line naming the path when the file is
-  // missing, is not JSON or its root is not a node.
+  // missing, is not JSON, its root is not a node or it nests too deep.
   std::shared_ptr<Node> load(std::string_view path);
   // From a parsed description; `file` names it in log lines. Widgets keep
   // their part of the description for cloning.
@@ -34,6 +34,7 @@ class LayoutLoader {
   std::shared_ptr<Node> buildNode(const std::shared_ptr<const Value>& doc, const Value& node, const std::string& file,
                                   int depth);
   UiContext& ctx_;
+  bool tooDeep_ = false;
 };
 
 inline std::shared_ptr<Node> loadLayout(UiContext& ctx, std::string_view path) { return LayoutLoader(ctx).load(path); }

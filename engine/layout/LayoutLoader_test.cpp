@@ -277,8 +277,17 @@ TEST_F(LayoutLoaderTest, DeepNestingIsRefused) {
   for (int i = 0; i < 100; ++i) json += "]}";
   FileUtils::writeFileAtomic(assets.dir / "deep.layout.json", json);
   log::Capture logs;
-  loadLayout(ui.ui, "deep");
-  EXPECT_TRUE(logs.contains("nests deeper"));
+  EXPECT_FALSE(loadLayout(ui.ui, "deep"));
+  EXPECT_EQ(logs.count("nests deeper"), 1u);
+  // The limit itself still loads.
+  json.clear();
+  for (int i = 0; i < 64; ++i) json += R"({"type": "Node", "children": [)";
+  json += R"({"type": "Node", "name": "leaf"})";
+  for (int i = 0; i < 64; ++i) json += "]}";
+  FileUtils::writeFileAtomic(assets.dir / "deep.layout.json", json);
+  auto root = loadLayout(ui.ui, "deep");
+  ASSERT_TRUE(root);
+  EXPECT_TRUE(root->findDescendant("leaf"));
 }
 
 // The JSON under a layout is bounded before the node walk sees it: a value

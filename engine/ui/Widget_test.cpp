@@ -184,6 +184,26 @@ TEST_F(SmallWidgetsTest, CheckBoxTogglesOnRelease) {
   EXPECT_EQ(got, (std::vector{CheckBoxEventType::Selected, CheckBoxEventType::Unselected}));
 }
 
+TEST_F(SmallWidgetsTest, CheckBoxReleasedOutsideKeepsItsState) {
+  auto box = CheckBox::create(ui.ui, "img/check_bg.png", "img/check_cross.png");
+  box->setName("box");
+  box->setPosition(100, 100);
+  int events = 0;
+  box->addEventListener([&](CheckBox&, CheckBoxEventType) { ++events; });
+  ui.scene->addChild(box);
+  Vec2 at = testing::UiDriver::centreOf(*box);
+  ui.touchDown(at);
+  ui.touchMove(at + Vec2{300, 0});
+  ui.touchUp(at + Vec2{300, 0});
+  EXPECT_FALSE(box->isSelected());
+  ui.tap("box");
+  ui.touchDown(at);
+  ui.touchMove(at + Vec2{300, 0});
+  ui.touchUp(at + Vec2{300, 0});
+  EXPECT_TRUE(box->isSelected());
+  EXPECT_EQ(events, 1);
+}
+
 TEST_F(SmallWidgetsTest, SliderFollowsTheTouch) {
   auto s = Slider::create(ui.ui, "img/bar.png", "img/ball.png");
   s->setAnchorPoint({0, 0});

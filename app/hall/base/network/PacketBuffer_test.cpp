@@ -416,6 +416,32 @@ TEST_F(PacketBufferTest, ImpossibleFrameLengthsAreAProtocolError) {
   EXPECT_TRUE(small.parsePackets(hex(kVersionNotice)).protocolError);  // N = 25
 }
 
+// A frame of exactly the limit passes both ways, whole or split; one byte more
+// is refused both ways.
+TEST_F(PacketBufferTest, FrameOfExactlyTheLimitPassesBothWays) {
+  const std::string notice = hex(kVersionNotice);  // N = 25
+  for (std::uint32_t limit : {25u, 24u}) {
+    SCOPED_TRACE(limit);
+    const bool fits = limit == 25;
+    PacketBuffer codec(*protocol_, PacketBuffer::Options{.maxFrameBytes = limit});
+    engine::log::Capture log;
+    auto made = codec.createPacket("CS_H2C_SendCheckVersion_Nty", {"1.2"});
+    EXPECT_EQ(made.has_value(), fits);
+    EXPECT_EQ(made.value_or(""), fits ? notice : "");
+    ParseResult whole = codec.parsePackets(notice);
+    EXPECT_EQ(whole.protocolError, !fits);
+    EXPECT_EQ(whole.messages.size(), fits ? 1u : 0u);
+    PacketBuffer split(*protocol_, PacketBuffer::Options{.maxFrameBytes = limit});
+    ParseResult first = split.parsePackets(notice.substr(0, 10));
+    EXPECT_EQ(first.protocolError, !fits);
+    if (fits) {
+      ParseResult rest = split.parsePackets(notice.substr(10));
+      EXPECT_FALSE(rest.protocolError) << rest.error;
+      EXPECT_EQ(rest.messages.size(), 1u);
+    }
+  }
+}
+
 // ---- decoding into the last frame's message ------------------------------
 // Whatever earlier frames left in it, the result is a fresh decode's: values,
 // names and their order.
