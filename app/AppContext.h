@@ -1,5 +1,5 @@
 #pragma once
-// The application context: what the original design kept as process-wide
+// The application context: the client's process-wide services and
 // slots, owned in one place with explicit lifetimes and passed to whoever
 // needs it. Created once by the entry, before the first scene, and
 // destroyed after the last.

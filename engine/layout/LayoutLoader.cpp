@@ -132,7 +132,7 @@ std::shared_ptr<Node> cloneFromLayout(UiContext& ctx, const Node& node) {
     log::warn("cannot clone a node that was not built from a layout:", node.getName());
     return nullptr;
   }
-  // The description is shared with the original's document.
+  // The description is shared with the source widget's document.
   const Value& desc = *w->layoutSource();
   return LayoutLoader(ctx).build(w->layoutSource(), "(clone of " + desc.getString("name") + ")");
 }

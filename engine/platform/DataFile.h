@@ -1,6 +1,6 @@
 #pragma once
-// Data files: JSON read through the search paths into a Value. This is what
-// the original design kept as script modules that yield a table; a module
+// Data files: JSON read through the search paths into a Value: the
+// configuration, design tables and catalogue, each a table; a module
 // named by a dotted path ("app.hall.config.code.hall.Register") is the file
 // "app/hall/config/code/hall/Register.json".
 #include <optional>

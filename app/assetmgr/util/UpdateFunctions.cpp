@@ -28,7 +28,7 @@ std::string lowerHex(std::string_view bytes) { return Md5::lowerHex(bytes); }
 
 std::string md5Text(std::string_view data) { return Md5::of(data); }
 
-// The text form of a value, as the original print of a number or flag.
+// The text form of a value, as a number or flag is printed in the logs.
 std::string textForm(const engine::Value& v) {
   switch (v.type()) {
     case engine::Value::Type::Null: return "nil";

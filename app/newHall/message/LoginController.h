@@ -75,7 +75,7 @@ class LoginController final : public ServerStatusCheck {
   LoginController(const LoginController&) = delete;
   LoginController& operator=(const LoginController&) = delete;
 
-  // ---- 5.101 ----
+  // ---- start, the login road and its dialogs ----
   void login();
   void start();
   void checkLocalLoginInfor();
@@ -88,7 +88,7 @@ class LoginController final : public ServerStatusCheck {
   void showCreateVisitorAccountDlg();
   void onDestory();
 
-  // ---- 5.102 ----
+  // ---- the login server's requests ----
   void loginAccount(const std::string& accountName);
   void registVisitorAccount();
   void registOldPlatformAccount();

@@ -37,7 +37,7 @@ std::string ShowMessagePrompt::fill(std::string_view text, const engine::Value& 
   std::vector<std::string> values;
   while (const engine::Value* v = params.find("show" + std::to_string(values.size()))) values.push_back(textOf(*v));
 
-  // One pass over the original text, so a filled value is never filled again.
+  // One pass over the unfilled text, so a filled value is never filled again.
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {

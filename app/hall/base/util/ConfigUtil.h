@@ -9,7 +9,7 @@
 // reader of a name gets the same rows, and a field a reader adds to a row
 // (the `id` of a function node) is seen by all later readers.
 //
-// Failures that the original treats as run-time errors (a table without a
+// Failures that are run-time errors of the design data (a table without a
 // file, a missing string row, malformed JSON or CSV, an id that is not a
 // number) throw DesignError; the frame loop's guard reports them.
 #include <cstdint>

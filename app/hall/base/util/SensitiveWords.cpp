@@ -15,7 +15,7 @@ std::string lower(std::string_view text) {
 }
 
 // Lower-casing only touches ASCII letters, so offsets in the lowered text
-// are offsets in the original.
+// are offsets in the text as given.
 std::size_t findFolded(std::string_view loweredText, std::string_view loweredWord, std::size_t from = 0) {
   return loweredText.find(loweredWord, from);
 }

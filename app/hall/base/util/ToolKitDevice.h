@@ -4,7 +4,7 @@
 // saved as JPEG, the location and the GPS switch, notifications and other
 // applications. The Android-only calls go through the native bridge and do
 // nothing (answer nothing) on other platforms; this desktop build answers
-// like the original's other platforms.
+// as the other non-phone platforms do.
 #include <functional>
 #include <optional>
 #include <string>

@@ -16,7 +16,7 @@ namespace hall::login {
 namespace {
 
 bool isWindowsLike(int target) {
-  // A Linux desktop takes what the original gave Windows.
+  // A Linux desktop is offered what Windows is.
   return target == native::TargetPlatform::Windows || target == native::TargetPlatform::Linux;
 }
 
