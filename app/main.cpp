@@ -19,6 +19,7 @@
 #include "app/assetmgr/util/NamedClass.h"
 #include "engine/app/WindowRunner.h"
 #include "engine/base/Log.h"
+#include "engine/base/WholeNumber.h"
 #include "engine/render/WindowRenderer.h"
 #include "engine/scene/Director.h"
 
@@ -39,8 +40,9 @@ bool parse(int argc, char** argv, Arguments& out) {
       out.untilHall = true;
     } else if (arg == "--frames" && i + 1 < argc) {
       std::string_view n = argv[++i];
-      auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), out.frames);
-      if (ec != std::errc() || end != n.data() + n.size() || out.frames == 0) return false;
+      auto frames = engine::parseWholeNumber<decltype(out.frames)>(n);
+      if (!frames || *frames == 0) return false;
+      out.frames = *frames;
     } else {
       return false;
     }

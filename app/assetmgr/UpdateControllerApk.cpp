@@ -4,6 +4,7 @@
 #include "app/assetmgr/UpdateController.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "engine/base/Log.h"
+#include "engine/base/WholeNumber.h"
 #include "engine/platform/FileUtils.h"
 #include "native/HostApi.h"
 
@@ -31,11 +32,7 @@ std::int64_t UpdateController::getAndroidSDAvailableBytes() {
   if (!r.ok) return 0;
   if (r.value.isNumber()) return r.value.asInt();
   if (!r.value.isString()) return 0;
-  try {
-    return std::stoll(r.value.asString());
-  } catch (const std::exception&) {
-    return 0;
-  }
+  return engine::parseWholeNumber(r.value.asString()).value_or(0);
 }
 
 void UpdateController::apkStep() {

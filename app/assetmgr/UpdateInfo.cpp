@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/base/WholeNumber.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SafePath.h"
 
@@ -61,9 +62,8 @@ struct Reader {
 };
 
 std::optional<int> packageKey(std::string_view key) {
-  int id = 0;
-  auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), id);
-  if (ec != std::errc() || end != key.data() + key.size() || id <= 0 || key.front() == '0') return std::nullopt;
+  auto id = engine::parseWholeNumber<int>(key);
+  if (!id || *id <= 0 || key.front() == '0') return std::nullopt;
   return id;
 }
 

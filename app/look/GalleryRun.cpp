@@ -10,6 +10,7 @@
 #include "app/hall/base/ui/UiFramework.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/WholeNumber.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/nodes/DrawTree.h"
 #include "engine/render/OffscreenRenderer.h"
@@ -138,7 +139,7 @@ gallery::Samples loadSamples(const engine::FileUtils& files) {
     if (j.is_object()) {
       for (const auto& [kind, row] : j.items()) {
         if (!row.is_object() || !row.contains("game") || !row["game"].is_string()) continue;
-        s.gameKinds.push_back(std::atoi(kind.c_str()));
+        s.gameKinds.push_back(engine::parseWholeNumber<int>(kind).value_or(0));
         s.gameNames.push_back(row["game"].get<std::string>());
       }
     }

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "engine/base/Log.h"
+#include "engine/base/WholeNumber.h"
 
 namespace engine {
 namespace {
@@ -137,9 +138,8 @@ void Preferences::put(std::string_view key, std::string value) {
 }
 
 std::int64_t Preferences::getInteger(std::string_view key, std::int64_t fallback) const {
-  std::int64_t v;
   const std::string* s = find(key);
-  return s && parseWhole(*s, v) ? v : fallback;
+  return s ? parseWholeNumber(*s).value_or(fallback) : fallback;
 }
 
 void Preferences::setInteger(std::string_view key, std::int64_t value) { put(key, std::to_string(value)); }

@@ -15,6 +15,7 @@
 
 #include "app/hall/base/network/Protocol.h"
 #include "engine/base/Log.h"
+#include "engine/base/WholeNumber.h"
 #include "engine/platform/FileUtils.h"
 #include "tools/devserver/CloudKeyWorld.h"
 #include "tools/devserver/DevServer.h"
@@ -43,11 +44,9 @@ int usage() {
 }
 
 bool parsePort(const char* text, std::uint16_t& port) {
-  char* end = nullptr;
-  long v = std::strtol(text, &end, 10);
-  if (!end || *end || v < 0 || v > 65535) return false;
-  port = static_cast<std::uint16_t>(v);
-  return true;
+  auto v = engine::parseWholeNumber<std::uint16_t>(text);
+  if (v) port = *v;
+  return v.has_value();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/base/Log.h"
+#include "engine/base/WholeNumber.h"
 #include "tools/flistgen/Flist.h"
 
 namespace {
@@ -57,8 +58,12 @@ int main(int argc, char** argv) {
       if (arg == "--old") o.oldRoot = argv[i + 1];
       else if (arg == "--new") o.newRoot = argv[i + 1];
       else if (arg == "--out") o.out = argv[i + 1];
-      else if (arg == "--force") o.forceUpdate = std::atoi(argv[i + 1]);
-      else if (arg == "--apk-version") o.apkVersion = std::atoll(argv[i + 1]);
+      else if (arg == "--force" || arg == "--apk-version") {
+        auto n = engine::parseWholeNumber(argv[i + 1]);
+        if (!n) return usage();
+        if (arg == "--force") o.forceUpdate = static_cast<decltype(o.forceUpdate)>(*n);
+        else o.apkVersion = static_cast<decltype(o.apkVersion)>(*n);
+      }
       else return usage();
     }
     if (o.oldRoot.empty() || o.newRoot.empty() || o.out.empty()) return usage();

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/base/Log.h"
+#include "engine/base/WholeNumber.h"
 
 namespace hall {
 
@@ -37,9 +38,9 @@ bool toInt(const Value& v, std::int64_t& out) {
     return true;
   }
   if (v.isString()) {  // numbers that arrived as text ("12345")
-    const std::string& s = v.asString();
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+    auto n = engine::parseWholeNumber<std::remove_reference_t<decltype(out)>>(v.asString());
+    if (n) out = *n;
+    return n.has_value();
   }
   return false;
 }

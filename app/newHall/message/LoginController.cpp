@@ -13,6 +13,7 @@
 #include "app/hall/main/model/MsgBurialData.h"
 #include "app/newHall/message/LoginDeviceInfo.h"
 #include "engine/base/Log.h"
+#include "engine/base/WholeNumber.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/Director.h"
 
@@ -129,11 +130,8 @@ void LoginController::login() {
   if (cm.connection(ConnectionId(kLogin))) cm.disConnectSvr(kLogin);
   std::optional<std::uint16_t> loginPort;
   if (ctx_.conf.LOGIN_SERVER_PORT) {
-    try {
-      int n = std::stoi(*ctx_.conf.LOGIN_SERVER_PORT);
-      if (n > 0 && n <= 65535) loginPort = static_cast<std::uint16_t>(n);
-    } catch (const std::exception&) {
-    }
+    auto n = engine::parseWholeNumber<std::uint16_t>(*ctx_.conf.LOGIN_SERVER_PORT);
+    if (n && *n > 0) loginPort = n;
   }
   if (!ctx_.conf.LOGIN_SERVER_IP || ctx_.conf.LOGIN_SERVER_IP->empty() || !loginPort) {
     engine::log::error("[ERROR] LoginController: no usable login server address in the configuration");

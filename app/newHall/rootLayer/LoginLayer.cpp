@@ -18,6 +18,7 @@
 #include "app/look/Gallery.h"
 #include "app/newHall/message/LoginController.h"
 #include "engine/base/Log.h"
+#include "engine/base/WholeNumber.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/platform/Preferences.h"
@@ -36,12 +37,7 @@ std::size_t characters(std::string_view utf8) {
 
 // The whole text as one integer; nothing for an empty, partly numeric or
 // out-of-range text.
-std::optional<std::int64_t> wholeNumber(std::string_view text) {
-  std::int64_t v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return v;
-}
+std::optional<std::int64_t> wholeNumber(std::string_view text) { return engine::parseWholeNumber(text); }
 
 using Look = std::shared_ptr<engine::Node>;
 

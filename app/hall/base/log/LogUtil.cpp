@@ -14,6 +14,7 @@
 #include "app/hall/base/util/ToolKitText.h"
 #include "engine/base/Log.h"
 #include "engine/base/LogSecrets.h"
+#include "engine/base/WholeNumber.h"
 #include "engine/platform/FileUtils.h"
 #include "native/HostApi.h"
 #include "native/NativeBridge.h"
@@ -46,8 +47,9 @@ std::optional<LogName> parseLogName(std::string_view name) {
   if (!allDigits(day) || !allDigits(time) || number.empty() || !allDigits(number)) return std::nullopt;
   LogName out;
   out.stamp = std::string(base.substr(0, 15));
-  auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), out.number);
-  if (ec != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  auto n = engine::parseWholeNumber<decltype(out.number)>(number);
+  if (!n) return std::nullopt;
+  out.number = *n;
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include "app/GlobalConf.h"
 #include "app/hall/base/util/HostAnswer.h"
 #include "engine/base/Log.h"
+#include "engine/base/WholeNumber.h"
 #include "native/HostApi.h"
 
 namespace hall {
@@ -137,9 +138,7 @@ bool AliYunUtil::getAliyunState(bool isUpload) {
 int AliYunUtil::outcomeOf(const Value& answer, bool ios) {
   std::string text = hostText(answer);
   if (ios) text = text.substr(0, text.find(';'));
-  int n = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  return ec == std::errc() && end == text.data() + text.size() ? n : 0;
+  return engine::parseWholeNumber<int>(text).value_or(0);
 }
 
 void AliYunUtil::answerNotReady(Done callback) {

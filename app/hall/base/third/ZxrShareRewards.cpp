@@ -6,6 +6,7 @@
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/MsgEvent.h"
 #include "engine/base/Log.h"
+#include "engine/base/WholeNumber.h"
 
 namespace hall {
 
@@ -154,13 +155,9 @@ void ZxrShareUtil::setOpenMsg(std::optional<std::int64_t> id) {
 }
 
 void ZxrShareUtil::requestShareReward(std::int64_t shareId) {
-  std::int64_t channel = 0;
-  try {
-    channel = std::stoll(deps_.channelId);
-  } catch (...) {
-    engine::log::warn("ZxrShareUtil: channel id is not a number;", "0 sent");
-  }
-  if (deps_.send) deps_.send("CS_ShareSubmit_Req", {Value(shareId), Value(channel), Value(0)});
+  auto channel = engine::parseWholeNumber(deps_.channelId);
+  if (!channel) engine::log::warn("ZxrShareUtil: channel id is not a number;", "0 sent");
+  if (deps_.send) deps_.send("CS_ShareSubmit_Req", {Value(shareId), Value(channel.value_or(0)), Value(0)});
 }
 
 void ZxrShareUtil::requestShare4PhoneCardReward() {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "engine/base/Log.h"
+#include "engine/base/WholeNumber.h"
 
 namespace hall {
 
@@ -16,12 +17,9 @@ std::string keyText(std::int64_t id) { return std::to_string(id); }
 }  // namespace
 
 std::int64_t parseIdText(std::string_view digits) {
-  std::int64_t n = 0;
-  const char* end = digits.data() + digits.size();
-  auto [p, ec] = std::from_chars(digits.data(), end, n);
-  if (digits.empty() || ec != std::errc() || p != end)
-    throw DesignError("id is not a number: \"" + std::string(digits) + "\"");
-  return n;
+  auto n = engine::parseWholeNumber(digits);
+  if (!n) throw DesignError("id is not a number: \"" + std::string(digits) + "\"");
+  return *n;
 }
 
 ConfigUtil::ConfigUtil(const engine::FileUtils& files, const FuncOpenList& openList, std::int64_t productId,

@@ -7,6 +7,7 @@
 #include "app/assetmgr/UpdateInfo.h"
 #include "app/newHall/data/Player.h"
 #include "engine/base/Log.h"
+#include "engine/base/WholeNumber.h"
 #include "engine/platform/Preferences.h"
 
 namespace hall {
@@ -20,12 +21,7 @@ std::pair<std::string, std::optional<std::int64_t>> splitVersion(const Value& v)
   const std::string& text = v.asString();
   auto colon = text.rfind(':');
   if (colon == std::string::npos) return {text, std::nullopt};
-  std::int64_t n = 0;
-  const char* begin = text.data() + colon + 1;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(begin, end, n);
-  if (ec != std::errc() || ptr != end || begin == end) return {text.substr(0, colon), std::nullopt};
-  return {text.substr(0, colon), n};
+  return {text.substr(0, colon), engine::parseWholeNumber(std::string_view(text).substr(colon + 1))};
 }
 
 std::optional<std::int64_t> versionIn(const Value& object, const std::string& id) {

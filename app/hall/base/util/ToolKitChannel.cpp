@@ -10,6 +10,7 @@
 #include "app/hall/base/util/ToolKitServices.h"
 #include "app/newHall/message/LoginController.h"
 #include "engine/base/Log.h"
+#include "engine/base/WholeNumber.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/Director.h"
 #include "native/HostApi.h"
@@ -45,12 +46,7 @@ std::string cellText(const engine::Value& cell) {
   return {};
 }
 
-std::optional<std::int64_t> parseInt(std::string_view text) {
-  std::int64_t n = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return n;
-}
+std::optional<std::int64_t> parseInt(std::string_view text) { return engine::parseWholeNumber(text); }
 
 ConfigUtil::Table platformTable(ConfigUtil& design, std::string_view missingLine) {
   try {

@@ -7,6 +7,7 @@
 
 #include "app/hall/base/util/ConfigUtil.h"
 #include "engine/base/Log.h"
+#include "engine/base/WholeNumber.h"
 #include "native/Text.h"
 
 namespace hall {
@@ -252,10 +253,9 @@ std::optional<long long> ToolKitText::juageRecordEditBoxOk(std::string_view text
   if (digits.empty()) return std::nullopt;
   for (char c : digits)
     if (!isDigit(c)) return std::nullopt;
-  long long value = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return negative ? -value : value;
+  auto value = engine::parseWholeNumber<long long>(digits);
+  if (!value) return std::nullopt;
+  return negative ? -*value : *value;
 }
 
 std::string ToolKitText::changeTime(std::time_t seconds, std::string_view format) {

@@ -12,6 +12,7 @@
 #include "app/assetmgr/main/view/UpdateScene.h"
 #include "app/hall/base/util/ToolKitStartup.h"
 #include "engine/base/Log.h"
+#include "engine/base/WholeNumber.h"
 #include "engine/platform/DataFile.h"
 #include "engine/scene/Director.h"
 
@@ -40,7 +41,8 @@ std::optional<std::string> setting(const engine::Value& record, std::string_view
 
 std::optional<std::string> portSetting(const engine::Value& record, std::string_view where) {
   auto port = setting(record, "loginPort", where);
-  if (port && allDigits(*port) && port->size() <= 5 && std::stoi(*port) >= 1 && std::stoi(*port) <= 65535) return port;
+  auto n = port && allDigits(*port) ? engine::parseWholeNumber<std::uint16_t>(*port) : std::nullopt;
+  if (n && *n >= 1) return port;
   if (port) engine::log::error("[ERROR] endpoint settings: loginPort is not a port:", *port);
   return std::nullopt;
 }
@@ -87,7 +89,7 @@ bool HallConfig::applyChannelModule(GlobalConf& conf, const engine::Value& modul
     engine::log::warn("[WARNING] channel id is not 10 digits:", channel);
 
   const std::string product = channel.substr(0, 3);
-  conf.PRODUCT_ID = allDigits(product) ? std::optional<int>(std::stoi(product)) : std::nullopt;
+  conf.PRODUCT_ID = allDigits(product) ? engine::parseWholeNumber<int>(product) : std::nullopt;
   conf.CHANNEL_SUB_ID = channel.size() > 3 ? channel.substr(3) : std::string();
   conf.CHANNEL_ID = channel;
   conf.IS_IOS_TS = false;

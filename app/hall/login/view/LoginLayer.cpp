@@ -5,6 +5,7 @@
 
 #include "app/GlobalConf.h"
 #include "engine/base/Log.h"
+#include "engine/base/WholeNumber.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
@@ -114,8 +115,10 @@ void LoginLayer::showProgress(double p) {
 void LoginLayer::showProgress(std::string_view text) {
   std::string_view digits = text;
   while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
-  int value = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  // The number leads the text; what follows it (a fraction, a sign) is not read.
+  std::size_t length = digits.starts_with('-') ? 1 : 0;
+  while (length < digits.size() && digits[length] >= '0' && digits[length] <= '9') ++length;
+  int value = engine::parseWholeNumber<int>(digits.substr(0, length)).value_or(0);
   if (auto* bar = dynamic_cast<engine::LoadingBar*>(node("progress"))) bar->setPercent(static_cast<float>(value));
   if (auto* label = dynamic_cast<engine::Text*>(node("txt_percent"))) label->setString(std::string(text) + "%");
 }

@@ -1,5 +1,7 @@
 #include "app/hall/login/view/QuestionAnswers.h"
 
+#include "engine/base/WholeNumber.h"
+
 #include <charconv>
 
 #include <nlohmann/json.hpp>
@@ -19,12 +21,7 @@ bool isZero(const engine::Value& v) {
   return (v.isInt() && v.asInt() == 0) || (v.isDouble() && v.asDouble() == 0);
 }
 
-std::optional<std::int64_t> number(std::string_view text) {
-  std::int64_t n = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return n;
-}
+std::optional<std::int64_t> number(std::string_view text) { return engine::parseWholeNumber(text); }
 
 }  // namespace
 
