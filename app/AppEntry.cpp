@@ -37,7 +37,7 @@ bool AppEntry::start() {
   // Committed updates ahead of the packaged files.
   for (const auto& path : ctx_.updateFolder.searchPaths()) ctx_.files.addSearchPath(path);
   if (!MyAppConfig::load(ctx_)) {
-    engine::log::error("[ERROR] start-up stopped: no usable build configuration");
+    engine::log::error("start-up stopped: no usable build configuration");
     return false;
   }
   if (!ctx_.platform && ctx_.director) ctx_.platform = std::make_unique<Platform>(*ctx_.bridge, *ctx_.director);
@@ -54,9 +54,9 @@ bool AppEntry::start() {
     std::string why;
     ctx_.theme = Theme::load(ctx_.files, &why);
     if (!ctx_.theme)
-      engine::log::error("[ERROR] no theme, screens draw without skins:", why);
+      engine::log::error("no theme, screens draw without skins:", why);
     else if (!ctx_.theme->apply(*ctx_.ui))
-      engine::log::error("[ERROR] the skin atlases did not load");
+      engine::log::error("the skin atlases did not load");
   }
 
   const std::string conf = ctx_.conf.describe();
@@ -67,7 +67,7 @@ bool AppEntry::start() {
   }
   // Creating the first scene may fail like any other program code.
   if (!engine::guarded("start", [this] { ctx_.conf.INIT_FUNCTION(); })) {
-    engine::log::error("[ERROR] start-up stopped: the start function failed");
+    engine::log::error("start-up stopped: the start function failed");
     return false;
   }
   ctx_.bugly.initBugly(ctx_.conf.BUGLY_APPID);

@@ -238,7 +238,7 @@ TEST_F(AppEntryTest, WechatAndMaintenanceEntryPointsReachTheRunningClient) {
 
   ctx->loginController.reset();
   ToolKit::loginByWx(*ctx, [](int) {});
-  EXPECT_TRUE(log.contains("[ERROR] ToolKit: no login controller for the WeChat login"));
+  EXPECT_TRUE(log.contains("ToolKit: no login controller for the WeChat login"));
 }
 
 TEST_F(AppEntryTest, StartUpCreatesTheDeviceServicesAndLooksUpThePublicIp) {

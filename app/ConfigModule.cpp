@@ -15,14 +15,14 @@ std::string ConfigModule::findPath(const engine::FileUtils& files, std::string_v
 std::optional<engine::Value> ConfigModule::load(const engine::FileUtils& files, std::string_view name) {
   const std::string path = findPath(files, name);
   if (path.empty()) {
-    engine::log::error("[ERROR] configuration module not found:", name);
+    engine::log::error("configuration module not found:", name);
     return std::nullopt;
   }
   auto text = engine::FileUtils::readFile(path);
   std::string error;
   auto value = text ? engine::Value::parseJson(*text, &error) : std::nullopt;
   if (!value) {
-    engine::log::error("[ERROR] configuration module unreadable:", path, text ? error : "cannot read");
+    engine::log::error("configuration module unreadable:", path, text ? error : "cannot read");
     return std::nullopt;
   }
   return value;

@@ -13,7 +13,7 @@ std::optional<bool> readBool(const engine::Value& module, std::string_view key) 
   const engine::Value* v = module.find(key);
   if (!v || v->isNull()) return std::nullopt;
   if (v->isBool()) return v->asBool();
-  engine::log::error("[ERROR] MyAppConfig:", key, "is not a boolean:", v->dump());
+  engine::log::error("MyAppConfig:", key, "is not a boolean:", v->dump());
   return std::nullopt;
 }
 
@@ -22,7 +22,7 @@ std::optional<std::string> readText(const engine::Value& module, std::string_vie
   const engine::Value* v = module.find(key);
   if (!v || v->isNull()) return std::nullopt;
   if (v->isString() && !v->asString().empty()) return v->asString();
-  engine::log::error("[ERROR] MyAppConfig:", key, "is not a text:", v->dump());
+  engine::log::error("MyAppConfig:", key, "is not a text:", v->dump());
   return std::nullopt;
 }
 
@@ -30,7 +30,7 @@ std::optional<std::string> readText(const engine::Value& module, std::string_vie
 
 std::optional<GlobalConf> MyAppConfig::fromModule(const engine::Value& module) {
   if (!module.isRecord()) {
-    engine::log::error("[ERROR] MyAppConfig is not a record:", module.dump());
+    engine::log::error("MyAppConfig is not a record:", module.dump());
     return std::nullopt;
   }
   GlobalConf conf;
@@ -38,7 +38,7 @@ std::optional<GlobalConf> MyAppConfig::fromModule(const engine::Value& module) {
     if (type->isInt() && type->asInt() >= GlobalConf::NC && type->asInt() <= GlobalConf::WW)
       conf.CurServerType = static_cast<GlobalConf::ServerType>(type->asInt());
     else
-      engine::log::error("[ERROR] MyAppConfig: CurServerType out of range, production kept:", type->dump());
+      engine::log::error("MyAppConfig: CurServerType out of range, production kept:", type->dump());
   }
   conf.TOTAL_UPDATE = readBool(module, "TOTAL_UPDATE").value_or(true);
   conf.UPDATELOBBY = conf.UPDATE_GAME = conf.UPDATE_APK = conf.UPDATE_IPA = conf.TOTAL_UPDATE;
@@ -56,7 +56,7 @@ void MyAppConfig::applyJsonDepth(const engine::Value& module) {
   if (!depth || depth->isNull()) return;
   // Past a few thousand levels the conversions' callers could run out of stack.
   if (!depth->isInt() || depth->asInt() < kMinJsonDepth || depth->asInt() > kMaxJsonDepth) {
-    engine::log::error("[ERROR] MyAppConfig: JSON_MAX_DEPTH out of range, kept:", depth->dump(),
+    engine::log::error("MyAppConfig: JSON_MAX_DEPTH out of range, kept:", depth->dump(),
                        engine::Value::jsonLimits().maxDepth);
     return;
   }

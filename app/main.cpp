@@ -60,7 +60,7 @@ int runHeadless(engine::Director& director, engine::HttpClient& http, std::uint6
   options.http = &http;
   hall::MainLoop::run(director, options);
   if (!reached()) {
-    engine::log::error("[ERROR] headless run ended before", what);
+    engine::log::error("headless run ended before", what);
     return 2;
   }
   engine::log::print("headless run reached", what);

@@ -136,7 +136,7 @@ void UpdateController::pointUpdateCallback(const HttpEvent& event) {
     updateInfoServer_ = info && info->isString() ? info->asString() : std::string();
   }
   if (!isWebAddress(updateInfoServer_)) {
-    engine::log::error("[ERROR] UpdateController: the description address is not http(s):", updateInfoServer_);
+    engine::log::error("UpdateController: the description address is not http(s):", updateInfoServer_);
     end("no update (no usable description address)");
     if (!isIntime_) startApp();
     return;
@@ -146,7 +146,7 @@ void UpdateController::pointUpdateCallback(const HttpEvent& event) {
     if (isIntime_) {
       // Not under the running hall: the next start clears the folder first.
       if (!UpdateJournal(ctx_.updateFolder).requestClear())
-        engine::log::error("[ERROR] UpdateController: cannot record the clear for the next start");
+        engine::log::error("UpdateController: cannot record the clear for the next start");
       return end("update folder cleared at the next start");
     }
     removeCache();

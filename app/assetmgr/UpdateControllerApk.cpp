@@ -136,7 +136,7 @@ void UpdateController::installApk(const std::string& path) {
   const int handle = ctx_.bridge->addCallback([ctx](const engine::Value&) { exitApplication(*ctx); });
   auto r = ctx_.bridge->callAndroidStatic(host::android::AppActivity, host::method::installApk,
                                           {engine::Value(path), engine::Value(handle)}, "(Ljava/lang/String;I)V");
-  if (!r.ok) engine::log::error("[ERROR] UpdateController: installApk failed", r.error);
+  if (!r.ok) engine::log::error("UpdateController: installApk failed", r.error);
   end("installer handed to the system");
 }
 

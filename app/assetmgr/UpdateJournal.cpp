@@ -21,7 +21,7 @@ using Ret = UpdateConfig::UpdateRetType;
 using Move = UpdateJournal::Move;
 
 CommitResult failure(Ret code, std::string why) {
-  engine::log::error("[ERROR] update commit:", why);
+  engine::log::error("update commit:", why);
   return CommitResult{false, code, std::move(why), {}};
 }
 
@@ -222,7 +222,7 @@ bool UpdateJournal::apply(const std::vector<Move>& moves) {
   std::set<std::string> parents;
   for (const auto& m : moves) {
     if (!applyOne(m)) {
-      engine::log::error("[ERROR] update commit: cannot move", m.from, "to", m.to);
+      engine::log::error("update commit: cannot move", m.from, "to", m.to);
       ok = false;
     }
     parents.insert(updfiles::parentOf(folder_.root() + m.to));
@@ -256,14 +256,14 @@ void UpdateJournal::recover() {
     auto text = FileUtils::readFile(folder_.journal());
     auto moves = text ? parseRecord(*text, stageId) : std::nullopt;
     if (!moves) {
-      engine::log::error("[ERROR] update recovery: the intent record does not load; it is dropped");
+      engine::log::error("update recovery: the intent record does not load; it is dropped");
       FileUtils::removeFile(folder_.journal());
     } else {
       engine::log::print("update recovery: finishing the commit of run", stageId);
       if (apply(*moves))
         updfiles::removeTree(folder_.stage(stageId));
       else
-        engine::log::error("[ERROR] update recovery: the commit could not be finished");
+        engine::log::error("update recovery: the commit could not be finished");
     }
   }
   for (const auto& id : FileUtils::listDirectory(folder_.stagesRoot())) {
@@ -285,7 +285,7 @@ void UpdateJournal::removeCache() {
   const std::string aside = folder_.removing();
   updfiles::removeTree(aside);
   if (!FileUtils::rename(bare, aside.substr(0, aside.size() - 1))) {
-    engine::log::error("[ERROR] removeCache: cannot move the update folder aside");
+    engine::log::error("removeCache: cannot move the update folder aside");
     return;
   }
   updfiles::syncDir(folder_.writablePath());

@@ -67,7 +67,7 @@ void Updater::onResponse(const engine::HttpResponse& r) {
   // A file we cannot write fails at once: the backup would fare no better.
   if (r.curlCode == CURLE_WRITE_ERROR) {
     failure_ = Failure::Write;
-    engine::log::error("[ERROR] Updater: cannot write", params_.path, r.error);
+    engine::log::error("Updater: cannot write", params_.path, r.error);
     return report(Status::FAILED);
   }
   if (r.completed() && r.status >= 200 && r.status < 300)

@@ -17,13 +17,13 @@ std::optional<Value> loadDataFile(const FileUtils& files, std::string_view name)
   std::string path = dataFilePath(name);
   auto text = files.readText(path);
   if (!text) {
-    log::error("[ERROR] data file not found: " + path);
+    log::error("data file not found: " + path);
     return std::nullopt;
   }
   std::string err;
   auto v = Value::parseJson(*text, &err);
   if (!v) {
-    log::error("[ERROR] data file malformed: " + path + ": " + err);
+    log::error("data file malformed: " + path + ": " + err);
     return std::nullopt;
   }
   return v;

@@ -73,7 +73,7 @@ TEST_F(NetworkCoreTest, SaysOnceWhenNotEvenThePackagedCatalogueIsWhole) {
   testing::ProtocolTestFiles damaged;  // a structure of an unknown type, no whole fallback
   NetworkCore core(director, damaged.files(), conf, bus);
   EXPECT_FALSE(core.catalogueWhole());
-  EXPECT_EQ(log.count("[ERROR] NetworkCore: the packaged catalogue does not load whole either; running with the part "
+  EXPECT_EQ(log.count("NetworkCore: the packaged catalogue does not load whole either; running with the part "
                       "that loaded"),
             1u);
   EXPECT_NE(core.protocol().getProtocal("PstOrphan"), nullptr);  // what loaded is in use

@@ -35,7 +35,7 @@ LoginController::LoginController(AppContext& ctx, std::weak_ptr<LoginSceneHooks>
   createOutsideServices(ctx_);
   srp_ = native::SRP6Util::create(settings_.srpGroup, settings_.srpHash);
   if (!srp_) {
-    engine::log::error("[ERROR] LoginController: unknown SRP-6 group or hash in the settings; the defaults are used");
+    engine::log::error("LoginController: unknown SRP-6 group or hash in the settings; the defaults are used");
     srp_ = native::SRP6Util::create("1024", "sha1");
   }
   // The host's two entry points reach whichever controller is current.
@@ -134,7 +134,7 @@ void LoginController::login() {
     if (n && *n > 0) loginPort = n;
   }
   if (!ctx_.conf.LOGIN_SERVER_IP || ctx_.conf.LOGIN_SERVER_IP->empty() || !loginPort) {
-    engine::log::error("[ERROR] LoginController: no usable login server address in the configuration");
+    engine::log::error("LoginController: no usable login server address in the configuration");
     reportLoginConnectionFailed();
     return;
   }

@@ -89,11 +89,11 @@ void PlayerDataController::updateAttrList(const engine::Value& items) {
     try {
       keys = *ctx_.design->fromDesign(kKeyTable);
     } catch (const std::exception& e) {
-      engine::log::error("[ERROR] PlayerDataController: no key table:", e.what());
+      engine::log::error("PlayerDataController: no key table:", e.what());
       return;
     }
   } else {
-    engine::log::error("[ERROR] PlayerDataController: no design tables; attribute sync dropped");
+    engine::log::error("PlayerDataController: no design tables; attribute sync dropped");
     return;
   }
   ctx_.player.applyAttributeSync(items, keys);

@@ -31,7 +31,7 @@ void UserCenterController::bindingPhone(std::string_view phone, std::string_view
 void UserCenterController::bingdingWx(std::function<void(int outcome)> callback) {
   bindwxCallback_ = std::move(callback);
   if (!ctx_.wechatAuthorize) {
-    engine::log::error("[ERROR] UserCenterController: no WeChat authorisation in this client");
+    engine::log::error("UserCenterController: no WeChat authorisation in this client");
     tell(kNoAuthorisation);
     return;
   }

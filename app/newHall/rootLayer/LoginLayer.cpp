@@ -76,7 +76,7 @@ LoginLayer::~LoginLayer() = default;
 
 std::shared_ptr<LoginLayer> LoginLayer::create(AppContext& ctx, LoginLayerScene& scene) {
   if (!ctx.uiFramework) {
-    engine::log::error("[ERROR] LoginLayer: the hall core is not loaded");
+    engine::log::error("LoginLayer: the hall core is not loaded");
     return nullptr;
   }
   auto layer = std::make_shared<LoginLayer>(*ctx.uiFramework, &ctx, &scene);
@@ -97,7 +97,7 @@ bool LoginLayer::setupViews(bool afterLogout) {
   if (!afterLogout) {
     picture_ = engine::Sprite::create(*ui, kPicture);
     if (!picture_ || picture_->getContentSize().width <= 0) {
-      engine::log::error("[ERROR] LoginLayer: no picture", kPicture);
+      engine::log::error("LoginLayer: no picture", kPicture);
       return false;
     }
     picture_->setPosition(winSize_.width / 2, winSize_.height / 2);
@@ -214,7 +214,7 @@ void LoginLayer::setWxLoginBtn() {
     return;
   }
   if (!ctx_->userDefault) {
-    engine::log::error("[ERROR] LoginLayer: no preferences store");
+    engine::log::error("LoginLayer: no preferences store");
     return;
   }
   const int type = ToolKit::getLoginType(*ctx_->userDefault);

@@ -55,12 +55,12 @@ void UpdateScene::showDetail(const UpdateDetail& d) {
 
 bool UpdateScene::UpdateSelf() {
   if (!ctx_.startAgain) {
-    engine::log::error("[ERROR] UpdateScene: no start-up sequence to run again");
+    engine::log::error("UpdateScene: no start-up sequence to run again");
     return false;
   }
   if (ctx_.app) {
     // The application starts once per process; a new run could not hand over.
-    engine::log::error("[ERROR] UpdateScene: the application runs already; the start-up sequence is not run again");
+    engine::log::error("UpdateScene: the application runs already; the start-up sequence is not run again");
     return false;
   }
   engine::log::print("UpdateScene: the start-up sequence runs again");

@@ -42,7 +42,7 @@ std::optional<std::uint32_t> IdTable::defineId(std::int64_t seq, std::string com
                                                std::string_view path) {
   std::int64_t id = GENPID(seq, std::move(comment));
   if (seq < 0 || id < 0 || id > std::numeric_limits<std::uint32_t>::max()) {
-    log::error("[ERROR] IdTable: id out of range in " + std::string(path) + ": " + std::string(what), id);
+    log::error("IdTable: id out of range in " + std::string(path) + ": " + std::string(what), id);
     return std::nullopt;
   }
   auto uid = static_cast<std::uint32_t>(id);
@@ -56,12 +56,12 @@ std::optional<std::uint32_t> IdTable::defineId(std::int64_t seq, std::string com
 bool IdTable::load(const engine::Value& table, std::string_view path) {
   const engine::Value* chapters = table.isRecord() ? table.find("chapters") : nullptr;
   if (!chapters || !chapters->isList()) {
-    log::error("[ERROR] IdTable: no chapter list in " + std::string(path));
+    log::error("IdTable: no chapter list in " + std::string(path));
     return false;
   }
   for (const auto& chapter : chapters->asList()) {
     if (!chapter.isRecord()) {
-      log::error("[ERROR] IdTable: a chapter is not a table in " + std::string(path));
+      log::error("IdTable: a chapter is not a table in " + std::string(path));
       continue;
     }
     std::string title = chapter.getString("title");
@@ -71,7 +71,7 @@ bool IdTable::load(const engine::Value& table, std::string_view path) {
         std::int64_t seq = 0;
         std::string comment = name;
         if (!readEntry(entry, &seq, &comment)) {
-          log::error("[ERROR] IdTable: bad entry '" + name + "' in " + std::string(path));
+          log::error("IdTable: bad entry '" + name + "' in " + std::string(path));
           continue;
         }
         auto id = defineId(seq, std::move(comment), name, path);
@@ -86,7 +86,7 @@ bool IdTable::load(const engine::Value& table, std::string_view path) {
         std::int64_t seq = 0;
         std::string comment = "server-to-server";
         if (!readEntry(entry, &seq, &comment)) {
-          log::error("[ERROR] IdTable: bad server id in chapter '" + title + "' of " + std::string(path));
+          log::error("IdTable: bad server id in chapter '" + title + "' of " + std::string(path));
           continue;
         }
         defineId(seq, comment, "server-to-server " + std::to_string(curmoduleid_ + seq), path);

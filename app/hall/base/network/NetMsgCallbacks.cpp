@@ -43,7 +43,7 @@ bool NetMsgCallbacks::add(NetMsgOwner& owner, const ConnectionId& id, std::strin
                           std::int64_t tag) {
   auto bound = owner.table_.lock();
   if (!handler || name.empty() || (bound && bound != state_)) {
-    engine::log::error("[ERROR]: registerNetMsgCallback refused for", id.text(), name);
+    engine::log::error("registerNetMsgCallback refused for", id.text(), name);
     return false;
   }
   if (!bound) {

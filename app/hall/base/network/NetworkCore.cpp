@@ -24,7 +24,7 @@ NetworkCore::NetworkCore(engine::Director& director, const engine::FileUtils& fi
   // with what loaded (each fault is in the log) and says so once.
   catalogueWhole_ = protocol_.loadStartup();
   if (!catalogueWhole_)
-    engine::log::error("[ERROR] NetworkCore: the packaged catalogue does not load whole either; running with the part that loaded");
+    engine::log::error("NetworkCore: the packaged catalogue does not load whole either; running with the part that loaded");
   connections_.setMessageSink([this](const ConnectionId& id, const std::string& name, const engine::Value& msgs) {
     dispatcher_.onLogonSvrData(id, name, msgs);
   });

@@ -121,7 +121,7 @@ class Encoder {
   }
 
   bool fail(const std::string& why) {
-    log::error("[ERROR] PacketBuffer: cannot encode '" + std::string(message_) + "': " + why);
+    log::error("PacketBuffer: cannot encode '" + std::string(message_) + "': " + why);
     return false;
   }
 
@@ -782,7 +782,7 @@ const CutResult& PacketBuffer::cut(std::string_view bytes) {
     if (n < 4 || n > options_.maxFrameBytes) {
       cut_.protocolError = true;
       cut_.error = "frame length " + std::to_string(n) + " out of range";
-      say(options_, log::Level::Error, "[ERROR] PacketBuffer: frame length out of range, stream dropped: ", n);
+      say(options_, log::Level::Error, "PacketBuffer: frame length out of range, stream dropped: ", n);
       return 0;
     }
     if (in.size() - pos - 4 < n) {

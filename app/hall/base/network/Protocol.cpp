@@ -31,7 +31,7 @@ Protocol::Protocol(const engine::FileUtils& files) : files_(files) { changed(); 
 bool Protocol::loadStartup() {
   if (loadRegistrations(files_) == 0) return true;
   // A hot update damaged the catalogue: the packaged files alone are used.
-  log::error("[ERROR] Protocol: the catalogue does not load whole; loading the packaged one");
+  log::error("Protocol: the catalogue does not load whole; loading the packaged one");
   engine::FileUtils packaged(files_.packageRoot(), files_.writablePath());
   std::vector<std::string> paths;
   for (const auto& path : files_.searchPaths())
@@ -48,12 +48,12 @@ int Protocol::loadRegistrations(const engine::FileUtils& files) {
   damage_ = 0;
   (void)files;  // read through files()
   for (auto registration : {kHallRegister, kGlobalRegister})
-    if (!loadProtocolTemp(registration, true)) damaged("[ERROR] Protocol: registration " + std::string(registration) + " cannot be read");
+    if (!loadProtocolTemp(registration, true)) damaged("Protocol: registration " + std::string(registration) + " cannot be read");
   for (const auto& fault : validate()) {
     if (fault.ends_with(": no id"))
       logOnce(log::Level::Warning, "[WARNING] Protocol: " + fault);  // some names are meant to go without
     else
-      damaged("[ERROR] Protocol: " + fault);
+      damaged("Protocol: " + fault);
   }
   return damage_;
 }
@@ -131,7 +131,7 @@ bool Protocol::isSecretField(std::string_view fieldName) const { return secretFi
 Protocol::DescriptorPtr Protocol::buildDescriptor(const std::string& name, const engine::Value& rows,
                                                   std::string_view origin) {
   if (!rows.isList()) {
-    damaged("[ERROR] Protocol: descriptor '" + name + "' in " + std::string(origin) + " is not a list of rows");
+    damaged("Protocol: descriptor '" + name + "' in " + std::string(origin) + " is not a list of rows");
     return nullptr;
   }
   auto d = std::make_shared<Descriptor>();
@@ -143,7 +143,7 @@ Protocol::DescriptorPtr Protocol::buildDescriptor(const std::string& name, const
     auto row = parseFieldRow(cell, &why);
     if (!row) {
       // A row left out would shift every later field on the wire: refuse it all.
-      damaged("[ERROR] Protocol: descriptor '" + name + "' in " + std::string(origin) + " refused: " + why);
+      damaged("Protocol: descriptor '" + name + "' in " + std::string(origin) + " refused: " + why);
       return nullptr;
     }
     d->rows.push_back(std::move(*row));
@@ -163,7 +163,7 @@ Protocol::DescriptorPtr Protocol::buildDescriptor(const std::string& name, const
 
 void Protocol::loadProtocolModule(const engine::Value& module, std::string_view origin) {
   if (!module.isRecord()) {
-    damaged("[ERROR] Protocol: module " + std::string(origin) + " is not a table");
+    damaged("Protocol: module " + std::string(origin) + " is not a table");
     return;
   }
   for (const auto& [name, rows] : module.asRecord()) {
@@ -198,7 +198,7 @@ void Protocol::loadModuleList(const engine::Value& registration, std::string_vie
     if (!moduleExists(path))
       logOnce(log::Level::Error, "[ERROR]: get nil when attempt to loa temp file by path: " + path);
     else if (!loadProtocolByFilePath(path))
-      damaged("[ERROR] Protocol: module " + path + " cannot be read");
+      damaged("Protocol: module " + path + " cannot be read");
   }
 }
 
@@ -225,7 +225,7 @@ bool Protocol::loadProtocolTemp(std::string_view registrationModule, bool platfo
   auto reg = engine::loadDataFile(files(), registrationModule);
   if (!reg) return false;
   if (!reg->isRecord()) {
-    log::error("[ERROR] Protocol: registration " + std::string(registrationModule) + " is not a table");
+    log::error("Protocol: registration " + std::string(registrationModule) + " is not a table");
     return false;
   }
   // The group's id table comes first so that the maps can name its constants;
@@ -235,7 +235,7 @@ bool Protocol::loadProtocolTemp(std::string_view registrationModule, bool platfo
     if (!loadedIdTables_.contains(path)) {
       loadedIdTables_.insert(path);
       auto table = engine::loadDataFile(files(), path);
-      if (!table || !ids_.load(*table, path)) damaged("[ERROR] Protocol: id table " + path + " cannot be read");
+      if (!table || !ids_.load(*table, path)) damaged("Protocol: id table " + path + " cannot be read");
     }
   }
   loadModuleList(*reg, "netLoaderCfg_Templates");

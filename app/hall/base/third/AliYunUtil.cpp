@@ -68,7 +68,7 @@ void AliYunUtil::askUnlessWaiting() {
 void AliYunUtil::updateAliyunInfo(const Value& reply) {
   for (std::string_view field : {"m_strRequestId", "m_strRequestKey", "m_strRequestToken"}) {
     if (reply.getString(field).empty()) {
-      engine::log::error("[ERROR]: AliYunUtil: credential reply without", field, "; ignored");
+      engine::log::error("AliYunUtil: credential reply without", field, "; ignored");
       return;
     }
   }
@@ -95,7 +95,7 @@ void AliYunUtil::updateAliyunInfo(const Value& reply) {
     return;  // no store client on a desktop
   }
   if (!r.ok)
-    engine::log::error("[ERROR]: AliYunUtil: credentials not taken by the host,", native::bridgeErrorName(r.error));
+    engine::log::error("AliYunUtil: credentials not taken by the host,", native::bridgeErrorName(r.error));
 }
 
 void AliYunUtil::setAliyunExpireSecond(std::int64_t seconds) {
@@ -165,7 +165,7 @@ void AliYunUtil::uploadFile(const std::string& remoteKey, const std::string& loc
 
 void AliYunUtil::upload(std::string remoteKey, std::string localPath, Done callback, bool ex, int attempt) {
   if (remoteKey.empty() || localPath.empty() || !callback) {
-    engine::log::error("[ERROR]: AliYunUtil: upload without a remote key, a local file or a callback");
+    engine::log::error("AliYunUtil: upload without a remote key, a local file or a callback");
     return;
   }
   if (!android() && !ios()) {
@@ -209,7 +209,7 @@ void AliYunUtil::upload(std::string remoteKey, std::string localPath, Done callb
   }
   if (!r.ok) {
     deps_.bridge.dropCallback(handle);
-    engine::log::error("[ERROR]: AliYunUtil: upload not started by the host,", native::bridgeErrorName(r.error));
+    engine::log::error("AliYunUtil: upload not started by the host,", native::bridgeErrorName(r.error));
   }
 }
 
@@ -243,7 +243,7 @@ void AliYunUtil::download(const std::string& remoteKey, const std::string& local
   }
   if (!r.ok) {
     deps_.bridge.dropCallback(handle);
-    engine::log::error("[ERROR]: AliYunUtil: download not started by the host,", native::bridgeErrorName(r.error));
+    engine::log::error("AliYunUtil: download not started by the host,", native::bridgeErrorName(r.error));
   }
 }
 

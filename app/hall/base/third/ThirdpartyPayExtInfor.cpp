@@ -42,7 +42,7 @@ engine::Value ThirdpartyPayExtInfor::makeMzPayExt(const Source& source) const {
 engine::Value ThirdpartyPayExtInfor::makeYyhPayExt(const Source& source) const {
   auto goodsId = yyhGoodsId(itemId, price);
   if (!goodsId) {
-    engine::log::print("ERROR:获取商品号失败！！！");
+    engine::log::error("ERROR:获取商品号失败！！！");
     return engine::Value();
   }
   return engine::Value::record({{"waresid", *goodsId},

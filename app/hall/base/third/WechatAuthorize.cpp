@@ -95,7 +95,7 @@ void WechatAuthorize::requestCode() {
                                                             Value::record({{"num1", handle}}));
   if (!r.ok) {
     deps_.bridge.dropCallback(handle);
-    engine::log::error("[ERROR]: WechatAuthorize: code request refused by the host,", native::bridgeErrorName(r.error));
+    engine::log::error("WechatAuthorize: code request refused by the host,", native::bridgeErrorName(r.error));
     fail(kError);
   }
 }
@@ -105,7 +105,7 @@ void WechatAuthorize::onCode(const Value& answer) {
   std::optional<Value> decoded = answer.isString() ? Value::parseJson(answer.asString()) : std::nullopt;
   const Value* result = decoded && decoded->isRecord() ? decoded->find("result") : nullptr;
   if (!result || !result->isString()) {
-    engine::log::error("[ERROR]: WechatAuthorize: unreadable answer from WeChat");
+    engine::log::error("WechatAuthorize: unreadable answer from WeChat");
     fail(kError);
     return;
   }
@@ -122,7 +122,7 @@ void WechatAuthorize::onCode(const Value& answer) {
 
 void WechatAuthorize::postToken(const std::string& code) {
   if (!acceptableBase(deps_.tokenUrl) || !acceptableBase(deps_.userUrl)) {
-    engine::log::error("[ERROR]: WechatAuthorize: OAuth address missing or not https; nothing sent");
+    engine::log::error("WechatAuthorize: OAuth address missing or not https; nothing sent");
     fail(kNoAnswer);
     return;
   }
@@ -138,7 +138,7 @@ void WechatAuthorize::onToken(const HttpEvent& event) {
   if (event.name == HttpEvent::kProgress) return;
   if (deps_.removeLoading) deps_.removeLoading();
   if (!event.ok()) {
-    engine::log::error("[ERROR]: WechatAuthorize: access token request failed, status", event.status, "error",
+    engine::log::error("WechatAuthorize: access token request failed, status", event.status, "error",
                        event.errorCode);
     fail(kNoAnswer);
     return;
@@ -147,7 +147,7 @@ void WechatAuthorize::onToken(const HttpEvent& event) {
   const Value* ret = reply && reply->isRecord() ? reply->find("authRet") : nullptr;
   if (!ret || !ret->isRecord() || !codeIsZero((*reply)["code"]) || ret->getString("access_token").empty() ||
       ret->getString("openid").empty()) {
-    engine::log::error("[ERROR]: WechatAuthorize: access token refused or incomplete");
+    engine::log::error("WechatAuthorize: access token refused or incomplete");
     fail(kError);
     return;
   }
@@ -171,13 +171,13 @@ void WechatAuthorize::onUser(const HttpEvent& event) {
   if (deps_.removeLoading) deps_.removeLoading();
   std::optional<Value> reply = event.ok() ? Value::parseJson(event.text) : std::nullopt;
   if (!reply || !reply->isRecord()) {
-    engine::log::error("[ERROR]: WechatAuthorize: user information request failed, status", event.status, "error",
+    engine::log::error("WechatAuthorize: user information request failed, status", event.status, "error",
                        event.errorCode);
     fail(kNoAnswer);
     return;
   }
   if (!codeIsZero((*reply)["code"])) {
-    engine::log::error("[ERROR]: WechatAuthorize: user information refused");
+    engine::log::error("WechatAuthorize: user information refused");
     fail(kError);
     return;
   }

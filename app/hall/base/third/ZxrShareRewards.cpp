@@ -25,7 +25,7 @@ Value schemeOf(ConfigUtil& design, std::string_view table) {
   const Value* row = t->find("1");
   std::optional<Value> list = row ? Value::parseJson(row->getString("phoneWayId")) : std::nullopt;
   if (!list || !list->isList()) {
-    engine::log::error("[ERROR]: ZxrShareUtil: no share ways in", table);
+    engine::log::error("ZxrShareUtil: no share ways in", table);
     return Value::list();
   }
   return *list;
@@ -63,11 +63,11 @@ void ZxrShareUtil::announceLoad(std::string_view otherwise) {
 void ZxrShareUtil::netMsgHandler(const std::string& name, const Value& msg) {
   if (name == kDetailAck) {
     if (msg.getInt("m_result", -1) != 0) {
-      engine::log::error("[ERROR]: ZxrShareUtil: share details refused,", msg.getInt("m_result", -1));
+      engine::log::error("ZxrShareUtil: share details refused,", msg.getInt("m_result", -1));
       return;
     }
     if (!msg.contains("m_nShareId")) {
-      engine::log::error("[ERROR]: ZxrShareUtil: share details without a share id");
+      engine::log::error("ZxrShareUtil: share details without a share id");
       return;
     }
     Value record = msg["m_shareInfo"].isRecord() ? msg["m_shareInfo"] : Value::record();
@@ -111,7 +111,7 @@ void ZxrShareUtil::netMsgHandler(const std::string& name, const Value& msg) {
 void ZxrShareUtil::updateShareInfo(std::optional<std::int64_t> shareId) {
   if (!inited_) init();
   if (!shareId) {
-    engine::log::error("[ERROR]: ZxrShareUtil: share details asked without a share id");
+    engine::log::error("ZxrShareUtil: share details asked without a share id");
     return;
   }
   if (deps_.send) deps_.send("CS_LoadShareDetail_Req", {Value(*shareId)});

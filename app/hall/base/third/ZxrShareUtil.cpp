@@ -26,7 +26,7 @@ std::vector<std::string> textsOf(const Value& cell) {
   if (!cell.isString() || cell.asString().empty()) return out;
   std::optional<Value> list = Value::parseJson(cell.asString());
   if (!list || !list->isList()) {
-    engine::log::error("[ERROR]: ZxrShareUtil: share content is not a JSON list");
+    engine::log::error("ZxrShareUtil: share content is not a JSON list");
     return out;
   }
   for (const Value& v : list->asList()) {
@@ -94,7 +94,7 @@ void ZxrShareUtil::deliver(App app, std::string_view androidMethod, std::vector<
   }
   if (!r.ok) {
     deps_.bridge.dropCallback(handle);
-    engine::log::error("[ERROR]: ZxrShareUtil: share not started by the host,", native::bridgeErrorName(r.error));
+    engine::log::error("ZxrShareUtil: share not started by the host,", native::bridgeErrorName(r.error));
   }
   if (ios()) {
     int script = deps_.bridge.addCallback([](const Value&) {});

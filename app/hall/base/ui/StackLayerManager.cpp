@@ -65,7 +65,7 @@ std::shared_ptr<StackLayer> StackLayerManager::pushStackLayer(const std::shared_
     return nullptr;
   }
   if (page->getParent()) {
-    engine::log::error("[ERROR] push refused, the page is already on screen: ", nameOf(*page));
+    engine::log::error("push refused, the page is already on screen: ", nameOf(*page));
     return nullptr;
   }
   int ani = params.contains("_animation") && params["_animation"].isNumber()

@@ -50,7 +50,7 @@ bool UIAdapter::belowTopIsTotal() const {
 void UIAdapter::popScene() {
   auto live = sceneStack();
   if (live.size() <= 1) {
-    engine::log::print("[ERROR] Scene stack size minus when attempt to pop scene!");
+    engine::log::error("[ERROR] Scene stack size minus when attempt to pop scene!");
     return;
   }
   if (belowTopIsTotal()) reloadAllResources();
@@ -107,7 +107,7 @@ void UIAdapter::reloadAllResources() {
 std::shared_ptr<SceneBase> UIAdapter::getPreScene() const {
   auto live = sceneStack();
   if (live.size() < 2) {
-    engine::log::print("[ERROR]: Get nil when attempt to get pre scene!");
+    engine::log::error("[ERROR]: Get nil when attempt to get pre scene!");
     return nullptr;
   }
   return live[live.size() - 2];

@@ -48,7 +48,7 @@ std::string UiFramework::STR(std::int64_t id, int table, std::string_view fallba
       std::string s = design_->STR(id, table);
       if (!s.empty()) return s;
     } catch (const DesignError& e) {
-      engine::log::error("[ERROR] STR(", id, ", ", table, "): ", e.what());
+      engine::log::error("STR(", id, ", ", table, "): ", e.what());
     }
   }
   return std::string(fallback);
@@ -119,7 +119,7 @@ std::shared_ptr<SceneBase> UiFramework::getCurrentSceneBase() const {
 StackLayerManager* UiFramework::getCurStackManager() const {
   auto scene = getCurrentSceneBase();
   if (!scene) {
-    engine::log::error("[ERROR] getCurStackManager: the running scene is not a scene base");
+    engine::log::error("getCurStackManager: the running scene is not a scene base");
     return nullptr;
   }
   return &scene->getStackLayerManager();

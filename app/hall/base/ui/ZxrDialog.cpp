@@ -34,7 +34,7 @@ ZxrDialog::ZxrDialog(UiFramework& fw) : ViewBase(fw), dialogTag_(fw.takeDialogTa
   // layout, and it turns the tap-to-close off with enableTouch(false).
   fw_.adapter().adapter(root_.get(), [this](engine::Widget& sender) { onBackdropTouch(sender); });
   backdrop_ = dynamic_cast<engine::Widget*>(root_->getChildByName(kBackdropName));
-  if (!backdrop_) engine::log::error("[ERROR] ZxrDialog: ", kLayout, " has no ", kBackdropName);
+  if (!backdrop_) engine::log::error("ZxrDialog: ", kLayout, " has no ", kBackdropName);
 }
 
 ZxrDialog::~ZxrDialog() {
@@ -71,7 +71,7 @@ void ZxrDialog::showDialog(engine::Scene* scene) {
   }
   if (!scene) scene = fw_.getCurrentScene();
   if (!scene) {
-    engine::log::error("[ERROR] showDialog: no running scene");
+    engine::log::error("showDialog: no running scene");
     return;
   }
   auto self = std::static_pointer_cast<ZxrDialog>(shared_from_this());

@@ -80,7 +80,7 @@ std::optional<TipRow> ConfigUtil::getErrorTipById(const engine::Value& id) {
 std::optional<PublicInfo> ConfigUtil::getPublicInfor(std::string_view key) {
   const engine::Value* row = tableRow(fromDesign("VjoCommonText"), key);
   if (!row || !row->isRecord()) {
-    engine::log::print(kNoFunctionDatabase);
+    engine::log::error(kNoFunctionDatabase);
     return std::nullopt;
   }
   return PublicInfo{(*row)["value"], (*row)["describe"], (*row)["limit"]};
@@ -104,7 +104,7 @@ std::optional<std::string> ConfigUtil::getEnterScenePathByProductID(std::int64_t
 std::optional<QuickEntry> ConfigUtil::getQuickEntry() {
   Table list = fromDesign("VjoShorcutCfg");
   if (!list->isList() || list->asList().empty()) {
-    engine::log::print("[ERROR]: get nil when attempt to get quick entry!");
+    engine::log::error("[ERROR]: get nil when attempt to get quick entry!");
     return std::nullopt;
   }
   for (const engine::Value& row : list->asList()) {
@@ -118,7 +118,7 @@ ConfigUtil::Table ConfigUtil::productNodeTable(bool logMissing) {
   const engine::Value* row = tableRow(fromDesign("VjoAppShowNodeCfg"), keyText(productId_));
   const engine::Value* fileName = row && row->isRecord() ? row->find("fileName") : nullptr;
   if (!fileName || !fileName->isString() || fileName->asString().empty()) {
-    if (logMissing) engine::log::print(kNoFunctionDatabase);
+    if (logMissing) engine::log::error(kNoFunctionDatabase);
     return nullptr;
   }
   return fromDesign(fileName->asString());

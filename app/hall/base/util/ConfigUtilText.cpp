@@ -84,7 +84,7 @@ std::string U2A(std::string_view utf8) { return convert(utf8, "GBK", "UTF-8", "?
 
 std::optional<std::string> U2R(std::string_view text, std::string_view publicKeyBase64) {
   if (publicKeyBase64.empty()) {
-    engine::log::print("[ERROR]: get nil when attempt to get RsaPublicKey!");
+    engine::log::error("[ERROR]: get nil when attempt to get RsaPublicKey!");
     return std::nullopt;
   }
   auto der = unbase64(publicKeyBase64);
@@ -92,7 +92,7 @@ std::optional<std::string> U2R(std::string_view text, std::string_view publicKey
   std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key(
       p ? d2i_PUBKEY(nullptr, &p, static_cast<long>(der->size())) : nullptr, EVP_PKEY_free);
   if (!key) {
-    engine::log::error("[ERROR]: RsaPublicKey is not a usable public key");
+    engine::log::error("RsaPublicKey is not a usable public key");
     return std::nullopt;
   }
   std::unique_ptr<EVP_PKEY_CTX, void (*)(EVP_PKEY_CTX*)> ctx(EVP_PKEY_CTX_new(key.get(), nullptr),

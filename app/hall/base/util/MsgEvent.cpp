@@ -62,7 +62,7 @@ MsgEvent::~MsgEvent() {
 void MsgEvent::addMsgCallBack(MsgOwner& owner, std::string_view name, MsgCallback callback) {
   auto bound = owner.bus_.lock();
   if (name.empty() || !callback || (bound && bound != state_)) {
-    engine::log::print("addMsgCallBack error,msgName might be nil");
+    engine::log::error("addMsgCallBack error,msgName might be nil");
     return;
   }
   if (!bound) {
@@ -88,7 +88,7 @@ bool MsgEvent::sendMsg(std::string_view name, const MsgArgs& args) {
   auto state = state_;  // a callback may destroy the bus
   auto it = state->channels.find(name);
   if (it == state->channels.end()) {
-    engine::log::print("[WARNING]: can not find msg callback with name: ", name);
+    engine::log::warn("[WARNING]: can not find msg callback with name: ", name);
     return false;
   }
   // Map nodes are stable, so the channel outlives registrations made meanwhile.
@@ -104,7 +104,7 @@ bool MsgEvent::sendMsg(std::string_view name, const MsgArgs& args) {
 std::optional<bool> MsgEvent::removeMsgCallBack(MsgOwner& owner, std::string_view name) {
   auto it = state_->channels.find(name);
   if (it == state_->channels.end()) {
-    engine::log::print("[ERROR]: can not find msg callback with name: ", name);
+    engine::log::error("[ERROR]: can not find msg callback with name: ", name);
     return std::nullopt;
   }
   if (owner.bus_.lock() != state_) return false;

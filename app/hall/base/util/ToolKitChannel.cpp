@@ -52,9 +52,10 @@ ConfigUtil::Table platformTable(ConfigUtil& design, std::string_view missingLine
   try {
     ConfigUtil::Table table = design.fromDesign("VjoThirdPlatformCfg");
     if (table && table->isRecord()) return table;
-  } catch (const DesignError&) {
+  } catch (const DesignError& e) {
+    engine::log::error("ToolKit: the platform table:", e.what());
   }
-  engine::log::print(missingLine);
+  engine::log::error(missingLine);
   return nullptr;
 }
 
@@ -115,7 +116,7 @@ int ToolKitChannel::getLoginType(const engine::Preferences& prefs) {
 
 void ToolKitChannel::setLoginType(engine::Preferences& prefs, std::optional<int> loginType) {
   if (!loginType) {
-    engine::log::print("[ERROR]: get nil when attempt to set login type !");
+    engine::log::error("[ERROR]: get nil when attempt to set login type !");
     return;
   }
   prefs.setInteger(kLoginTypeKey, *loginType);
@@ -128,7 +129,7 @@ std::optional<std::int64_t> ToolKitChannel::getSdkType(const GlobalConf& conf, C
   auto table = platformTable(design, "[ERROR]: get nil when attempt to get sdk type!");
   if (!table) return std::nullopt;
   if (auto row = rowOfChannel(*table, conf.CHANNEL_ID)) return row->type;
-  engine::log::print("[ERROR]: 获取sdk类型失败!");
+  engine::log::error("[ERROR]: 获取sdk类型失败!");
   return std::nullopt;
 }
 
@@ -144,7 +145,7 @@ std::optional<std::int64_t> ToolKitChannel::getThirdLoginType(const GlobalConf& 
     if (!table) return std::nullopt;
     if (auto row = rowOfChannel(*table, conf.CHANNEL_ID)) return row->key;
   }
-  engine::log::print("[ERROR]: 获取第三方登录类型失败!");
+  engine::log::error("[ERROR]: 获取第三方登录类型失败!");
   return std::nullopt;
 }
 
@@ -199,14 +200,15 @@ void ToolKitChannel::thirdPartyRechaege(native::NativeBridge& bridge, const Thir
 std::optional<std::int64_t> ToolKitChannel::getRechargeId(const GlobalConf& conf, ConfigUtil& design,
                                                           std::optional<int> goodsType) {
   if (!goodsType) {
-    engine::log::print("ERROR:输  入  的  商  品  类  型  是  nil  !");
+    engine::log::error("ERROR:输  入  的  商  品  类  型  是  nil  !");
     return std::nullopt;
   }
   auto channel = parseInt(conf.CHANNEL_ID);
   ConfigUtil::Table table;
   try {
     table = design.fromDesign("VjoPayCfg");
-  } catch (const DesignError&) {
+  } catch (const DesignError& e) {
+    engine::log::error("ToolKit: the pay table:", e.what());
   }
   if (channel && table && table->isRecord()) {
     for (const auto& field : table->asRecord()) {
@@ -219,7 +221,7 @@ std::optional<std::int64_t> ToolKitChannel::getRechargeId(const GlobalConf& conf
       return key;
     }
   }
-  engine::log::print("ERROR: 没  有  找  到  充  值  号   !");
+  engine::log::error("ERROR: 没  有  找  到  充  值  号   !");
   return std::nullopt;
 }
 
@@ -284,7 +286,7 @@ void g_GetUserId(native::NativeBridge& bridge, std::string_view accountId) {
 
 void ToolKitChannel::bindingWx(AppContext& ctx, std::function<void(int result)> callback) {
   if (!ctx.globals.g_UserCenterController) {
-    engine::log::error("[ERROR] ToolKit: no user centre for the WeChat binding");
+    engine::log::error("ToolKit: no user centre for the WeChat binding");
     return;
   }
   ctx.globals.g_UserCenterController->bingdingWx(std::move(callback));
@@ -292,7 +294,7 @@ void ToolKitChannel::bindingWx(AppContext& ctx, std::function<void(int result)> 
 
 void ToolKitChannel::loginByWx(AppContext& ctx, std::function<void(int result)> callback) {
   if (!ctx.loginController) {
-    engine::log::error("[ERROR] ToolKit: no login controller for the WeChat login");
+    engine::log::error("ToolKit: no login controller for the WeChat login");
     return;
   }
   ctx.loginController->loginByWx(std::move(callback));
@@ -300,7 +302,7 @@ void ToolKitChannel::loginByWx(AppContext& ctx, std::function<void(int result)> 
 
 void ToolKitChannel::checkServerStatus(AppContext& ctx, std::int64_t roomId) {
   if (!ctx.loginController) {
-    engine::log::error("[ERROR] ToolKit: no login controller for the maintenance check");
+    engine::log::error("ToolKit: no login controller for the maintenance check");
     return;
   }
   ctx.loginController->checkServerStatus(roomId);

@@ -86,6 +86,8 @@ TEST(ToolKitChannel, MissingTableOrRowIsLoggedAndGivesNothing) {
   EXPECT_EQ(ToolKit::getSdkType(channel("1020009001"), noTables), std::nullopt);
   EXPECT_EQ(ToolKit::getThirdLoginType(channel("1020009001"), noTables, TP::Android), std::nullopt);
   EXPECT_EQ(log.count("[ERROR]: get nil when attempt to get sdk type!"), 2u);
+  // Why the table is missing is said with each refusal, not swallowed.
+  EXPECT_EQ(log.count("design table not found: app/hall/config/design/VjoThirdPlatformCfg.json"), 2u);
   // The official channel needs no table for its SDK type and login type.
   EXPECT_EQ(ToolKit::getSdkType(channel("1020001001"), noTables), 1);
   EXPECT_EQ(ToolKit::getThirdLoginType(channel("1020001001"), noTables, TP::Android), 1);

@@ -51,7 +51,7 @@ engine::Value ToolKitDevice::isExistSDCard(AppContext& ctx) {
   if (!onAndroid(ctx)) return {};
   auto r = callUtil(ctx, method::existSDCard, {}, sig::Bool);
   if (!r.ok) {
-    engine::log::print(kSdCardFailed, r.error, "********");
+    engine::log::error(kSdCardFailed, r.error, "********");
     return r.error;
   }
   return r.value.isBool() ? r.value : engine::Value(false);
@@ -61,7 +61,7 @@ std::optional<std::string> ToolKitDevice::getSDcardPath(AppContext& ctx) {
   if (!onAndroid(ctx)) return std::nullopt;
   auto r = callUtil(ctx, method::getSDcardPath, {}, sig::Text);
   if (!r.ok) {
-    engine::log::print(kSdPathFailed, r.error, "********");
+    engine::log::error(kSdPathFailed, r.error, "********");
     return std::string();
   }
   return r.value.isString() ? r.value.asString() : std::string();
@@ -178,7 +178,7 @@ std::string ToolKitDevice::customerServiceNumber(AppContext& ctx) {
   try {
     if (auto info = ctx.design->getPublicInfor("phonenub"); info && info->value.isString()) return info->value.asString();
   } catch (const DesignError& e) {
-    engine::log::error("[ERROR] customer-service number: ", e.what());
+    engine::log::error("customer-service number: ", e.what());
   }
   return {};
 }

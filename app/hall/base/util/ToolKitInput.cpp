@@ -96,7 +96,7 @@ void ToolKitInput::setPwdshowHide(engine::TextField& field, engine::Button& butt
 
 void ToolKitInput::setPwdTextfield(engine::TextField* field) {
   if (!field) {
-    engine::log::print("[ERROR]: 输 入 框 获 取 失 败 !");
+    engine::log::error("[ERROR]: 输 入 框 获 取 失 败 !");
     return;
   }
   field->setMaxLengthEnabled(true);

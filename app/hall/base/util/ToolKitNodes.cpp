@@ -148,7 +148,7 @@ std::shared_ptr<engine::Node> ToolKitNodes::getLabelBtn(UiFramework& fw, const L
   auto* text = dynamic_cast<engine::Text*>(root->getChildByName("text"));
   auto* line = text ? dynamic_cast<engine::Text*>(text->getChildByName("line")) : nullptr;
   if (!text || !line) {
-    engine::log::error("[ERROR] getLabelBtn: ", kLabelBtnLayout, " lacks text or line");
+    engine::log::error("getLabelBtn: ", kLabelBtnLayout, " lacks text or line");
     return root;
   }
   const engine::Color3B colour = data.color.value_or(kLabelBtnColour);

@@ -19,7 +19,7 @@ namespace hall {
 
 std::optional<std::int64_t> ToolKitProduct::getParentFuncid(ConfigUtil& design, std::optional<std::int64_t> nodeId) {
   if (!nodeId) {
-    engine::log::print(kInvalidId);
+    engine::log::error(kInvalidId);
     return std::nullopt;
   }
   const engine::Value* row = design.fromFunction(*nodeId);
@@ -69,7 +69,7 @@ std::int64_t ToolKitProduct::getLobbyShowType(AppContext& ctx) {
   }
   const engine::Value* face = ctx.g_ProdAndEntry ? ctx.g_ProdAndEntry->find("facetype") : nullptr;
   if (!face || !face->isNumber()) {
-    engine::log::print(kNoProduct);
+    engine::log::error(kNoProduct);
     return 2;
   }
   return face->asInt();
@@ -78,7 +78,7 @@ std::int64_t ToolKitProduct::getLobbyShowType(AppContext& ctx) {
 bool ToolKitProduct::showBigCion(AppContext& ctx) {
   const engine::Value* row = productRow(ctx);
   if (!row || !row->contains("fileName")) {
-    engine::log::print(kNoProduct);
+    engine::log::error(kNoProduct);
     return false;
   }
   return row->getInt("facetype") == 1;
@@ -91,7 +91,8 @@ std::optional<std::pair<std::int64_t, std::int64_t>> ToolKitProduct::getRoomCard
     auto rate = fromJson(info->value);
     if (!rate || !rate->isRecord()) return std::nullopt;
     return std::make_pair(rate->getInt("roomCard"), rate->getInt("rebate"));
-  } catch (const DesignError&) {
+  } catch (const DesignError& e) {
+    engine::log::error("ToolKit: the room-card rebate:", e.what());
     return std::nullopt;
   }
 }
@@ -107,7 +108,8 @@ int ToolKitProduct::checkRoomType(AppContext& ctx) {
       std::string text = v.isString() ? v.asString() : v.isNumber() ? std::to_string(v.asInt()) : std::string();
       if (text == ctx.conf.CHANNEL_ID) return 1;
     }
-  } catch (const DesignError&) {
+  } catch (const DesignError& e) {
+    engine::log::error("ToolKit: the coin-room channels:", e.what());
   }
   return 0;
 }

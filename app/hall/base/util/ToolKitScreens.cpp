@@ -39,7 +39,7 @@ std::shared_ptr<DlgAlert> ToolKitScreens::showErrorTip(UiFramework& fw, std::int
     try {
       row = design->getErrorTipById(id);
     } catch (const DesignError& e) {
-      engine::log::error("[ERROR] showErrorTip: ", e.what());
+      engine::log::error("showErrorTip: ", e.what());
     }
   }
   if (!row) {

@@ -91,7 +91,7 @@ std::optional<std::string> VoiceRecordUtil::startRecord(RecordCallback callback)
   const std::string clipId = deps_.newClipId ? deps_.newClipId() : randomClipId();
   const std::string fileName = clipId + std::string(kExtension);
   if (!acceptableName(fileName)) {
-    engine::log::error("[ERROR]: VoiceRecordUtil: no clip id could be made; nothing recorded");
+    engine::log::error("VoiceRecordUtil: no clip id could be made; nothing recorded");
     return refuse();
   }
   mute();
@@ -112,7 +112,7 @@ std::optional<std::string> VoiceRecordUtil::startRecord(RecordCallback callback)
                 Value::record({{"spxFile", talkPath_ + fileName}, {"uuid", clipId}, {"callBackFutionId", report}}));
   if (!r.ok) {
     deps_.bridge.dropCallback(report);
-    engine::log::error("[ERROR]: VoiceRecordUtil: recording not started by the host,",
+    engine::log::error("VoiceRecordUtil: recording not started by the host,",
                        native::bridgeErrorName(r.error));
     unmute();
     return refuse();
@@ -189,7 +189,7 @@ void VoiceRecordUtil::defaultCallback(const Result& r) {
 
 void VoiceRecordUtil::playRecord(const std::string& fileName, std::function<void()> done) {
   if (!acceptableName(fileName)) {
-    engine::log::error("[ERROR]: VoiceRecordUtil: clip name refused:", "\"" + fileName.substr(0, 80) + "\"");
+    engine::log::error("VoiceRecordUtil: clip name refused:", "\"" + fileName.substr(0, 80) + "\"");
     if (done) done();
     return;
   }
@@ -216,7 +216,7 @@ void VoiceRecordUtil::playRecord(const std::string& fileName, std::function<void
                                              Value::record({{"spxFile", path}, {"callBackFutionId", report}}));
   if (!r.ok) {
     deps_.bridge.dropCallback(report);
-    engine::log::error("[ERROR]: VoiceRecordUtil: playback not started by the host,", native::bridgeErrorName(r.error));
+    engine::log::error("VoiceRecordUtil: playback not started by the host,", native::bridgeErrorName(r.error));
     if (done) done();
   }
 }

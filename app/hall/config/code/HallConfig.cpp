@@ -27,7 +27,7 @@ std::optional<int> optionalInt(const engine::Value& record, std::string_view key
   const engine::Value* v = record.find(key);
   if (!v || v->isNull()) return std::nullopt;
   if (v->isNumber()) return static_cast<int>(v->asInt());
-  engine::log::error("[ERROR] MyAppID:", key, "is not a number:", v->dump());
+  engine::log::error("MyAppID:", key, "is not a number:", v->dump());
   return std::nullopt;
 }
 
@@ -35,7 +35,7 @@ std::optional<int> optionalInt(const engine::Value& record, std::string_view key
 std::optional<std::string> setting(const engine::Value& record, std::string_view key, std::string_view where) {
   const engine::Value* v = record.find(key);
   if (v && v->isString() && !v->asString().empty()) return v->asString();
-  engine::log::error("[ERROR] endpoint settings: no", key, "for", where);
+  engine::log::error("endpoint settings: no", key, "for", where);
   return std::nullopt;
 }
 
@@ -43,7 +43,7 @@ std::optional<std::string> portSetting(const engine::Value& record, std::string_
   auto port = setting(record, "loginPort", where);
   auto n = port && allDigits(*port) ? engine::parseWholeNumber<std::uint16_t>(*port) : std::nullopt;
   if (n && *n >= 1) return port;
-  if (port) engine::log::error("[ERROR] endpoint settings: loginPort is not a port:", *port);
+  if (port) engine::log::error("endpoint settings: loginPort is not a port:", *port);
   return std::nullopt;
 }
 
@@ -72,7 +72,7 @@ bool HallConfig::applyChannelModule(GlobalConf& conf, const engine::Value& modul
     } else if (id.isInt()) {
       channel = std::to_string(id.asInt());
     } else {
-      engine::log::error("[ERROR] MyAppID has no channel:", module.dump());
+      engine::log::error("MyAppID has no channel:", module.dump());
       return false;
     }
     conf.LOGIN_TYPE = optionalInt(module, "loginType");
@@ -82,7 +82,7 @@ bool HallConfig::applyChannelModule(GlobalConf& conf, const engine::Value& modul
   } else if (module.isInt()) {
     channel = std::to_string(module.asInt());
   } else {
-    engine::log::error("[ERROR] MyAppID is not a channel id:", module.dump());
+    engine::log::error("MyAppID is not a channel id:", module.dump());
     return false;
   }
   if (channel.size() != 10 || !allDigits(channel))
@@ -126,7 +126,7 @@ void HallConfig::chooseEndpoints(GlobalConf& conf, const engine::Value& settings
       if (ip.isString() && ::inet_pton(AF_INET, ip.asString().c_str(), &parsed) == 1)
         conf.LOGIN_FALLBACK_ADDRESSES.push_back(ip.asString());
       else
-        engine::log::error("[ERROR] endpoint settings: a login fallback address is no IPv4 address:", ip.dump());
+        engine::log::error("endpoint settings: a login fallback address is no IPv4 address:", ip.dump());
     }
   }
 
@@ -137,7 +137,7 @@ void HallConfig::chooseEndpoints(GlobalConf& conf, const engine::Value& settings
 
   const engine::Value& servers = field(field(field(settings, "groups"), *group == Group::A ? "A" : "B"), type);
   if (!servers.isRecord()) {
-    engine::log::error("[ERROR] endpoint settings: nothing for", where);
+    engine::log::error("endpoint settings: nothing for", where);
   } else {
     conf.LOGIN_SERVER_IP = setting(servers, "loginHost", where);
     conf.LOGIN_SERVER_PORT = portSetting(servers, where);
@@ -154,7 +154,7 @@ void HallConfig::chooseEndpoints(GlobalConf& conf, const engine::Value& settings
   if (const engine::Value& id = field(ids, kind); id.isString() && isCrashReporterId(id.asString()))
     conf.BUGLY_APPID = id.asString();
   else
-    engine::log::error("[ERROR] endpoint settings: no crash-reporter id (10 lowercase hex) for", kind, "server type",
+    engine::log::error("endpoint settings: no crash-reporter id (10 lowercase hex) for", kind, "server type",
                        type);
 
   if (conf.CurServerType == GlobalConf::WW && conf.IS_IOS_TS)

@@ -95,7 +95,7 @@ bool LoginLayer::loginMayStart() {
 
 void LoginLayer::loginNow() {
   if (!ctx_->loginController) {
-    engine::log::error("[ERROR] LoginLayer: no login controller, no login");
+    engine::log::error("LoginLayer: no login controller, no login");
     return;
   }
   ctx_->loginController->login();
@@ -105,7 +105,7 @@ void LoginLayer::setWxLoginBtn() {
   isClickLogin_ = true;
   if (!loginMayStart()) return;
   if (!ctx_->userDefault) {
-    engine::log::error("[ERROR] LoginLayer: no preferences, the login type is unknown");
+    engine::log::error("LoginLayer: no preferences, the login type is unknown");
     return;
   }
   const int type = ToolKitChannel::getLoginType(*ctx_->userDefault);
@@ -136,7 +136,7 @@ void LoginLayer::setTouristBtn() {
 void LoginLayer::wxAuthorizelogin() {
   if (!appLoaded()) return;
   if (!ctx_->wechatAuthorize) {
-    engine::log::error("[ERROR] LoginLayer: no WeChat authorisation service");
+    engine::log::error("LoginLayer: no WeChat authorisation service");
     return;
   }
   // The answer may come after the layer is gone.

@@ -38,7 +38,7 @@ std::shared_ptr<LoginScene> LoginScene::create(AppContext& ctx, LoginScreens scr
 void LoginScene::myInit() {
   // The configuration again: a debug pick of server or product is undone,
   // and the web endpoints follow it.
-  if (!HallConfig::run(ctx_)) engine::log::error("[ERROR] LoginScene: the hall configuration did not load again");
+  if (!HallConfig::run(ctx_)) engine::log::error("LoginScene: the hall configuration did not load again");
   if (ctx_.design) ctx_.design->removeDesign("VjoAppShowNodeCfg");
   if (ctx_.network && ctx_.director) {
     auto self = std::static_pointer_cast<LoginScene>(shared_from_this());

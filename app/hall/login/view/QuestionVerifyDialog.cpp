@@ -32,7 +32,7 @@ const engine::Value* designTable(UiFramework& fw, std::string_view name, ConfigU
   try {
     keep = design->fromDesign(name);
   } catch (const DesignError& e) {
-    engine::log::error("[ERROR] QuestionVerifyDialog: ", e.what());
+    engine::log::error("QuestionVerifyDialog: ", e.what());
     return nullptr;
   }
   return keep.get();

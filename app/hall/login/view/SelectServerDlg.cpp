@@ -89,7 +89,7 @@ engine::Node* SelectServerDlg::node(std::string_view name) const {
 void SelectServerDlg::fillList() {
   auto* list = dynamic_cast<engine::ListView*>(node("layout_listview"));
   if (!list || list->getItems().empty()) {
-    engine::log::error("[ERROR] SelectServerDlg: the list has no template item");
+    engine::log::error("SelectServerDlg: the list has no template item");
     return;
   }
   list->setItemModel(list->getItems().front());

@@ -36,7 +36,7 @@ std::string UserProtoLayer::agreementText(UiFramework& fw) {
     auto table = design->fromDesign("UserProtoContent");
     if (table && table->isString()) return table->asString();
   } catch (const DesignError& e) {
-    engine::log::error("[ERROR] UserProtoLayer: ", e.what());
+    engine::log::error("UserProtoLayer: ", e.what());
   }
   return {};
 }
