@@ -45,27 +45,39 @@ struct ScriptedClient {
   NetMsgOwner owner;
 };
 
-TEST(TotalControllerLoopback, HeartbeatAnsweredThenSilenceEndsInFail) {
+// A dispatcher wired to its connection manager over the local hall server,
+// which accepts every login; the scripted client logs in once it connects.
+class TotalControllerLoopback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.start()) << server.error();
+    net.settle = server.settler();
+    server.hall().on("CS_C2H_LoginReq").reply("CS_H2C_LoginAck", Value::record({{"m_nResult", 0}}));
+    manager.setMessageSink([this](const ConnectionId& id, const std::string& name, const Value& msgs) {
+      tc.onLogonSvrData(id, name, msgs);
+    });
+    ASSERT_TRUE(manager.connect2Server("LOBBY_SERVER", "127.0.0.1", server.hall().port()));
+  }
+
+  std::size_t pings() {
+    std::size_t n = 0;
+    for (const auto& r : server.hall().received()) n += r.name == "CS_C2H_PingReq";
+    return n;
+  }
+
   engine::log::Capture log;
   testing::CatalogueProtocol catalogue;
   testing::SocketTestEnv net;
   MsgEvent bus;
   engine::SteadyClock clock;
+  devserver::DevServer server{catalogue.protocol()};
+  ConnectManager manager{net.env, catalogue.protocol(), bus};
+  ConnectManagerLink link{manager};
+  TotalController tc{{bus, net.scheduler, clock, link, {}}};
+  ScriptedClient client{bus, manager, tc};
+};
 
-  devserver::DevServer server(catalogue.protocol());
-  ASSERT_TRUE(server.start()) << server.error();
-  net.settle = server.settler();
-  server.hall().on("CS_C2H_LoginReq").reply("CS_H2C_LoginAck", Value::record({{"m_nResult", 0}}));
-
-  ConnectManager manager(net.env, catalogue.protocol(), bus);
-  ConnectManagerLink link(manager);
-  TotalController tc({bus, net.scheduler, clock, link, {}});
-  manager.setMessageSink([&tc](const ConnectionId& id, const std::string& name, const Value& msgs) {
-    tc.onLogonSvrData(id, name, msgs);
-  });
-  ScriptedClient client(bus, manager, tc);
-
-  ASSERT_TRUE(manager.connect2Server("LOBBY_SERVER", "127.0.0.1", server.hall().port()));
+TEST_F(TotalControllerLoopback, HeartbeatAnsweredThenSilenceEndsInFail) {
   ASSERT_TRUE(net.pumpUntil([&] { return client.loginResult.has_value(); }));
   EXPECT_EQ(client.loginResult, 0);
   auto login = server.hall().waitFor("CS_C2H_LoginReq");
@@ -74,11 +86,6 @@ TEST(TotalControllerLoopback, HeartbeatAnsweredThenSilenceEndsInFail) {
   ASSERT_TRUE(tc.isPinging());
 
   // Two beats, each answered with the server's clock.
-  auto pings = [&] {
-    std::size_t n = 0;
-    for (const auto& r : server.hall().received()) n += r.name == "CS_C2H_PingReq";
-    return n;
-  };
   for (std::size_t beat = 1; beat <= 2; ++beat) {
     ASSERT_TRUE(net.pumpUntil([&] { return pings() == beat; }, 80));
     ASSERT_TRUE(net.pumpUntil([&] { return tc.hallOfflineCount() == 0; }, 20));
@@ -101,26 +108,7 @@ TEST(TotalControllerLoopback, HeartbeatAnsweredThenSilenceEndsInFail) {
 
 // A hall push whose JSON nests 100,000 levels deep: refused and logged, and
 // the connection carries on with its heartbeat.
-TEST(TotalControllerLoopback, DeeplyNestedWebGmPushIsRefusedAndTheHallStays) {
-  engine::log::Capture log;
-  testing::CatalogueProtocol catalogue;
-  testing::SocketTestEnv net;
-  MsgEvent bus;
-  engine::SteadyClock clock;
-
-  devserver::DevServer server(catalogue.protocol());
-  ASSERT_TRUE(server.start()) << server.error();
-  net.settle = server.settler();
-  server.hall().on("CS_C2H_LoginReq").reply("CS_H2C_LoginAck", Value::record({{"m_nResult", 0}}));
-
-  ConnectManager manager(net.env, catalogue.protocol(), bus);
-  ConnectManagerLink link(manager);
-  TotalController tc({bus, net.scheduler, clock, link, {}});
-  manager.setMessageSink([&tc](const ConnectionId& id, const std::string& name, const Value& msgs) {
-    tc.onLogonSvrData(id, name, msgs);
-  });
-  ScriptedClient client(bus, manager, tc);
-  ASSERT_TRUE(manager.connect2Server("LOBBY_SERVER", "127.0.0.1", server.hall().port()));
+TEST_F(TotalControllerLoopback, DeeplyNestedWebGmPushIsRefusedAndTheHallStays) {
   ASSERT_TRUE(net.pumpUntil([&] { return client.loginResult == 0; }));
 
   std::string nested(100000, '[');
@@ -130,11 +118,6 @@ TEST(TotalControllerLoopback, DeeplyNestedWebGmPushIsRefusedAndTheHallStays) {
   EXPECT_TRUE(log.contains("CS_H2C_WebGM_Nty from LOBBY_SERVER"));
   EXPECT_TRUE(log.contains("JSON nested deeper than 512 levels"));
 
-  auto pings = [&] {
-    std::size_t n = 0;
-    for (const auto& r : server.hall().received()) n += r.name == "CS_C2H_PingReq";
-    return n;
-  };
   const std::size_t before = pings();
   ASSERT_TRUE(net.pumpUntil([&] { return pings() == before + 1; }, 80));
   ASSERT_TRUE(net.pumpUntil([&] { return tc.hallOfflineCount() == 0; }, 20));
