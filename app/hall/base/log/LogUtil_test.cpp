@@ -13,6 +13,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/LogSecrets.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/testsupport/ScopedTimeZone.h"
 #include "engine/testsupport/TempDir.h"
 #include "native/FakeBridge.h"
 
@@ -39,20 +40,6 @@ class FakeUploader final : public CloudFileUploader {
 
 class LogUtilTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    savedTz_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    setenv("TZ", "UTC0", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (savedTz_)
-      setenv("TZ", savedTz_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
   LogUtil::Options options(std::size_t records = 200000, std::size_t kept = 100) {
     LogUtil::Options o;
     o.writablePath = dir.path();
@@ -66,12 +53,10 @@ class LogUtilTest : public ::testing::Test {
   std::string read(const std::string& name) const { return FileUtils::readFile(logs() + name).value_or("<missing>"); }
   void touch(const std::string& name) const { ASSERT_TRUE(FileUtils::writeFileAtomic(logs() + name, "old\n")); }
 
+  engine::testing::ScopedTimeZone utc_{"UTC0"};
   engine::testing::TempDir dir;
   std::time_t now = k20240101 + 3600 + 62;  // 01:01:02
   FakeUploader uploader;
-
- private:
-  std::optional<std::string> savedTz_;
 };
 
 TEST_F(LogUtilTest, WritesTheRecordFormat) {

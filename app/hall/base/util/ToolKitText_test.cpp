@@ -8,6 +8,7 @@
 #include "app/hall/base/util/ToolKit.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/testsupport/ScopedTimeZone.h"
 #include "engine/testsupport/TempDir.h"
 
 namespace hall {
@@ -200,23 +201,8 @@ TEST(ToolKitText, DurationUnitsComeFromTheStringTable) {
 
 // Local time in these tests is China's, without daylight saving.
 class LocalTime : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    setenv("TZ", "CST-8", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (saved_)
-      setenv("TZ", saved_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
  private:
-  std::optional<std::string> saved_;
+  engine::testing::ScopedTimeZone china_{"CST-8"};
 };
 
 TEST_F(LocalTime, ChangeTime) {
