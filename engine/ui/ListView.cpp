@@ -23,18 +23,11 @@ std::shared_ptr<Widget> ListView::insertDefaultItem(std::size_t index) {
 void ListView::pushBackCustomItem(std::shared_ptr<Widget> item) { insertCustomItem(std::move(item), items_.size()); }
 
 void ListView::insertCustomItem(std::shared_ptr<Widget> item, std::size_t index) {
-  if (!item || item->getParent()) return;
-  index = std::min(index, items_.size());
-  getInnerContainer()->addChild(item);
-  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
-  refreshView();
+  if (insertOrdered(items_, std::move(item), index)) refreshView();
 }
 
 void ListView::removeItem(std::size_t index) {
-  if (index >= items_.size()) return;
-  auto item = items_[index];
-  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
-  item->removeFromParent(true);
+  if (!removeOrdered(items_, index)) return;
   if (selected_ == index) selected_ = npos;
   else if (selected_ != npos && selected_ > index) --selected_;
   refreshView();
@@ -45,8 +38,7 @@ void ListView::removeLastItem() {
 }
 
 void ListView::removeAllItems() {
-  for (auto& item : items_) item->removeFromParent(true);
-  items_.clear();
+  removeAllOrdered(items_);
   selected_ = npos;
   refreshView();
 }

@@ -9,25 +9,17 @@ PageView::PageView(UiContext& ctx) : ScrollView(ctx) { setDirection(ScrollDirect
 void PageView::addPage(std::shared_ptr<Layout> page) { insertPage(std::move(page), pages_.size()); }
 
 void PageView::insertPage(std::shared_ptr<Layout> page, std::size_t index) {
-  if (!page || page->getParent()) return;
-  index = std::min(index, pages_.size());
-  getInnerContainer()->addChild(page);
-  pages_.insert(pages_.begin() + static_cast<std::ptrdiff_t>(index), std::move(page));
-  refreshPages();
+  if (insertOrdered(pages_, std::move(page), index)) refreshPages();
 }
 
 void PageView::removePageAtIndex(std::size_t index) {
-  if (index >= pages_.size()) return;
-  auto page = pages_[index];
-  pages_.erase(pages_.begin() + static_cast<std::ptrdiff_t>(index));
-  page->removeFromParent(true);
+  if (!removeOrdered(pages_, index)) return;
   if (current_ >= pages_.size()) current_ = pages_.empty() ? 0 : pages_.size() - 1;
   refreshPages();
 }
 
 void PageView::removeAllPages() {
-  for (auto& p : pages_) p->removeFromParent(true);
-  pages_.clear();
+  removeAllOrdered(pages_);
   current_ = 0;
   refreshPages();
 }

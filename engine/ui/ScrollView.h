@@ -8,8 +8,10 @@
 // A drag that starts on a widget inside (a button in a list) scrolls as
 // well: once the touch has moved more than a few units the scroll view
 // takes it over and the widget reports canceled at the end.
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/ui/Layout.h"
 
@@ -87,6 +89,31 @@ class ScrollView : public Layout {
   virtual void onTapped(Vec2 world, Widget* sender) { (void)world, (void)sender; }
   void fire(ScrollEventType type);
   void stopAutoscroll();
+
+  // Lists and page views keep their children in an order of their own beside
+  // the container's: these change both together. A child that already has a
+  // parent is refused; the index is clamped to the end.
+  template <class T>
+  bool insertOrdered(std::vector<std::shared_ptr<T>>& order, std::shared_ptr<T> child, std::size_t index) {
+    if (!child || child->getParent()) return false;
+    index = std::min(index, order.size());
+    getInnerContainer()->addChild(child);
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+    return true;
+  }
+  template <class T>
+  bool removeOrdered(std::vector<std::shared_ptr<T>>& order, std::size_t index) {
+    if (index >= order.size()) return false;
+    auto child = order[index];
+    order.erase(order.begin() + static_cast<std::ptrdiff_t>(index));
+    child->removeFromParent(true);
+    return true;
+  }
+  template <class T>
+  void removeAllOrdered(std::vector<std::shared_ptr<T>>& order) {
+    for (auto& child : order) child->removeFromParent(true);
+    order.clear();
+  }
 
  private:
   void dragBegin(const Touch& touch);
