@@ -11,9 +11,8 @@
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/login/LoginSettings.h"
 #include "app/hall/main/control/GameDataController.h"
-#include "app/look/Theme.h"
 #include "app/newHall/message/LoginController.h"
-#include "app/testsupport/AppUiFixture.h"
+#include "app/testsupport/ThemedAppUiFixture.h"
 #include "engine/testsupport/Images.h"
 #include "engine/testsupport/UiDriver.h"
 #include "engine/ui/Button.h"
@@ -47,19 +46,15 @@ constexpr const char* kPanel[] = {"image_bgImg",     "image_accountImg", "textFi
                                   "image_passwordImg", "textField_passwordField", "button_forgetBtn",
                                   "button_closeBtn",   "button_loginBtn"};
 
-class LoginScreenTest : public testing::AppUiTest {
+class LoginScreenTest : public testing::ThemedAppUiTest {
  protected:
   void configure() override {
-    std::string why;
-    auto loaded = Theme::load(ctx->files, &why);
-    ASSERT_TRUE(loaded) << why;
-    theme = *loaded;
-    ASSERT_TRUE(theme.apply(*ctx->ui));
+    ThemedAppUiTest::configure();
     ctx->userDefault = std::make_unique<engine::Preferences>(
         engine::Preferences::defaultPath(ctx->files.writablePath()));
   }
   void SetUp() override {
-    AppUiTest::SetUp();
+    ThemedAppUiTest::SetUp();
     host = SceneBase::create<HostScene>(fw());
     driver.director.replaceScene(host);
     driver.scene = host;
@@ -71,7 +66,7 @@ class LoginScreenTest : public testing::AppUiTest {
     layer.reset();
     if (ctx) ctx->loginController.reset();
     host.reset();
-    AppUiTest::TearDown();
+    ThemedAppUiTest::TearDown();
   }
   void show(bool afterLogout) {
     ctx->isLogout = afterLogout;
@@ -132,7 +127,6 @@ class LoginScreenTest : public testing::AppUiTest {
     EXPECT_TRUE(driver.director.isEnded());
   }
 
-  Theme theme;
   std::shared_ptr<HostScene> host;
   std::shared_ptr<LoginLayer> layer;
 };

@@ -6,8 +6,7 @@
 #include <cstdlib>
 
 #include "app/hall/base/ui/ViewRegistry.h"
-#include "app/look/Theme.h"
-#include "app/testsupport/AppUiFixture.h"
+#include "app/testsupport/ThemedAppUiFixture.h"
 #include "engine/platform/Preferences.h"
 #include "engine/testsupport/Images.h"
 #include "engine/testsupport/UiDriver.h"
@@ -24,23 +23,15 @@ using engine::testing::shownOnScreen;
 constexpr const char* kConfigured = "192.0.2.10";
 constexpr const char* kTest = "127.0.0.1";
 
-class SelectServerTest : public testing::AppUiTest {
+class SelectServerTest : public testing::ThemedAppUiTest {
  protected:
-  void configure() override {
-    std::string why;
-    auto loaded = Theme::load(ctx->files, &why);
-    ASSERT_TRUE(loaded) << why;
-    theme = *loaded;
-    ASSERT_TRUE(theme.apply(*ctx->ui));
-  }
   // The colour drawn at a point of a node's content.
   engine::Color4B pixelIn(engine::Node* n, float fx, float fy) {
     engine::Size s = n->getContentSize();
     return driver.readPixel(n->convertToWorldSpace({s.width * fx, s.height * fy}));
   }
-  Theme theme;
   void SetUp() override {
-    AppUiTest::SetUp();
+    ThemedAppUiTest::SetUp();
     conf.LOGIN_SERVER_IP = kConfigured;
     conf.PRODUCT_ID = 102;
     conf.CHANNEL_SUB_ID = "0001001";
