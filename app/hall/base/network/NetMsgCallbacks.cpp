@@ -9,11 +9,10 @@ namespace hall {
 
 using EntryPtr = std::shared_ptr<NetMsgCallbacks::Entry>;
 
-struct NetMsgOwner::TableState {
+struct NetMsgCallbacks::State : OwnerToken::Registry {
   std::map<ConnectionId, std::map<std::string, std::vector<EntryPtr>, std::less<>>> table;
-  std::uint64_t nextOwner = 1;
 
-  void dropOwner(std::uint64_t owner) {
+  void dropOwner(std::uint64_t owner) override {
     for (auto& [id, names] : table)
       for (auto& [name, list] : names)
         std::erase_if(list, [owner](const EntryPtr& e) {
@@ -24,13 +23,7 @@ struct NetMsgOwner::TableState {
   }
 };
 
-NetMsgOwner::~NetMsgOwner() { removeAll(); }
-
-void NetMsgOwner::removeAll() {
-  if (auto table = table_.lock()) table->dropOwner(id_);
-}
-
-NetMsgCallbacks::NetMsgCallbacks() : state_(std::make_shared<NetMsgOwner::TableState>()) {}
+NetMsgCallbacks::NetMsgCallbacks() : state_(std::make_shared<State>()) {}
 
 NetMsgCallbacks::~NetMsgCallbacks() {
   // A dispatch still running holds its snapshot: let it call nobody else.
@@ -41,31 +34,26 @@ NetMsgCallbacks::~NetMsgCallbacks() {
 
 bool NetMsgCallbacks::add(NetMsgOwner& owner, const ConnectionId& id, std::string_view name, NetHandler handler,
                           std::int64_t tag) {
-  auto bound = owner.table_.lock();
-  if (!handler || name.empty() || (bound && bound != state_)) {
+  if (!handler || name.empty() || !owner.bind(state_)) {
     engine::log::error("registerNetMsgCallback refused for", id.text(), name);
     return false;
-  }
-  if (!bound) {
-    owner.table_ = state_;
-    owner.id_ = state_->nextOwner++;
   }
   auto& names = state_->table[id];
   auto it = names.find(name);
   if (it == names.end()) it = names.emplace(std::string(name), std::vector<EntryPtr>{}).first;
-  it->second.push_back(std::make_shared<Entry>(Entry{owner.id_, std::move(handler), tag}));
+  it->second.push_back(std::make_shared<Entry>(Entry{owner.id(), std::move(handler), tag}));
   return true;
 }
 
 bool NetMsgCallbacks::remove(NetMsgOwner& owner, const ConnectionId& id, std::string_view name, std::int64_t tag) {
-  if (owner.table_.lock() != state_) return false;
+  if (!owner.isBoundTo(state_)) return false;
   auto conn = state_->table.find(id);
   if (conn == state_->table.end()) return false;
   auto list = conn->second.find(name);
   if (list == conn->second.end()) return false;
   auto& entries = list->second;
   auto it = std::find_if(entries.begin(), entries.end(),
-                         [&](const EntryPtr& e) { return e->owner == owner.id_ && e->tag == tag; });
+                         [&](const EntryPtr& e) { return e->owner == owner.id() && e->tag == tag; });
   if (it == entries.end()) return false;
   (*it)->removed = true;
   entries.erase(it);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/hall/base/network/ConnectionId.h"
+#include "app/hall/base/util/OwnerToken.h"
 #include "engine/base/Value.h"
 
 namespace hall {
@@ -24,27 +25,10 @@ namespace hall {
 // Called with the message name, the decoded record and the entry's tag.
 using NetHandler = std::function<void(const std::string& name, const engine::Value& msgs, std::int64_t tag)>;
 
-class NetMsgCallbacks;
-
 // The identity under which a controller or screen registers network
 // handlers. Declare it as the owner's last member: its destruction removes
 // every entry it registered before the owner's other members are gone.
-class NetMsgOwner {
- public:
-  NetMsgOwner() = default;
-  ~NetMsgOwner();
-  NetMsgOwner(const NetMsgOwner&) = delete;
-  NetMsgOwner& operator=(const NetMsgOwner&) = delete;
-
-  // Removes every entry of this owner now.
-  void removeAll();
-
- private:
-  friend class NetMsgCallbacks;
-  struct TableState;
-  std::weak_ptr<TableState> table_;
-  std::uint64_t id_ = 0;
-};
+class NetMsgOwner : public OwnerToken {};
 
 class NetMsgCallbacks {
  public:
@@ -79,7 +63,8 @@ class NetMsgCallbacks {
   std::size_t count(const ConnectionId& id, std::string_view name) const;
 
  private:
-  std::shared_ptr<NetMsgOwner::TableState> state_;
+  struct State;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace hall

@@ -23,11 +23,10 @@ struct Channel {
 };
 }  // namespace
 
-struct MsgOwner::BusState {
+struct MsgEvent::State : OwnerToken::Registry {
   std::map<std::string, Channel, std::less<>> channels;
-  std::uint64_t nextOwner = 1;
 
-  void dropOwner(std::uint64_t owner) {
+  void dropOwner(std::uint64_t owner) override {
     for (auto& [name, ch] : channels) {
       auto mine = [owner](const RegPtr& r) {
         if (r->owner != owner) return false;
@@ -41,13 +40,7 @@ struct MsgOwner::BusState {
   }
 };
 
-MsgOwner::~MsgOwner() { removeAll(); }
-
-void MsgOwner::removeAll() {
-  if (auto bus = bus_.lock()) bus->dropOwner(id_);
-}
-
-MsgEvent::MsgEvent() : state_(std::make_shared<MsgOwner::BusState>()) {}
+MsgEvent::MsgEvent() : state_(std::make_shared<State>()) {}
 
 MsgEvent::~MsgEvent() {
   // Callbacks held by a send still running keep their registration alive;
@@ -60,16 +53,11 @@ MsgEvent::~MsgEvent() {
 }
 
 void MsgEvent::addMsgCallBack(MsgOwner& owner, std::string_view name, MsgCallback callback) {
-  auto bound = owner.bus_.lock();
-  if (name.empty() || !callback || (bound && bound != state_)) {
+  if (name.empty() || !callback || !owner.bind(state_)) {
     engine::log::error("addMsgCallBack error,msgName might be nil");
     return;
   }
-  if (!bound) {
-    owner.bus_ = state_;
-    owner.id_ = state_->nextOwner++;
-  }
-  auto reg = std::make_shared<Registration>(Registration{owner.id_, std::move(callback)});
+  auto reg = std::make_shared<Registration>(Registration{owner.id(), std::move(callback)});
   auto it = state_->channels.find(name);
   if (it == state_->channels.end()) {
     it = state_->channels.emplace(std::string(name), Channel{}).first;
@@ -107,9 +95,9 @@ std::optional<bool> MsgEvent::removeMsgCallBack(MsgOwner& owner, std::string_vie
     engine::log::error("[ERROR]: can not find msg callback with name: ", name);
     return std::nullopt;
   }
-  if (owner.bus_.lock() != state_) return false;
+  if (!owner.isBoundTo(state_)) return false;
   Channel& ch = it->second;
-  const std::uint64_t id = owner.id_;
+  const std::uint64_t id = owner.id();
   if (ch.stack) {
     std::erase_if(*ch.stack, [id](const RegPtr& r) {
       if (r->owner != id) return false;

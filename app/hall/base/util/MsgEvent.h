@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/hall/base/util/MsgNames.h"
+#include "app/hall/base/util/OwnerToken.h"
 #include "engine/base/Value.h"
 
 namespace hall {
@@ -34,28 +35,11 @@ using MsgArgs = std::vector<engine::Value>;
 // number and order.
 using MsgCallback = std::function<void(std::string_view name, const MsgArgs& args)>;
 
-class MsgEvent;
-
 // The identity under which a screen or controller registers. Declare it as
 // the owner's last member, so that it goes first when the owner is destroyed
 // and no callback can reach members already gone. Bound to the bus of its
 // first registration.
-class MsgOwner {
- public:
-  MsgOwner() = default;
-  ~MsgOwner();
-  MsgOwner(const MsgOwner&) = delete;
-  MsgOwner& operator=(const MsgOwner&) = delete;
-
-  // Removes every registration of this owner now (what destruction does).
-  void removeAll();
-
- private:
-  friend class MsgEvent;
-  struct BusState;
-  std::weak_ptr<BusState> bus_;
-  std::uint64_t id_ = 0;
-};
+class MsgOwner : public OwnerToken {};
 
 class MsgEvent {
  public:
@@ -93,7 +77,8 @@ class MsgEvent {
   std::size_t listenerCount(std::string_view name) const;
 
  private:
-  std::shared_ptr<MsgOwner::BusState> state_;
+  struct State;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace hall
