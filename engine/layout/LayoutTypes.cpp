@@ -120,8 +120,26 @@ std::function<std::shared_ptr<Node>(BuildContext&)> makeWidget() {
   return [](BuildContext& bc) -> std::shared_ptr<Node> { return std::make_shared<T>(bc.ui); };
 }
 
-std::map<std::string, TypeBuilder, std::less<>> buildTypes() {
-  std::map<std::string, TypeBuilder, std::less<>> t;
+using Types = std::map<std::string, TypeBuilder, std::less<>>;
+
+// A widget type made by its UI constructor; its properties apply to it as T.
+template <typename T, typename Apply>
+TypeBuilder& widget(Types& t, const char* name, Apply apply) {
+  TypeBuilder& b = t[name];
+  b.create = makeWidget<T>();
+  b.apply = [apply](BuildContext& bc, Node& n) { apply(bc, as<T>(n)); };
+  return b;
+}
+
+// Image widgets that may stretch as nine slices.
+template <typename T>
+void applyScale9(Props& p, T& w) {
+  if (auto v = p.flag("scale9")) w.setScale9Enabled(*v);
+  if (auto v = p.caps("capInsets")) w.setCapInsets(*v);
+}
+
+Types buildTypes() {
+  Types t;
 
   t["Node"].create = [](BuildContext&) { return Node::create(); };
   t["Layer"].create = [](BuildContext&) -> std::shared_ptr<Node> { return Layer::create(); };
@@ -200,11 +218,7 @@ std::map<std::string, TypeBuilder, std::less<>> buildTypes() {
                    l.style().hAlign, l.style().vAlign});
   };
 
-  auto& text = t["Text"];
-  text.takesSize = false;
-  text.create = makeWidget<Text>();
-  text.apply = [](BuildContext& bc, Node& n) {
-    auto& l = as<Text>(n);
+  auto& text = widget<Text>(t, "Text", [](BuildContext& bc, Text& l) {
     applyText(bc, {[&](std::string s) { l.setString(std::move(s)); }, [&](std::string s) { l.setFontName(std::move(s)); },
                    [&](float s) { l.setFontSize(s); }, [&](Color3B c) { l.setTextColor(c); },
                    [&](TextHAlign h, TextVAlign v) {
@@ -214,21 +228,14 @@ std::map<std::string, TypeBuilder, std::less<>> buildTypes() {
                    [&](Size s) { l.setTextAreaSize(s); }, [&](Color4B c, int w) { l.enableOutline(c, w); },
                    [&](Color4B c, Vec2 o) { l.enableShadow(c, o); }, l.getTextHorizontalAlignment(),
                    l.getTextVerticalAlignment()});
-  };
+  });
+  text.takesSize = false;
 
-  for (const char* name : {"Panel", "Layout"}) {
-    auto& panel = t[name];
-    panel.create = makeWidget<Layout>();
-    panel.apply = [](BuildContext& bc, Node& n) { applyPanel(bc, as<Layout>(n)); };
-  }
+  for (const char* name : {"Panel", "Layout"}) widget<Layout>(t, name, applyPanel);
 
-  auto& button = t["Button"];
-  button.create = makeWidget<Button>();
-  button.apply = [](BuildContext& bc, Node& n) {
-    auto& b = as<Button>(n);
+  widget<Button>(t, "Button", [](BuildContext& bc, Button& b) {
     Props& p = bc.props;
-    if (auto v = p.flag("scale9")) b.setScale9Enabled(*v);
-    if (auto v = p.caps("capInsets")) b.setCapInsets(*v);
+    applyScale9(p, b);
     ImageSource src = p.imageSource();
     if (auto v = p.text("normal")) b.loadTextureNormal(*v, src);
     if (auto v = p.text("pressed")) b.loadTexturePressed(*v, src);
@@ -241,21 +248,14 @@ std::map<std::string, TypeBuilder, std::less<>> buildTypes() {
       b.getTitleLabel().enableOutline(s.color4("color").value_or(Color4B{0, 0, 0, 255}), s.integer("width").value_or(1));
     });
     if (auto v = p.text("title")) b.setTitleText(*v);
-  };
+  });
 
-  auto& image = t["ImageView"];
-  image.create = makeWidget<ImageView>();
-  image.apply = [](BuildContext& bc, Node& n) {
-    auto& v = as<ImageView>(n);
-    if (auto s = bc.props.flag("scale9")) v.setScale9Enabled(*s);
-    if (auto c = bc.props.caps("capInsets")) v.setCapInsets(*c);
+  widget<ImageView>(t, "ImageView", [](BuildContext& bc, ImageView& v) {
+    applyScale9(bc.props, v);
     if (auto s = bc.props.text("image")) v.loadTexture(*s, bc.props.imageSource());
-  };
+  });
 
-  auto& field = t["TextField"];
-  field.create = makeWidget<TextField>();
-  field.apply = [](BuildContext& bc, Node& n) {
-    auto& f = as<TextField>(n);
+  widget<TextField>(t, "TextField", [](BuildContext& bc, TextField& f) {
     Props& p = bc.props;
     if (auto v = p.text("font")) f.setFontName(*v);
     if (auto v = p.real("fontSize")) f.setFontSize(*v);
@@ -272,27 +272,21 @@ std::map<std::string, TypeBuilder, std::less<>> buildTypes() {
       f.setInputMode(*v);
     if (auto v = hAlign(p)) f.setTextHorizontalAlignment(*v);
     if (auto v = p.text("text")) f.setString(*v);
-  };
+  });
 
-  auto& check = t["CheckBox"];
-  check.create = makeWidget<CheckBox>();
-  check.apply = [](BuildContext& bc, Node& n) {
+  widget<CheckBox>(t, "CheckBox", [](BuildContext& bc, CheckBox& c) {
     Props& p = bc.props;
     auto s = [&](const char* k) { return p.text(k).value_or(""); };
     std::string bg = s("background"), bgSel = s("backgroundSelected"), cross = s("cross"),
                 bgDis = s("backgroundDisabled"), crossDis = s("crossDisabled");
-    as<CheckBox>(n).loadTextures(bg, bgSel, cross, bgDis, crossDis, p.imageSource());
-    if (auto v = p.flag("selected")) as<CheckBox>(n).setSelected(*v);
-  };
+    c.loadTextures(bg, bgSel, cross, bgDis, crossDis, p.imageSource());
+    if (auto v = p.flag("selected")) c.setSelected(*v);
+  });
 
-  auto& slider = t["Slider"];
-  slider.create = makeWidget<Slider>();
-  slider.apply = [](BuildContext& bc, Node& n) {
-    auto& s = as<Slider>(n);
+  widget<Slider>(t, "Slider", [](BuildContext& bc, Slider& s) {
     Props& p = bc.props;
     ImageSource src = p.imageSource();
-    if (auto v = p.flag("scale9")) s.setScale9Enabled(*v);
-    if (auto v = p.caps("capInsets")) s.setCapInsets(*v);
+    applyScale9(p, s);
     if (auto v = p.text("bar")) s.loadBarTexture(*v, src);
     if (auto v = p.text("progressBar")) s.loadProgressBarTexture(*v, src);
     std::string ball = p.text("ball").value_or(""), pressed = p.text("ballPressed").value_or(""),
@@ -300,35 +294,26 @@ std::map<std::string, TypeBuilder, std::less<>> buildTypes() {
     s.loadSlidBallTextures(ball, pressed, disabled, src);
     if (auto v = p.integer("maxPercent")) s.setMaxPercent(*v);
     if (auto v = p.integer("percent")) s.setPercent(*v);
-  };
+  });
 
-  auto& bar = t["LoadingBar"];
-  bar.create = makeWidget<LoadingBar>();
-  bar.apply = [](BuildContext& bc, Node& n) {
-    auto& b = as<LoadingBar>(n);
+  widget<LoadingBar>(t, "LoadingBar", [](BuildContext& bc, LoadingBar& b) {
     Props& p = bc.props;
-    if (auto v = p.flag("scale9")) b.setScale9Enabled(*v);
-    if (auto v = p.caps("capInsets")) b.setCapInsets(*v);
+    applyScale9(p, b);
     if (auto v = p.text("image")) b.loadTexture(*v, p.imageSource());
     if (auto v = p.real("percent")) b.setPercent(*v);
     if (auto v = p.choice<LoadingBarDirection>("direction",
                                                {{"left", LoadingBarDirection::Left}, {"right", LoadingBarDirection::Right}}))
       b.setDirection(*v);
-  };
+  });
 
-  auto& scroll = t["ScrollView"];
-  scroll.create = makeWidget<ScrollView>();
-  scroll.apply = [](BuildContext& bc, Node& n) { applyScroll(bc, as<ScrollView>(n)); };
+  auto& scroll = widget<ScrollView>(t, "ScrollView", applyScroll);
   scroll.addChild = intoContainer;
   scroll.finish = [](BuildContext& bc, Node& n) {
     auto& s = as<ScrollView>(n);
     s.setInnerContainerSize(bc.props.size("innerSize").value_or(s.getContentSize()));
   };
 
-  auto& list = t["ListView"];
-  list.create = makeWidget<ListView>();
-  list.apply = [](BuildContext& bc, Node& n) {
-    auto& l = as<ListView>(n);
+  auto& list = widget<ListView>(t, "ListView", [](BuildContext& bc, ListView& l) {
     applyScroll(bc, l);
     if (auto v = bc.props.real("itemsMargin")) l.setItemsMargin(*v);
     if (auto v = bc.props.choice<ListViewGravity>("gravity", {{"left", ListViewGravity::Left},
@@ -343,22 +328,19 @@ std::map<std::string, TypeBuilder, std::less<>> buildTypes() {
       if (model) l.setItemModel(std::move(model));
       else bc.props.bad("itemTemplate", "is not a widget");
     }
-  };
+  });
   list.addChild = [](BuildContext& bc, Node& parent, std::shared_ptr<Node> child) {
     if (auto w = std::dynamic_pointer_cast<Widget>(child)) return as<ListView>(parent).pushBackCustomItem(std::move(w));
     bc.props.bad("children", "holds a list item that is not a widget; it is not added");
   };
 
-  auto& pages = t["PageView"];
-  pages.create = makeWidget<PageView>();
-  pages.apply = [](BuildContext& bc, Node& n) {
-    auto& v = as<PageView>(n);
+  auto& pages = widget<PageView>(t, "PageView", [](BuildContext& bc, PageView& v) {
     applyPanel(bc, v);
     if (auto t2 = bc.props.real("customScrollThreshold")) {
       v.setCustomScrollThreshold(*t2);
       v.setUsingCustomScrollThreshold(true);
     }
-  };
+  });
   pages.addChild = [](BuildContext& bc, Node& parent, std::shared_ptr<Node> child) {
     if (auto l = std::dynamic_pointer_cast<Layout>(child)) return as<PageView>(parent).addPage(std::move(l));
     bc.props.bad("children", "holds a page that is not a panel; it is not added");
@@ -404,11 +386,7 @@ std::map<std::string, TypeBuilder, std::less<>> buildTypes() {
     bc.props.bad("children", "are not taken by a table view: its data source makes the cells");
   };
 
-  auto& rich = t["RichText"];
-  rich.takesSize = false;
-  rich.create = makeWidget<RichTextBox>();
-  rich.apply = [](BuildContext& bc, Node& n) {
-    auto& r = as<RichTextBox>(n);
+  auto& rich = widget<RichTextBox>(t, "RichText", [](BuildContext& bc, RichTextBox& r) {
     if (auto v = bc.props.size("area")) r.setTextAreaSize(*v);
     const Value* elements = bc.props.raw("elements");
     if (!elements) return;
@@ -425,7 +403,8 @@ std::map<std::string, TypeBuilder, std::less<>> buildTypes() {
       ep.reportUnknown();
       r.pushBackElement(std::move(el));
     }
-  };
+  });
+  rich.takesSize = false;
 
   auto& frames = t["FrameAnimation"];
   frames.create = [](BuildContext& bc) -> std::shared_ptr<Node> { return std::make_shared<FrameAnimation>(bc.ui); };
