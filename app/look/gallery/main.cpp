@@ -10,7 +10,12 @@
 #include <filesystem>
 #include <string>
 
+#include "app/assetmgr/main/view/ViewGallery.h"
+#include "app/hall/base/ui/BaseGallery.h"
+#include "app/hall/login/view/LoginGallery.h"
 #include "app/look/GalleryRun.h"
+#include "app/look/LookGallery.h"
+#include "app/newHall/rootLayer/RootLayerGallery.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -50,7 +55,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gallery: the skin atlases do not load\n");
     return 1;
   }
-  auto report = hall::look::runGallery(ui, *theme, hall::gallery::entries(), options);
+  hall::gallery::Registry gallery;
+  hall::look::addLookGallery(gallery);
+  hall::addAssetViewGallery(gallery);
+  hall::addBaseUiGallery(gallery);
+  hall::addLoginViewGallery(gallery);
+  hall::rootLayer::addRootLayerGallery(gallery);
+  auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());
   std::printf("gallery: %d pictures, %d layout files checked, %zu problems; %s/index.html\n", report.pictures,
               report.layoutsChecked, report.problems.size(), options.outDir.c_str());
