@@ -149,7 +149,7 @@ std::shared_ptr<engine::Node> bgFrame(Stage& s, int direction) {
   page->setButtonText("返回");
   auto body = engine::Node::create();
   body->setContentSize({700, 200});
-  body->addChild(text(s, "页面内容", 48, "gold", {350, 130}));
+  body->addChild(text(s, "每日任务", 48, "gold", {350, 130}));
   body->addChild(text(s, s.samples.tip, 24, "textSecondary", {350, 60}));
   page->setContentView(body, true);
   return page;
