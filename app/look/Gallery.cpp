@@ -1,25 +1,15 @@
 #include "app/look/Gallery.h"
 
 namespace hall::gallery {
-namespace {
-std::vector<Entry>& registry() {
-  static std::vector<Entry> all;
-  return all;
-}
-}  // namespace
 
-bool add(std::string screen, std::string state, Build build) {
-  auto& all = registry();
-  for (auto& e : all) {
+void Registry::add(std::string screen, std::string state, Build build) {
+  for (auto& e : entries_) {
     if (e.screen == screen && e.state == state) {
       e.build = std::move(build);
-      return true;
+      return;
     }
   }
-  all.push_back({std::move(screen), std::move(state), std::move(build)});
-  return true;
+  entries_.push_back({std::move(screen), std::move(state), std::move(build)});
 }
-
-const std::vector<Entry>& entries() { return registry(); }
 
 }  // namespace hall::gallery

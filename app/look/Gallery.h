@@ -1,11 +1,10 @@
 #pragma once
 // The screen gallery's registry. A screen adds its gallery states next to
-// its own code, one entry each, at static-initialisation time:
+// its own code, one entry each, from its folder's gallery function, which
+// the gallery's main calls (the way views are registered):
 //
-//   namespace {
-//   const bool kGallery = hall::gallery::add("UpdateScene", "checking", [](hall::gallery::Stage& s) {
-//     return engine::loadLayout(s.ui, "csb/look/update_standin");
-//   });
+//   void addUpdateGallery(gallery::Registry& r) {
+//     r.add("UpdateScene", "checking", [](gallery::Stage& s) { ... });
 //   }
 //
 // `make gallery` (and its CTest test) builds every entry at 1280x720 and at
@@ -61,10 +60,15 @@ struct Entry {
   Build build;
 };
 
-// Always true (so it can initialise a static); a second entry with the
-// same screen and state replaces the first.
-bool add(std::string screen, std::string state, Build build);
-// In registration order.
-const std::vector<Entry>& entries();
+class Registry {
+ public:
+  // A second entry with the same screen and state replaces the first.
+  void add(std::string screen, std::string state, Build build);
+  // In registration order.
+  const std::vector<Entry>& entries() const { return entries_; }
+
+ private:
+  std::vector<Entry> entries_;
+};
 
 }  // namespace hall::gallery

@@ -182,6 +182,8 @@ GalleryReport runGallery(engine::UiContext& ui, const Theme& theme, const std::v
       ++report.pictures;
       shot.files.push_back(file);
       for (auto& p : checkTree(*root, where + " at " + shape.label, shape.visible())) report.problems.push_back(std::move(p));
+      for (auto& p : checkContrast(*stand.scene, *root, where + " at " + shape.label, shape.visible(), shape.pixels))
+        report.problems.push_back(std::move(p));
       for (const auto& line : logs.lines())
         if (worthReporting(line)) report.problems.push_back({where, "", "logged: " + line});
     }
@@ -202,6 +204,8 @@ GalleryReport runGallery(engine::UiContext& ui, const Theme& theme, const std::v
         stand.place(root);
         stand.settle(0);
         for (auto& p : checkTree(*root, layout + " at " + shape.label, shape.visible())) report.problems.push_back(std::move(p));
+        for (auto& p : checkContrast(*stand.scene, *root, layout + " at " + shape.label, shape.visible(), shape.pixels))
+          report.problems.push_back(std::move(p));
         if (&shape == &galleryShapes().front())
           for (const auto& line : logs.lines())
             if (worthReporting(line)) report.problems.push_back({layout, "", "logged: " + line});

@@ -32,8 +32,24 @@ struct LayoutProblem {
 // atlases, armature descriptions, fonts.
 std::vector<LayoutProblem> checkReferences(engine::UiContext& ui, std::string_view layout);
 
+// Text smaller than this (design units at 1280x720) is hard to read.
+inline constexpr float kLeastTextSize = 18;
+// Text against the pixels drawn behind it (WCAG relative luminance).
+inline constexpr double kLeastContrast = 3.0;
+
 // A built tree shown at `visible` design units (its root at the origin).
 std::vector<LayoutProblem> checkTree(engine::Node& root, std::string_view layout, engine::Size visible);
+
+// Page dots and other marks whose colour carries a state are named so;
+// the contrast check measures them like text.
+inline constexpr std::string_view kPageMarkName = "page_mark";
+bool isPageMark(const engine::Node& n);
+
+// Draws `scene` at `pixels` and measures every text of `root` against the
+// pixels drawn behind it (the frame drawn again without the texts), and
+// every page mark against the pixels around its centre.
+std::vector<LayoutProblem> checkContrast(engine::Node& scene, engine::Node& root, std::string_view layout,
+                                         engine::Size visible, engine::Size pixels);
 
 // Finds every "*.layout.json" below a folder, as layout names relative to it.
 std::vector<std::string> findLayouts(const std::string& folder);

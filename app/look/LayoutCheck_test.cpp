@@ -60,6 +60,29 @@ TEST_F(LayoutCheckTest, EachFaultIsNamedWithItsLayoutNodeAndNumbers) {
        {1280, 720}, "sprite_gone", "image \"ui/no_such.png\" does not exist"},
       {"unknown_font", R"({"type": "Text", "name": "label_font", "text": "字", "font": "ttf/other.ttf", "position": [640, 300]})",
        {1280, 720}, "label_font", "font \"ttf/other.ttf\" is neither shipped"},
+      // The service number laid over the line that introduces it.
+      {"text_over_text", panel + R"({"type": "Text", "name": "label_intro", "text": "验证失败，请联系客服：", "fontSize": 26,
+          "position": [120, 40]}, {"type": "Text", "name": "label_phone", "text": "400-800-8888", "fontSize": 26,
+          "position": [110, 34]}]})", {1280, 720}, "label_phone", "is drawn over text \"验证失败，请联系客服：\""},
+      // A scroll view drawing its own framed panel and clipping at its very edge.
+      {"cut_over_border", R"({"type": "ScrollView", "name": "scroll_terms", "size": [400, 100], "position": [400, 300],
+          "backgroundImage": "ui/panel_light.png", "backgroundScale9": true, "capInsets": [30, 30, 30, 30], "children": [
+          {"type": "Text", "name": "label_terms", "text": "一、账号\n二、游戏币\n三、行为规范\n四、隐私", "fontSize": 26,
+           "anchor": [0, 1], "position": [20, 110]}]})", {1280, 720}, "label_terms", "is cut at the edge of \"scroll_terms\""},
+      // The green button half on the cream panel's lower edge.
+      {"button_on_edge", R"({"type": "ImageView", "name": "img_content", "image": "ui/panel_light.png", "scale9": true,
+          "capInsets": [30, 30, 30, 30], "size": [600, 270], "position": [640, 289]},
+          {"type": "Button", "name": "btn_ok", "normal": "ui/btn_confirm.png", "position": [640, 147], "title": "确定"})",
+       {1280, 720}, "btn_ok", "crosses the edge of \"img_content\""},
+      // A panel opened over the buttons of the screen below it, no shade between.
+      {"panel_over_buttons", R"({"type": "Button", "name": "btn_guest", "normal": "ui/btn_plain.png", "position": [640, 100]},
+          {"type": "ImageView", "name": "img_panel", "image": "ui/dialog_frame.png", "scale9": true,
+          "capInsets": [64, 64, 64, 64], "size": [640, 400], "position": [640, 300]})", {1280, 720}, "img_panel",
+       "covers control \"btn_guest\""},
+      {"tiny_text", R"({"type": "Text", "name": "label_small", "text": "斗地主", "fontSize": 13, "position": [640, 300]})",
+       {1280, 720}, "label_small", "text is 13 tall at 1280x720"},
+      {"developer_note", R"({"type": "Text", "name": "label_note", "text": "对话框", "fontSize": 30, "position": [640, 300]})",
+       {1280, 720}, "label_note", "shows a developer's note \"对话框\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,6 +121,27 @@ TEST_F(LayoutCheckTest, FittingTextBackgroundsAndAliasedFontsPass) {
     auto problems = check("fine", visible);
     for (const auto& p : problems) ADD_FAILURE() << p.str();
   }
+}
+
+// Contrast is measured on the drawn frame: cream on the gold fill, the
+// design's dark-blue page dot on dark brown.
+TEST_F(LayoutCheckTest, LowContrastTextAndMarksAreFoundInTheDrawnFrame) {
+  plant("contrast", R"({"type": "Panel", "name": "layout_dark", "size": [1280, 720], "backgroundColorType": "solid",
+      "backgroundColor": "#3b1c0d", "children": [
+      {"type": "ImageView", "name": "img_fill", "image": "ui/progress_fill.png", "scale9": true, "size": [820, 40],
+       "position": [640, 400], "children": [
+        {"type": "Text", "name": "label_percent", "text": "100%", "fontSize": 26, "textColor": "#fff4dc", "position": [410, 20]}]},
+      {"type": "Text", "name": "label_readable", "text": "加载资源中", "fontSize": 26, "textColor": "#fff4dc", "position": [640, 300]},
+      {"type": "Panel", "name": "page_mark", "size": [24, 24], "position": [640, 200], "backgroundColorType": "solid",
+       "backgroundColor": "#0b4d6c"}]})");
+  auto root = engine::loadLayout(driver.ui, "csb/planted/contrast");
+  ASSERT_TRUE(root);
+  auto problems = checkContrast(*root, *root, "csb/planted/contrast", {1280, 720}, {1280, 720});
+  std::string all;
+  for (const auto& p : problems) all += p.str() + "\n";
+  EXPECT_NE(all.find("node \"label_percent\": text \"100%\" has contrast"), std::string::npos) << all;
+  EXPECT_NE(all.find("node \"page_mark\": page mark has contrast"), std::string::npos) << all;
+  EXPECT_EQ(all.find("label_readable"), std::string::npos) << all;
 }
 
 TEST(LayoutFiles, AreFoundBelowAFolderByName) {

@@ -17,11 +17,12 @@
 #include "app/hall/main/control/GameDataController.h"
 #include "app/look/Gallery.h"
 #include "app/newHall/message/LoginController.h"
+#include "app/newHall/rootLayer/RootLayerGallery.h"
 #include "engine/base/Log.h"
 #include "engine/base/WholeNumber.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/scene/Director.h"
 #include "engine/platform/Preferences.h"
+#include "engine/scene/Director.h"
 #include "engine/ui/TextField.h"
 
 namespace hall::rootLayer {
@@ -41,15 +42,6 @@ std::optional<std::int64_t> wholeNumber(std::string_view text) { return engine::
 
 using Look = std::shared_ptr<engine::Node>;
 
-const bool kPicture = gallery::add("LoginLayer", "normal start: the picture",
-                                   [](gallery::Stage& s) -> Look { return LoginLayer::createForLook(s.fw, false); });
-const bool kWays = gallery::add("LoginLayer", "after a logout: the ways in",
-                                [](gallery::Stage& s) -> Look { return LoginLayer::createForLook(s.fw, true); });
-const bool kPanel = gallery::add("LoginLayer", "after a logout: account panel open", [](gallery::Stage& s) -> Look {
-  auto layer = LoginLayer::createForLook(s.fw, true);
-  if (layer && layer->loginView()) layer->loginView()->setVisible(true);
-  return layer;
-});
 // The login road's boxes over the picture they interrupt.
 Look withBox(gallery::Stage& s, void (LoginLayer::*show)()) {
   auto layer = LoginLayer::createForLook(s.fw, false);
@@ -58,14 +50,26 @@ Look withBox(gallery::Stage& s, void (LoginLayer::*show)()) {
   (layer.get()->*show)();
   return layer;
 }
-const bool kUnbound = gallery::add("LoginLayer", "WeChat unbound box",
-                                   [](gallery::Stage& s) { return withBox(s, &LoginLayer::onReLoginWx); });
-const bool kPasswordError = gallery::add("LoginLayer", "password error alert",
-                                         [](gallery::Stage& s) { return withBox(s, &LoginLayer::onCreateVisitorAccount); });
-const bool kLoginError = gallery::add("LoginLayer", "login error alert",
-                                      [](gallery::Stage& s) { return withBox(s, &LoginLayer::onCloseGame); });
 
 }  // namespace
+
+void addRootLayerGallery(gallery::Registry& r) {
+  r.add("LoginLayer", "normal start: the picture",
+        [](gallery::Stage& s) -> Look { return LoginLayer::createForLook(s.fw, false); });
+  r.add("LoginLayer", "after a logout: the ways in",
+        [](gallery::Stage& s) -> Look { return LoginLayer::createForLook(s.fw, true); });
+  r.add("LoginLayer", "after a logout: account panel open", [](gallery::Stage& s) -> Look {
+    auto layer = LoginLayer::createForLook(s.fw, true);
+    if (layer && layer->loginView()) layer->loginView()->setVisible(true);
+    return layer;
+  });
+  r.add("LoginLayer", "WeChat unbound box",
+        [](gallery::Stage& s) { return withBox(s, &LoginLayer::onReLoginWx); });
+  r.add("LoginLayer", "password error alert",
+        [](gallery::Stage& s) { return withBox(s, &LoginLayer::onCreateVisitorAccount); });
+  r.add("LoginLayer", "login error alert",
+        [](gallery::Stage& s) { return withBox(s, &LoginLayer::onCloseGame); });
+}
 
 LoginLayer::LoginLayer(UiFramework& fw, AppContext* ctx, LoginLayerScene* scene)
     : QXLayer(fw), ctx_(ctx), scene_(scene) {

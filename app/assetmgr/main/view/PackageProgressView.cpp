@@ -63,6 +63,7 @@ const std::string& PackageProgressView::detail() const { return detail_->getStri
 
 }  // namespace hall
 
+#include "app/assetmgr/main/view/ViewGallery.h"
 #include "app/hall/base/ui/GalleryBackdrop.h"
 #include "app/look/Gallery.h"
 
@@ -83,14 +84,16 @@ std::shared_ptr<engine::Node> galleryTileBar(gallery::Stage& s, double percent, 
   return root;
 }
 
-const bool kGalleryStart = gallery::add("PackageProgressView", "starting",
-                                        [](gallery::Stage& s) { return galleryTileBar(s, 0, {0, 1, 0, 0}); });
-const bool kGalleryMid = gallery::add("PackageProgressView", "downloading", [](gallery::Stage& s) {
-  return galleryTileBar(s, 37.6, {0, 1, 2 * 1024 * 1024, 6 * 1024 * 1024});
-});
-const bool kGalleryDone = gallery::add("PackageProgressView", "done", [](gallery::Stage& s) {
-  return galleryTileBar(s, 100, {1, 1, 6 * 1024 * 1024, 6 * 1024 * 1024});
-});
-
 }  // namespace
+
+void addPackageProgressGallery(gallery::Registry& r) {
+  r.add("PackageProgressView", "starting",
+        [](gallery::Stage& s) { return galleryTileBar(s, 0, {0, 1, 0, 0}); });
+  r.add("PackageProgressView", "downloading", [](gallery::Stage& s) {
+    return galleryTileBar(s, 37.6, {0, 1, 2 * 1024 * 1024, 6 * 1024 * 1024});
+  });
+  r.add("PackageProgressView", "done", [](gallery::Stage& s) {
+    return galleryTileBar(s, 100, {1, 1, 6 * 1024 * 1024, 6 * 1024 * 1024});
+  });
+}
 }  // namespace hall

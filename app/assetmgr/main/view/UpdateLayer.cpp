@@ -145,6 +145,7 @@ void UpdateLayer::onButton(const std::string& name) {
 
 }  // namespace hall
 
+#include "app/assetmgr/main/view/ViewGallery.h"
 #include "app/look/Gallery.h"
 
 namespace hall {
@@ -152,35 +153,37 @@ namespace {
 
 std::shared_ptr<UpdateLayer> galleryLayer(gallery::Stage& s) { return UpdateLayer::create(s.ui, s.visible, GlobalConf{}); }
 
-const bool kGalleryProgress = gallery::add("UpdateScene", "downloading", [](gallery::Stage& s) {
-  auto layer = galleryLayer(s);
-  layer->showLoading({"正在更新,请稍后", std::nullopt});
-  layer->updateLoadingBar(37.6, std::string("正在更新,请稍后......"));
-  layer->showDetail({5, 12, 3 * 1024 * 1024 + 300000, 9 * 1024 * 1024});
-  return layer;
-});
-const bool kGalleryCommit = gallery::add("UpdateScene", "unpacking", [](gallery::Stage& s) {
-  auto layer = galleryLayer(s);
-  layer->showLoading({"正在更新,请稍后", std::nullopt});
-  layer->showZipContent("加载资源中，不会消耗流量");
-  layer->showDetail({12, 12, 9 * 1024 * 1024, 9 * 1024 * 1024});
-  return layer;
-});
-const bool kGalleryOneButton = gallery::add("UpdateScene", "check failed", [](gallery::Stage& s) {
-  auto layer = galleryLayer(s);
-  layer->showAlertDlg({std::nullopt, "检查更新失败(RC:503), 如有问题请联系客服", "确定", std::nullopt, [] {}, nullptr});
-  return layer;
-});
-const bool kGalleryTwoButtons = gallery::add("UpdateScene", "new version", [](gallery::Stage& s) {
-  auto layer = galleryLayer(s);
-  layer->showAlertDlg({std::nullopt, "检测到有新版本, 是否更新?\n(更新大小: 48M)", "下载安装", "取消", [] {}, [] {}});
-  return layer;
-});
-const bool kGalleryInstall = gallery::add("UpdateScene", "install", [](gallery::Stage& s) {
-  auto layer = galleryLayer(s);
-  layer->showAlertDlg({std::nullopt, "新版本已经下好了, 是否安装?", "安装", "取消", [] {}, [] {}});
-  return layer;
-});
-
 }  // namespace
+
+void addUpdateLayerGallery(gallery::Registry& r) {
+  r.add("UpdateScene", "downloading", [](gallery::Stage& s) {
+    auto layer = galleryLayer(s);
+    layer->showLoading({"正在更新,请稍后", std::nullopt});
+    layer->updateLoadingBar(37.6, std::string("正在更新,请稍后......"));
+    layer->showDetail({5, 12, 3 * 1024 * 1024 + 300000, 9 * 1024 * 1024});
+    return layer;
+  });
+  r.add("UpdateScene", "unpacking", [](gallery::Stage& s) {
+    auto layer = galleryLayer(s);
+    layer->showLoading({"正在更新,请稍后", std::nullopt});
+    layer->showZipContent("加载资源中，不会消耗流量");
+    layer->showDetail({12, 12, 9 * 1024 * 1024, 9 * 1024 * 1024});
+    return layer;
+  });
+  r.add("UpdateScene", "check failed", [](gallery::Stage& s) {
+    auto layer = galleryLayer(s);
+    layer->showAlertDlg({std::nullopt, "检查更新失败(RC:503), 如有问题请联系客服", "确定", std::nullopt, [] {}, nullptr});
+    return layer;
+  });
+  r.add("UpdateScene", "new version", [](gallery::Stage& s) {
+    auto layer = galleryLayer(s);
+    layer->showAlertDlg({std::nullopt, "检测到有新版本, 是否更新?\n(更新大小: 48M)", "下载安装", "取消", [] {}, [] {}});
+    return layer;
+  });
+  r.add("UpdateScene", "install", [](gallery::Stage& s) {
+    auto layer = galleryLayer(s);
+    layer->showAlertDlg({std::nullopt, "新版本已经下好了, 是否安装?", "安装", "取消", [] {}, [] {}});
+    return layer;
+  });
+}
 }  // namespace hall

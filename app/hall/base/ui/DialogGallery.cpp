@@ -1,6 +1,7 @@
 // Gallery states of the message box, loading dialog, toasts, error view,
 // user agreement and label button, each shown through the calls the client
 // makes, over the hall background.
+#include "app/hall/base/ui/BaseGallery.h"
 #include "app/hall/base/ui/GalleryBackdrop.h"
 #include "app/hall/base/ui/LoadingView.h"
 #include "app/hall/base/ui/MessageBox.h"
@@ -19,89 +20,82 @@ std::shared_ptr<engine::Node> lastToast(Stage& s) {
   return s.fw.tips().list.empty() ? nullptr : s.fw.tips().list.back().lock();
 }
 
-const bool kOneButton = gallery::add("MessageBox", "one button", [](Stage& s) -> std::shared_ptr<engine::Node> {
-  gallery::putHallBackground(s);
-  return DlgAlert::showRightAlert(s.fw, {std::nullopt, "网络连接已断开，请检查网络后重试", {}, {}});
-});
-
-const bool kTwoButtons = gallery::add("MessageBox", "two buttons", [](Stage& s) -> std::shared_ptr<engine::Node> {
-  gallery::putHallBackground(s);
-  auto box = DlgAlert::create(s.fw);
-  box->TowSubmitAlert({"退出游戏", "确定要退出游戏吗？", "确定", "取消"});
-  box->showDialog();
-  return box;
-});
-
-const bool kMultiLine = gallery::add("MessageBox", "multi-line tip with close button",
-                                     [](Stage& s) -> std::shared_ptr<engine::Node> {
-  gallery::putHallBackground(s);
-  auto box = DlgAlert::showTipsAlert(s.fw, {"温馨提示", s.samples.tip + "金币可在商城或每日签到中获得。", {}, {}});
-  box->showCloseBtn(true);
-  return box;
-});
-
-const bool kLoading = gallery::add("LoadingView", "spinner only", [](Stage& s) -> std::shared_ptr<engine::Node> {
-  gallery::putHallBackground(s);
-  ToolKitScreens::addLoadingDialog(s.fw);
-  return s.fw.loadingDialog();
-});
-
-const bool kLoadingText = gallery::add("LoadingView", "with text", [](Stage& s) -> std::shared_ptr<engine::Node> {
-  gallery::putHallBackground(s);
-  ToolKitScreens::addLoadingDialog(s.fw, 10, "正在进入游戏，请稍候…");
-  return s.fw.loadingDialog();
-});
-
-const bool kToast = gallery::add("TextTips", "short", [](Stage& s) {
-  gallery::putHallBackground(s);
-  ToolKitScreens::TOAST(s.fw, "操作成功");
-  return lastToast(s);
-});
-
-const bool kToastWrapped = gallery::add("TextTips", "wrapped", [](Stage& s) {
-  gallery::putHallBackground(s);
-  ToolKitScreens::TOAST(s.fw, s.samples.tip + "金币可在商城或每日签到中获得。");
-  return lastToast(s);
-});
-
-const bool kError = gallery::add("TraceStackView", "traceback", [](Stage& s) -> std::shared_ptr<engine::Node> {
-  gallery::putHallBackground(s);
-  std::string trace = "stack traceback:\n";
-  for (int i = 1; i <= 30; ++i)
-    trace += "  [" + std::to_string(i) + "] app/hall/lobby/LobbyScene.cpp:" + std::to_string(100 + 7 * i) +
-             " in LobbyScene::onGameListUpdate\n";
-  auto view = ErrorDialog::create(s.fw, {"运行时错误：attempt to index a nil value (field 'gameList')", trace});
-  view->showDialog();
-  return view;
-});
-
-const bool kAgreement = gallery::add("UserProtoLayer", "agreement", [](Stage& s) -> std::shared_ptr<engine::Node> {
-  gallery::putHallBackground(s);
-  std::string text = "欢迎使用本游戏大厅。请您在使用前仔细阅读以下条款。\n\n";
-  const char* clauses[] = {"一、账号：您应妥善保管账号与密码，因您保管不善造成的损失由您自行承担。",
-                           "二、游戏币：游戏币仅限在大厅内使用，不得兑换现金或其他财物。",
-                           "三、行为规范：不得利用外挂、漏洞或其他不正当手段影响游戏公平。",
-                           "四、隐私：我们仅在提供服务所必需的范围内收集和使用您的信息。",
-                           "五、未成年人：未成年人应在监护人的指导下使用本服务，并合理安排游戏时间。",
-                           "六、变更：条款如有变更，将在大厅公告中通知，继续使用即视为同意。"};
-  for (const char* c : clauses) text += std::string(c) + "\n\n";
-  auto dialog = UserProtoLayer::create(s.fw, text);
-  dialog->showDialog();
-  return dialog;
-});
-
-const bool kLabelButton = gallery::add("LabelButton", "default and custom colour", [](Stage& s) {
-  gallery::putHallBackground(s);
-  auto root = engine::Node::create();
-  root->setContentSize(s.visible);
-  auto first = ToolKitNodes::getLabelBtn(s.fw, {"忘记密码？", std::nullopt, std::nullopt});
-  first->setPosition(s.visible.width / 2 - 60, s.visible.height / 2 + 40);
-  root->addChild(first);
-  auto second = ToolKitNodes::getLabelBtn(s.fw, {"查看用户协议", engine::Color3B{242, 193, 78}, 26});
-  second->setPosition(s.visible.width / 2 - 60, s.visible.height / 2 - 60);
-  root->addChild(second);
-  return root;
-});
-
 }  // namespace
+
+void addDialogGallery(gallery::Registry& r) {
+  r.add("MessageBox", "one button", [](Stage& s) -> std::shared_ptr<engine::Node> {
+    gallery::putHallBackground(s);
+    return DlgAlert::showRightAlert(s.fw, {std::nullopt, "网络连接已断开，请检查网络后重试", {}, {}});
+  });
+  r.add("MessageBox", "two buttons", [](Stage& s) -> std::shared_ptr<engine::Node> {
+    gallery::putHallBackground(s);
+    auto box = DlgAlert::create(s.fw);
+    box->TowSubmitAlert({"退出游戏", "确定要退出游戏吗？", "确定", "取消"});
+    box->showDialog();
+    return box;
+  });
+  r.add("MessageBox", "multi-line tip with close button",
+        [](Stage& s) -> std::shared_ptr<engine::Node> {
+    gallery::putHallBackground(s);
+    auto box = DlgAlert::showTipsAlert(s.fw, {"温馨提示", s.samples.tip + "金币可在商城或每日签到中获得。", {}, {}});
+    box->showCloseBtn(true);
+    return box;
+  });
+  r.add("LoadingView", "spinner only", [](Stage& s) -> std::shared_ptr<engine::Node> {
+    gallery::putHallBackground(s);
+    ToolKitScreens::addLoadingDialog(s.fw);
+    return s.fw.loadingDialog();
+  });
+  r.add("LoadingView", "with text", [](Stage& s) -> std::shared_ptr<engine::Node> {
+    gallery::putHallBackground(s);
+    ToolKitScreens::addLoadingDialog(s.fw, 10, "正在进入游戏，请稍候…");
+    return s.fw.loadingDialog();
+  });
+  r.add("TextTips", "short", [](Stage& s) {
+    gallery::putHallBackground(s);
+    ToolKitScreens::TOAST(s.fw, "操作成功");
+    return lastToast(s);
+  });
+  r.add("TextTips", "wrapped", [](Stage& s) {
+    gallery::putHallBackground(s);
+    ToolKitScreens::TOAST(s.fw, s.samples.tip + "金币可在商城或每日签到中获得。");
+    return lastToast(s);
+  });
+  r.add("TraceStackView", "traceback", [](Stage& s) -> std::shared_ptr<engine::Node> {
+    gallery::putHallBackground(s);
+    std::string trace = "stack traceback:\n";
+    for (int i = 1; i <= 30; ++i)
+      trace += "  [" + std::to_string(i) + "] app/hall/lobby/LobbyScene.cpp:" + std::to_string(100 + 7 * i) +
+               " in LobbyScene::onGameListUpdate\n";
+    auto view = ErrorDialog::create(s.fw, {"运行时错误：attempt to index a nil value (field 'gameList')", trace});
+    view->showDialog();
+    return view;
+  });
+  r.add("UserProtoLayer", "agreement", [](Stage& s) -> std::shared_ptr<engine::Node> {
+    gallery::putHallBackground(s);
+    std::string text = "欢迎使用本游戏大厅。请您在使用前仔细阅读以下条款。\n\n";
+    const char* clauses[] = {"一、账号：您应妥善保管账号与密码，因您保管不善造成的损失由您自行承担。",
+                             "二、游戏币：游戏币仅限在大厅内使用，不得兑换现金或其他财物。",
+                             "三、行为规范：不得利用外挂、漏洞或其他不正当手段影响游戏公平。",
+                             "四、隐私：我们仅在提供服务所必需的范围内收集和使用您的信息。",
+                             "五、未成年人：未成年人应在监护人的指导下使用本服务，并合理安排游戏时间。",
+                             "六、变更：条款如有变更，将在大厅公告中通知，继续使用即视为同意。"};
+    for (const char* c : clauses) text += std::string(c) + "\n\n";
+    auto dialog = UserProtoLayer::create(s.fw, text);
+    dialog->showDialog();
+    return dialog;
+  });
+  r.add("LabelButton", "default and custom colour", [](Stage& s) {
+    gallery::putHallBackground(s);
+    auto root = engine::Node::create();
+    root->setContentSize(s.visible);
+    auto first = ToolKitNodes::getLabelBtn(s.fw, {"忘记密码？", std::nullopt, std::nullopt});
+    first->setPosition(s.visible.width / 2 - 60, s.visible.height / 2 + 40);
+    root->addChild(first);
+    auto second = ToolKitNodes::getLabelBtn(s.fw, {"查看用户协议", engine::Color3B{242, 193, 78}, 26});
+    second->setPosition(s.visible.width / 2 - 60, s.visible.height / 2 - 60);
+    root->addChild(second);
+    return root;
+  });
+}
 }  // namespace hall

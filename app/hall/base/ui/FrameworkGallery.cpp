@@ -1,6 +1,7 @@
 // Gallery states of the screen framework's own views: the dialog base over
 // its backdrop, a second-generation window on its shade and as a
 // full-screen page. Their content is a plain framed panel.
+#include "app/hall/base/ui/BaseGallery.h"
 #include "app/hall/base/ui/GalleryBackdrop.h"
 #include "app/hall/base/ui/ZxrDialog.h"
 #include "app/newHall/QXLayer.h"
@@ -35,42 +36,41 @@ std::shared_ptr<engine::Node> framedPanel(Stage& s, engine::Size area, const std
   return frame;
 }
 
-const bool kDialog = gallery::add("ZxrDialog", "content over the backdrop", [](Stage& s) -> std::shared_ptr<engine::Node> {
-  gallery::putHallBackground(s);
-  auto dialog = ZxrDialog::create(s.fw);
-  dialog->addChild(framedPanel(s, s.fw.winSize(), "对话框", "点击空白处关闭"));
-  dialog->showDialog();
-  return dialog;
-});
-
-const bool kTinted = gallery::add("ZxrDialog", "tinted backdrop", [](Stage& s) -> std::shared_ptr<engine::Node> {
-  gallery::putHallBackground(s);
-  auto dialog = ZxrDialog::create(s.fw);
-  dialog->setColorAndOpacity({30, 7, 10}, 220);
-  dialog->addChild(framedPanel(s, s.fw.winSize(), "提示", "背景颜色与透明度可调"));
-  dialog->showDialog();
-  return dialog;
-});
-
-const bool kWindow = gallery::add("QXLayer", "window on its shade", [](Stage& s) -> std::shared_ptr<engine::Node> {
-  gallery::putHallBackground(s);
-  engine::Scene* scene = s.fw.getCurrentScene();
-  if (!scene) return nullptr;
-  auto window = QXLayer::create(s.fw);
-  window->addChild(framedPanel(s, window->winSize(), "设置", "缩放打开，底下是半透明遮罩"));
-  window->open(ACTION_TYPE_LAYER::SCALE, *scene, {}, 10, engine::kInvalidTag, true);
-  return window;
-});
-
-const bool kPage = gallery::add("QXLayer", "full-screen with its background", [](Stage& s) -> std::shared_ptr<engine::Node> {
-  engine::Scene* scene = s.fw.getCurrentScene();
-  if (!scene) return nullptr;
-  auto window = QXLayer::create(s.fw);
-  window->setBackGroundImage("ui/login_bg.png");
-  window->addChild(framedPanel(s, window->winSize(), "活动", "背景图按可见区域铺满"));
-  window->open(ACTION_TYPE_LAYER::FADE, *scene);
-  return window;
-});
-
 }  // namespace
+
+void addFrameworkGallery(gallery::Registry& r) {
+  r.add("ZxrDialog", "content over the backdrop", [](Stage& s) -> std::shared_ptr<engine::Node> {
+    gallery::putHallBackground(s);
+    auto dialog = ZxrDialog::create(s.fw);
+    dialog->addChild(framedPanel(s, s.fw.winSize(), "签到", "今日签到可领取 500 金币"));
+    dialog->showDialog();
+    return dialog;
+  });
+  r.add("ZxrDialog", "tinted backdrop", [](Stage& s) -> std::shared_ptr<engine::Node> {
+    gallery::putHallBackground(s);
+    auto dialog = ZxrDialog::create(s.fw);
+    dialog->setColorAndOpacity({30, 7, 10}, 220);
+    dialog->addChild(framedPanel(s, s.fw.winSize(), "提示", "您的金币不足，请前往商城"));
+    dialog->showDialog();
+    return dialog;
+  });
+  r.add("QXLayer", "window on its shade", [](Stage& s) -> std::shared_ptr<engine::Node> {
+    gallery::putHallBackground(s);
+    engine::Scene* scene = s.fw.getCurrentScene();
+    if (!scene) return nullptr;
+    auto window = QXLayer::create(s.fw);
+    window->addChild(framedPanel(s, window->winSize(), "设置", "音乐 开    音效 开"));
+    window->open(ACTION_TYPE_LAYER::SCALE, *scene, {}, 10, engine::kInvalidTag, true);
+    return window;
+  });
+  r.add("QXLayer", "full-screen with its background", [](Stage& s) -> std::shared_ptr<engine::Node> {
+    engine::Scene* scene = s.fw.getCurrentScene();
+    if (!scene) return nullptr;
+    auto window = QXLayer::create(s.fw);
+    window->setBackGroundImage("ui/login_bg.png");
+    window->addChild(framedPanel(s, window->winSize(), "活动", "春节活动：连续登录七天送钻石"));
+    window->open(ACTION_TYPE_LAYER::FADE, *scene);
+    return window;
+  });
+}
 }  // namespace hall

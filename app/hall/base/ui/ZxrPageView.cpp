@@ -45,11 +45,18 @@ ZxrPageView::ZxrPageView(engine::UiContext& ui, engine::Size screen, Params para
 }
 
 std::shared_ptr<engine::Node> ZxrPageView::makeDot(bool marker) const {
-  if (images()) return engine::Sprite::create(ui_, marker ? params_.selected : params_.normal);
-  auto circle = engine::DrawNode::create();
-  engine::Color3B c = marker ? kMarkerColor : kDotColor;
-  circle->drawSolidCircle({0, 0}, kDotRadius, {c.r, c.g, c.b, 255});
-  return circle;
+  std::shared_ptr<engine::Node> dot;
+  if (images()) {
+    dot = engine::Sprite::create(ui_, marker ? params_.selected : params_.normal);
+  } else {
+    auto circle = engine::DrawNode::create();
+    engine::Color3B c = marker ? kMarkerColor : kDotColor;
+    circle->drawSolidCircle({0, 0}, kDotRadius, {c.r, c.g, c.b, 255});
+    dot = circle;
+  }
+  // The gallery's check measures marks so named against what is behind them.
+  dot->setName("page_mark");
+  return dot;
 }
 
 engine::Vec2 ZxrPageView::dotPosition(int i, int n) const {

@@ -3,6 +3,7 @@
 #include "app/hall/base/ui/GalleryBackdrop.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/UiFramework.h"
+#include "app/hall/login/view/LoginGallery.h"
 #include "app/look/Gallery.h"
 
 namespace hall::loginAlerts {
@@ -19,24 +20,27 @@ std::string okText(UiFramework& fw) { return fw.STR(37, 5, "确定"); }
 
 // The gallery shows each alert over the login picture, with times of a
 // sample evening.
-const bool kWebMaintenance = gallery::add("LoginScene", "maintenance alert", [](gallery::Stage& s) {
-  gallery::putLoginPicture(s);
-  return std::shared_ptr<engine::Node>(showWebMaintenance(s.fw, "22:00", "23:30", [] {}));
-});
-const bool kServerMaintenance = gallery::add("LoginScene", "server maintenance alert", [](gallery::Stage& s) {
-  gallery::putLoginPicture(s);
-  return std::shared_ptr<engine::Node>(showServerMaintenance(s.fw, "12月26日22:00", "12月27日02:00", [] {}));
-});
-const bool kFrozen = gallery::add("LoginScene", "frozen account alert", [](gallery::Stage& s) {
-  gallery::putLoginPicture(s);
-  return std::shared_ptr<engine::Node>(showFrozen(s.fw, [] {}));
-});
-const bool kLoginFail = gallery::add("LoginScene", "login failure alert", [](gallery::Stage& s) {
-  gallery::putLoginPicture(s);
-  return std::shared_ptr<engine::Node>(showLoginFail(s.fw, [] {}));
-});
 
 }  // namespace
+
+void addGallery(gallery::Registry& r) {
+  r.add("LoginScene", "maintenance alert", [](gallery::Stage& s) {
+    gallery::putLoginPicture(s);
+    return std::shared_ptr<engine::Node>(showWebMaintenance(s.fw, "22:00", "23:30", [] {}));
+  });
+  r.add("LoginScene", "server maintenance alert", [](gallery::Stage& s) {
+    gallery::putLoginPicture(s);
+    return std::shared_ptr<engine::Node>(showServerMaintenance(s.fw, "12月26日22:00", "12月27日02:00", [] {}));
+  });
+  r.add("LoginScene", "frozen account alert", [](gallery::Stage& s) {
+    gallery::putLoginPicture(s);
+    return std::shared_ptr<engine::Node>(showFrozen(s.fw, [] {}));
+  });
+  r.add("LoginScene", "login failure alert", [](gallery::Stage& s) {
+    gallery::putLoginPicture(s);
+    return std::shared_ptr<engine::Node>(showLoginFail(s.fw, [] {}));
+  });
+}
 
 std::shared_ptr<DlgAlert> showWebMaintenance(UiFramework& fw, std::string_view start, std::string_view end, Exit exit) {
   DlgAlert::Param p;

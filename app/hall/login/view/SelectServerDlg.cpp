@@ -6,6 +6,7 @@
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/login/LoginSettings.h"
+#include "app/hall/login/view/LoginGallery.h"
 #include "app/look/Gallery.h"
 #include "app/newHall/message/LoginController.h"
 #include "app/newHall/rootLayer/LoginLayer.h"
@@ -42,11 +43,14 @@ std::shared_ptr<engine::Node> lookOf(gallery::Stage& s, bool listOpen) {
   dlg->showList(listOpen);
   return dlg;
 }
-const bool kClosed = gallery::add("SelectServerDlg", "current server and product",
-                                  [](gallery::Stage& s) { return lookOf(s, false); });
-const bool kOpen = gallery::add("SelectServerDlg", "address list open", [](gallery::Stage& s) { return lookOf(s, true); });
 
 }  // namespace
+
+void addSelectServerGallery(gallery::Registry& r) {
+  r.add("SelectServerDlg", "current server and product",
+        [](gallery::Stage& s) { return lookOf(s, false); });
+  r.add("SelectServerDlg", "address list open", [](gallery::Stage& s) { return lookOf(s, true); });
+}
 
 SelectServerDlg::SelectServerDlg(UiFramework& fw, Deps deps) : ZxrDialog(fw), deps_(std::move(deps)) {
   enableTouch(false);

@@ -1,0 +1,17 @@
+#pragma once
+// The login views' gallery states; the gallery's main calls the folder's
+// function, which calls one per file.
+namespace hall {
+namespace gallery {
+class Registry;
+}
+
+void addLoginViewGallery(gallery::Registry& r);
+void addQuestionGallery(gallery::Registry& r);
+void addSelectServerGallery(gallery::Registry& r);
+void addProtectionGallery(gallery::Registry& r);
+namespace loginAlerts {
+void addGallery(gallery::Registry& r);
+}
+
+}  // namespace hall
