@@ -42,6 +42,8 @@ bool AppEntry::start() {
   }
   if (!ctx_.platform && ctx_.director) ctx_.platform = std::make_unique<Platform>(*ctx_.bridge, *ctx_.director);
   if (ctx_.director && !urlOpenerPoll_) {
+    // Web time-outs on the frame loop's clock, as every other timer.
+    ctx_.http.setClock(ctx_.director->clock());
     pollScheduler_ = &ctx_.director->scheduler();
     urlOpenerPoll_ = pollScheduler_->schedule([&c = ctx_](float) { if (c.urlOpener) c.urlOpener->poll(); }, 1.0);
     // The update run's replies arrive before the hall core exists.

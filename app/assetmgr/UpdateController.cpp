@@ -267,6 +267,7 @@ void UpdateController::updatePlatform() {
   p.url = updateInfoServer_;
   p.path = stage_->path(std::string(UpdateConfig::gameVersionName));
   p.resType = Updater::RequestType::UPDATEINFO;
+  p.maxBytes = kMaxDescriptionBytes;
   std::weak_ptr<UpdateController> weak = weak_from_this();
   p.callback = [weak](Updater& u, Status status, double) {
     if (auto self = weak.lock()) self->onUpdateInfoFinished(u, status);

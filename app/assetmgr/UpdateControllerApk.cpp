@@ -97,6 +97,7 @@ void UpdateController::downloadApk() {
   p.backurl = updateInfo_->downloadapkUrl.reserveUrl;
   p.path = ctx_.conf.APK_PATH;
   p.resType = Updater::RequestType::APK;
+  p.maxBytes = kMaxPackageBytes;
   std::weak_ptr<UpdateController> weak = weak_from_this();
   p.callback = [weak](Updater& u, Status status, double progress) {
     if (auto self = weak.lock()) self->onDownloadApk(u, status, progress);

@@ -71,6 +71,7 @@ void UpdateController::downLoadFlist(const PackageRec& p) {
   params.backurl = updateInfo_->updateUrl.reserveUrl + p.flistPath;
   params.path = *path;
   params.resType = Updater::RequestType::FLIST;
+  params.maxBytes = kMaxManifestBytes;
   std::weak_ptr<UpdateController> weak = weak_from_this();
   params.callback = [weak](Updater& u, Status status, double) {
     if (auto self = weak.lock()) self->onDownLoadFlist(u, status);
@@ -140,6 +141,7 @@ void UpdateController::updateResource() {
     params.resType = Updater::RequestType::RES;
     params.md5 = row->md5;
     params.size = row->size;
+    params.maxBytes = kMaxPackageBytes;
   } else {
     const PackageRec& p = *updateInfo_->package(std::get<int>(item));
     auto path = stage_->zipFile(p);
@@ -149,6 +151,7 @@ void UpdateController::updateResource() {
     params.backurl = updateInfo_->downloadUrl.reserveUrl + p.zipFile();
     params.path = *path;
     params.resType = Updater::RequestType::ZIP;
+    params.maxBytes = kMaxPackageBytes;
   }
   params.callback = [weak](Updater& u, Status status, double progress) {
     if (auto self = weak.lock()) self->onResourceUpdate(u, status, progress);

@@ -190,12 +190,16 @@ Loaded<Manifest> parseManifestText(std::string_view json) {
 }
 
 Loaded<UpdateInfo> loadUpdateInfoFile(const std::string& path) {
+  if (engine::FileUtils::fileSize(path).value_or(0) > kMaxDescriptionBytes)
+    return Loaded<UpdateInfo>::fail("the description at " + path + " is larger than " + std::to_string(kMaxDescriptionBytes) + " bytes");
   auto text = engine::FileUtils::readFile(path);
   if (!text || !engine::FileUtils::isFile(path)) return Loaded<UpdateInfo>::fail("no description at " + path);
   return parseUpdateInfoText(*text);
 }
 
 Loaded<Manifest> loadManifestFile(const std::string& path) {
+  if (engine::FileUtils::fileSize(path).value_or(0) > kMaxManifestBytes)
+    return Loaded<Manifest>::fail("the manifest at " + path + " is larger than " + std::to_string(kMaxManifestBytes) + " bytes");
   auto text = engine::FileUtils::readFile(path);
   if (!text || !engine::FileUtils::isFile(path)) return Loaded<Manifest>::fail("no manifest at " + path);
   auto m = parseManifestText(*text);

@@ -88,6 +88,14 @@ bool isMd5Text(std::string_view text);
 [[nodiscard]] Loaded<UpdateInfo> parseUpdateInfoText(std::string_view json);
 [[nodiscard]] Loaded<Manifest> parseManifest(const engine::Value& v);
 [[nodiscard]] Loaded<Manifest> parseManifestText(std::string_view json);
+// The most an update server may send of each kind: its answer is cut off
+// there while it arrives, and a stored file beyond it does not load.
+inline constexpr std::int64_t kMaxDescriptionBytes = std::int64_t{1} << 20;
+inline constexpr std::int64_t kMaxManifestBytes = std::int64_t{8} << 20;
+// A zip's declared size is a progress weight, not its length: packages, the
+// installer and files listed without a size share one bound.
+inline constexpr std::int64_t kMaxPackageBytes = std::int64_t{1} << 30;
+
 // Reads and parses a file by its full path.
 [[nodiscard]] Loaded<UpdateInfo> loadUpdateInfoFile(const std::string& path);
 [[nodiscard]] Loaded<Manifest> loadManifestFile(const std::string& path);

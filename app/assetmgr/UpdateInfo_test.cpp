@@ -4,6 +4,8 @@
 
 #include "app/assetmgr/PackageChain.h"
 #include "app/assetmgr/UpdateFolder.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/testsupport/TempDir.h"
 
 namespace hall {
 namespace {
@@ -143,6 +145,28 @@ UpdateInfo chainOf(std::vector<std::pair<int, int>> links) {
   UpdateInfo info;
   for (auto [id, next] : links) info.packages[id] = PackageRec{id, "src/p/flist.json", 1, next, "src/", "p", 0};
   return info;
+}
+
+// A stored description or manifest past its bound is refused before it is
+// read; padding keeps the JSON valid, so only the size can refuse it.
+TEST(UpdateInfoTest, AStoredFilePastItsBoundDoesNotLoad) {
+  engine::testing::TempDir dir;
+  const std::string padded = description(onePackage()).dump();
+  auto pad = [](std::string json, std::int64_t size) {
+    json.append(static_cast<std::size_t>(size) - json.size(), ' ');
+    return json;
+  };
+  const std::string manifest = R"({"version": 1, "files": []})";
+  ASSERT_TRUE(engine::FileUtils::writeFileAtomic(dir / "at", pad(padded, kMaxDescriptionBytes)));
+  ASSERT_TRUE(engine::FileUtils::writeFileAtomic(dir / "past", pad(padded, kMaxDescriptionBytes + 1)));
+  EXPECT_TRUE(loadUpdateInfoFile(dir / "at")) << loadUpdateInfoFile(dir / "at").error;
+  auto past = loadUpdateInfoFile(dir / "past");
+  EXPECT_FALSE(past);
+  EXPECT_NE(past.error.find("larger than"), std::string::npos) << past.error;
+  ASSERT_TRUE(engine::FileUtils::writeFileAtomic(dir / "flist", pad(manifest, kMaxManifestBytes + 1)));
+  auto big = loadManifestFile(dir / "flist");
+  EXPECT_FALSE(big);
+  EXPECT_NE(big.error.find("larger than"), std::string::npos) << big.error;
 }
 
 TEST(PackageChainTest, Walks) {

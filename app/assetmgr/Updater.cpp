@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -29,8 +31,9 @@ bool Updater::doUpdate() {
   req.connectTimeout = params_.connectTimeout;
   req.totalTimeout = std::chrono::milliseconds(0);
   req.stallTimeout = params_.stallTimeout;
+  req.minBytesPerSecond = params_.minBytesPerSecond;
   req.downloadPath = params_.path;
-  if (params_.size) req.maxBodyBytes = *params_.size > 0 ? *params_.size : 1;
+  req.maxBodyBytes = params_.size ? std::max<std::int64_t>(*params_.size, 1) : params_.maxBytes;
   engine::HttpCallbacks cb;
   cb.onComplete = [this](const engine::HttpResponse& r) {
     request_ = 0;

@@ -3,7 +3,8 @@
 // with one try of the backup address, reporting progress and the outcome to
 // a callback. A download whose MD5 and size are known is hashed as its bytes
 // arrive and cut off past its size; a body that does not match counts as a
-// failed answer (the backup is tried). Time-outs: connect 10 s, nothing for
+// failed answer (the backup is tried). A body without a known size is cut
+// off past maxBytes. Time-outs: connect 10 s, less than 1 KiB a second over
 // 30 s, no total limit (package zips are large).
 //
 //   Updater u(http, {.tag = {.kind = RequestType::RES, .md5 = row.md5},
@@ -54,8 +55,11 @@ class Updater {
     // Sees the bytes of every try as they arrive (total 0 while unknown),
     // whatever the kind; progress callbacks stay for ZIP and APK.
     std::function<void(std::int64_t received, std::int64_t total)> onTransfer;
+    // The cap of a body whose size is not known; its kind's, set by the caller.
+    std::int64_t maxBytes = 0;
     std::chrono::milliseconds connectTimeout{10'000};
     std::chrono::milliseconds stallTimeout{30'000};
+    std::int64_t minBytesPerSecond = 1024;
   };
 
   Updater(engine::HttpClient& http, Params params);

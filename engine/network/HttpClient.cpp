@@ -24,6 +24,12 @@ bool validHeader(const std::string& name, const std::string& value) {
 
 bool isSuccess(long status) { return status >= 200 && status < 300; }
 
+// Keeps no state, so every client without a clock of its own may share it.
+const Clock& steadyClock() {
+  static const SteadyClock clock;
+  return clock;
+}
+
 }  // namespace
 
 struct HttpClient::Transfer {
@@ -41,6 +47,11 @@ struct HttpClient::Transfer {
   curl_off_t reportedDownloaded = -1, reportedTotal = -1;
   std::int64_t bodyBytes = 0;
   bool overCap = false;
+  // On the client's clock.
+  double started = 0;
+  bool connected = false;
+  double windowStart = 0;      // the stretch the rate is judged over
+  std::int64_t windowBytes = 0;
 
   ~Transfer() {
     discardFile();
@@ -74,6 +85,11 @@ struct HttpClient::Transfer {
     t->response.body.append(data, n);
     return n;
   }
+  // Called once the connection stands (TLS included) or is reused.
+  static int onConnected(void* self, char*, char*, int, int) {
+    static_cast<Transfer*>(self)->connected = true;
+    return CURL_PREREQFUNC_OK;
+  }
   // Called inside curl: only record, poll() calls back once curl is done.
   static int onProgress(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(self);
@@ -106,7 +122,9 @@ std::string HttpClient::withQuery(const std::string& url,
   return base + encoded + fragment;
 }
 
-HttpClient::HttpClient() {
+HttpClient::HttpClient() : HttpClient(steadyClock()) {}
+
+HttpClient::HttpClient(const Clock& clock) : clock_(&clock) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   multi_ = curl_multi_init();
@@ -126,6 +144,7 @@ HttpClient::RequestId HttpClient::start(HttpRequest request, HttpCallbacks callb
   t.id = id;
   t.request = std::move(request);
   t.callbacks = std::move(callbacks);
+  t.started = t.windowStart = now();
   transfers_.emplace(id, std::move(owned));
 
   // Failures found here are delivered by the next poll like any other, so a
@@ -157,12 +176,9 @@ HttpClient::RequestId HttpClient::start(HttpRequest request, HttpCallbacks callb
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.request.connectTimeout.count()));
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(t.request.totalTimeout.count()));
-  if (t.request.stallTimeout.count() > 0) {
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>((t.request.stallTimeout.count() + 999) / 1000));
-  }
+  // The time-outs are ours (enforceLimits), on the client's clock.
+  curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Transfer::onConnected);
+  curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
   if (t.request.maxBodyBytes > 0)
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.request.maxBodyBytes));
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -216,6 +232,7 @@ void HttpClient::finish(Transfer& t, int code) {
   if (code != CURLE_OK) {
     r.status = 0;
     r.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(static_cast<CURLcode>(code));
+    std::string().swap(r.body);  // a part of an answer is no answer
   }
   curl_off_t size = 0;
   curl_easy_getinfo(t.easy, CURLINFO_SIZE_DOWNLOAD_T, &size);
@@ -265,6 +282,48 @@ void HttpClient::moveOn() {
     Transfer* t = nullptr;
     curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
     if (t) finish(*t, msg->data.result);
+  }
+  enforceLimits();
+}
+
+void HttpClient::enforceLimits() {
+  const double at = now();
+  auto seconds = [](std::chrono::milliseconds ms) { return static_cast<double>(ms.count()) / 1000.0; };
+  for (auto& [id, owned] : transfers_) {
+    Transfer& t = *owned;
+    if (!t.inMulti) continue;
+    const HttpRequest& q = t.request;
+    const double elapsed = at - t.started;
+    int written = 0;
+    if (!t.connected && q.connectTimeout.count() > 0 && elapsed >= seconds(q.connectTimeout)) {
+      written = std::snprintf(t.errorBuffer, sizeof t.errorBuffer, "no connection within %lld ms",
+                              static_cast<long long>(q.connectTimeout.count()));
+    } else if (q.totalTimeout.count() > 0 && elapsed >= seconds(q.totalTimeout)) {
+      written = std::snprintf(t.errorBuffer, sizeof t.errorBuffer, "no whole answer within %lld ms",
+                              static_cast<long long>(q.totalTimeout.count()));
+    } else if (q.stallTimeout.count() > 0 && at - t.windowStart >= seconds(q.stallTimeout)) {
+      const double span = at - t.windowStart;
+      const double got = static_cast<double>(t.bodyBytes - t.windowBytes);
+      if (got < static_cast<double>(q.minBytesPerSecond) * span) {
+        written = std::snprintf(t.errorBuffer, sizeof t.errorBuffer,
+                                "fewer than %lld bytes a second for %lld ms (%.0f in %.1f s)",
+                                static_cast<long long>(q.minBytesPerSecond),
+                                static_cast<long long>(q.stallTimeout.count()), got, span);
+      } else {
+        t.windowStart = at;
+        t.windowBytes = t.bodyBytes;
+      }
+    }
+    if (written > 0) finish(t, CURLE_OPERATION_TIMEDOUT);
+  }
+}
+
+void HttpClient::setClock(const Clock& clock) {
+  if (&clock == clock_) return;
+  clock_ = &clock;
+  for (auto& [id, t] : transfers_) {
+    t->started = t->windowStart = now();
+    t->windowBytes = t->bodyBytes;
   }
 }
 

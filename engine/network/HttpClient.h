@@ -8,6 +8,9 @@
 // complete with status 500); a request that got none (refused, time-out,
 // certificate rejected, cancelled by a write error) is a failure with
 // curl's code and message. Certificates are always verified.
+//
+// Time-outs run on the clock the client is given (the frame loop's, so a
+// test's manual clock decides them) and are checked at each poll.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -17,6 +20,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "engine/base/Clock.h"
 
 namespace engine {
 
@@ -29,13 +34,18 @@ struct HttpRequest {
   // Names and values may not hold line breaks; such a request fails.
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;  // sent by Post
+  // Until the connection (and its TLS handshake) stands.
   std::chrono::milliseconds connectTimeout{10'000};
   std::chrono::milliseconds totalTimeout{60'000};  // zero: no limit
-  // Fails a transfer that receives nothing for this long (whole seconds;
-  // zero: no limit). Large downloads use this in place of a total limit.
+  // Fails a transfer whose body arrives slower than minBytesPerSecond over
+  // a stretch of this length, stretches running back to back from the start
+  // (zero: no bound). Large downloads use this in
+  // place of a total limit, so a trickle cannot hold them for ever.
   std::chrono::milliseconds stallTimeout{0};
-  // Fails a request whose body grows past this many bytes (zero: no cap),
-  // with CURLE_FILESIZE_EXCEEDED.
+  std::int64_t minBytesPerSecond = 1;
+  // Fails a request whose body grows past this many bytes, with
+  // CURLE_FILESIZE_EXCEEDED, before more than this is held. Zero: no cap,
+  // for callers that bound the body themselves.
   std::int64_t maxBodyBytes = 0;
   // When set, a 2xx body is written to "<downloadPath>.tmp" and renamed to
   // downloadPath once complete; on any other outcome the file is untouched
@@ -48,7 +58,7 @@ struct HttpRequest {
 struct HttpResponse {
   bool completed() const { return curlCode == 0; }
   long status = 0;        // HTTP status; 0 when no answer came
-  std::string body;       // empty for a completed download
+  std::string body;       // empty for a completed download and a failure
   int curlCode = 0;       // CURLcode; 0 when an answer came
   std::string error;      // curl's message for a failure
 };
@@ -66,7 +76,10 @@ class HttpClient {
  public:
   using RequestId = std::uint64_t;  // never 0
 
+  // Time-outs on a steady clock of its own.
   HttpClient();
+  // Time-outs on clock, which must outlive the client.
+  explicit HttpClient(const Clock& clock);
   // Drops every request still running without calling back.
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
@@ -90,6 +103,11 @@ class HttpClient {
   // Requests still on the wire: started, not yet ended.
   std::size_t underWay() const;
 
+  // Moves the time-outs to clock (outliving the client); for the place that
+  // makes the client before the frame loop's clock is known. Requests
+  // already running count their limits afresh from now.
+  void setClock(const Clock& clock);
+
   // url with the pairs appended as an encoded query ("a b" -> "a%20b").
   static std::string withQuery(const std::string& url, const std::vector<std::pair<std::string, std::string>>& query);
 
@@ -97,8 +115,12 @@ class HttpClient {
   struct Transfer;
   void moveOn();
   void finish(Transfer& t, int code);
+  // Ends the transfers whose time is up, as curl ends its own failures.
+  void enforceLimits();
+  double now() const { return clock_->now(); }
   void deliverProgress();
 
+  const Clock* clock_;
   void* multi_ = nullptr;  // CURLM
   RequestId nextId_ = 1;
   std::map<RequestId, std::unique_ptr<Transfer>> transfers_;

@@ -8,6 +8,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -452,4 +453,158 @@ TEST(HttpClient, ABodyPastItsCapFailsAndBytesArriveInOrderBeforeCompletion) {
   ASSERT_TRUE(engine::testing::pollUntil(client, [&] { return completed; }));
   EXPECT_EQ(seen, std::string(5000, 'c'));
   EXPECT_EQ(FileUtils::readFile(dir / "f"), seen);
+}
+
+TEST(HttpClient, TimeOutsRunOnTheClientsClock) {
+  LocalHttpServer* self = nullptr;
+  LocalHttpServer http([&](httplib::Server& s) {
+    s.Get("/silent", [&](const httplib::Request&, httplib::Response&) { self->holdUntilStopping(); });
+  });
+  self = &http;
+  // Takes the connection but never answers the TLS handshake.
+  engine::testing::LocalTcpListener mute;
+  engine::ManualClock clock;
+  HttpClient client(clock);
+  Outcome answer, handshake;
+  client.start({.url = http.url("/silent"), .connectTimeout = 10s, .totalTimeout = 30s}, answer.callbacks());
+  client.start({.url = "https://127.0.0.1:" + std::to_string(mute.port()) + "/", .connectTimeout = 10s, .totalTimeout = 30s},
+               handshake.callbacks());
+  ASSERT_TRUE(pollUntil(client, [&] { return http.held() == 1; }));
+
+  clock.advance(9.9);
+  client.poll();
+  EXPECT_EQ(handshake.completions + answer.completions, 0);
+  clock.advance(0.2);
+  client.poll();
+  ASSERT_EQ(handshake.completions, 1);
+  EXPECT_EQ(handshake.response->curlCode, CURLE_OPERATION_TIMEDOUT);
+  EXPECT_NE(handshake.response->error.find("connection"), std::string::npos) << handshake.response->error;
+  EXPECT_EQ(answer.completions, 0);  // connected in time: only the total limit is left
+
+  clock.advance(19.8);
+  client.poll();
+  EXPECT_EQ(answer.completions, 0);
+  clock.advance(0.2);
+  client.poll();
+  ASSERT_EQ(answer.completions, 1);
+  EXPECT_EQ(answer.response->curlCode, CURLE_OPERATION_TIMEDOUT);
+  EXPECT_EQ(answer.response->status, 0);
+  EXPECT_EQ(client.activeCount(), 0u);
+}
+
+// The server sends four bytes for each permit; the test moves the clock a
+// second for each step, so the rate is exactly what the case says.
+TEST(HttpClient, ATransferBelowItsMinimumRateFailsOnceItsStretchIsOver) {
+  std::atomic<std::size_t> permits{0};
+  LocalHttpServer* self = nullptr;
+  LocalHttpServer http([&](httplib::Server& s) {
+    s.Get("/trickle", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/zip", [&](std::size_t offset, httplib::DataSink& sink) {
+        while (permits * 4 <= offset)
+          if (self->stopping()) return false;
+          else std::this_thread::sleep_for(1ms);
+        return sink.write("abcd", 4);
+      });
+    });
+  });
+  self = &http;
+  struct Case {
+    std::size_t bytesPerSecond;
+    int failsAtSecond;  // 0: still running at the end
+  };
+  for (const Case c : {Case{4, 5}, Case{12, 0}}) {
+    SCOPED_TRACE(c.bytesPerSecond);
+    permits = 0;
+    engine::ManualClock clock;
+    HttpClient client(clock);
+    Outcome out;
+    std::size_t received = 0;
+    HttpCallbacks cb = out.callbacks();
+    cb.onBytes = [&](std::string_view bytes) { received += bytes.size(); };
+    const auto id = client.start(
+        {.url = http.url("/trickle"), .totalTimeout = 0ms, .stallTimeout = 5s, .minBytesPerSecond = 8}, cb);
+    int failedAt = 0;
+    for (int second = 1; second <= 12 && !failedAt; ++second) {
+      permits += c.bytesPerSecond / 4;
+      ASSERT_TRUE(pollUntil(client, [&] { return received == permits * 4; })) << received;
+      clock.advance(1.0);
+      client.poll();
+      if (out.completions) failedAt = second;
+    }
+    EXPECT_EQ(failedAt, c.failsAtSecond);
+    if (failedAt) {
+      EXPECT_EQ(out.response->curlCode, CURLE_OPERATION_TIMEDOUT);
+      EXPECT_NE(out.response->error.find("8 bytes a second"), std::string::npos) << out.response->error;
+    } else {
+      EXPECT_TRUE(client.cancel(id));
+    }
+  }
+}
+
+// An endless answer is cut off at its cap: never more than the cap is held,
+// whether the size is announced (refused before the body) or not.
+TEST(HttpClient, AnEndlessBodyIsRefusedAtItsCapWhileItArrives) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  constexpr std::int64_t kCap = 1 << 20;
+  std::atomic<std::size_t> sent{0};
+  LocalHttpServer http([&](httplib::Server& s) {
+    const auto endless = [&](std::size_t, httplib::DataSink& sink) {
+      static const std::string chunk(kChunk, 'x');
+      sent += kChunk;
+      return sink.write(chunk.data(), chunk.size());
+    };
+    s.Get("/endless", [=](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/json", endless);
+    });
+    s.Get("/declared", [=](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(std::size_t{512} << 20, "application/json",
+                               [=](std::size_t offset, std::size_t, httplib::DataSink& sink) { return endless(offset, sink); });
+    });
+  });
+  for (const char* path : {"/endless", "/declared"}) {
+    SCOPED_TRACE(path);
+    HttpClient client;
+    Outcome out;
+    std::int64_t most = 0;
+    HttpCallbacks cb = out.callbacks();
+    cb.onBytes = [&](std::string_view bytes) { most += static_cast<std::int64_t>(bytes.size()); };
+    client.start({.url = http.url(path), .maxBodyBytes = kCap}, cb);
+    ASSERT_TRUE(pollUntil(client, [&] { return out.completions > 0; }));
+    EXPECT_EQ(out.response->curlCode, CURLE_FILESIZE_EXCEEDED) << out.response->error;
+    EXPECT_LE(static_cast<std::int64_t>(out.response->body.size()), kCap);
+    EXPECT_LE(most, kCap);
+  }
+  EXPECT_LT(sent, std::size_t{64} << 20);  // the server was stopped, not drained
+}
+
+TEST(HttpClient, RedirectsAreFollowedOnlyToHttpAndHttps) {
+  engine::testing::TempDir dir;
+  ASSERT_TRUE(FileUtils::writeFileAtomic(dir / "secret", "local file"));
+  LocalHttpServer* self = nullptr;
+  LocalHttpServer http([&](httplib::Server& s) {
+    s.Get("/target", [](const httplib::Request&, httplib::Response& res) { res.set_content("moved here", "text/plain"); });
+    s.Get("/hop", [&](const httplib::Request& req, httplib::Response& res) {
+      std::string to = req.get_param_value("to");
+      if (to == "http") to = self->url("/target");
+      res.set_redirect(to);
+    });
+  });
+  self = &http;
+  struct Case {
+    std::string to;
+    bool followed;
+  };
+  for (const Case& c : {Case{"http", true}, Case{"file://" + (dir / "secret"), false},
+                        Case{"ftp://127.0.0.1:" + std::to_string(http.port()) + "/", false},
+                        Case{"gopher://127.0.0.1/", false}}) {
+    SCOPED_TRACE(c.to);
+    HttpClient client;
+    Outcome out;
+    HttpResponse r = run(client, {.url = http.url("/hop"), .query = {{"to", c.to}}}, out);
+    EXPECT_EQ(r.completed(), c.followed) << r.error;
+    EXPECT_EQ(r.body, c.followed ? "moved here" : "");
+    if (!c.followed) {
+      EXPECT_EQ(r.curlCode, CURLE_UNSUPPORTED_PROTOCOL) << r.error;
+    }
+  }
 }

@@ -6,9 +6,12 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace engine {
 namespace {
+
+constexpr const char* kHostsVariable = "CARES_HOSTS";
 
 // Adds one address unless it is there already; false for other families.
 void add(Resolution& result, int family, const sockaddr* addr, socklen_t length) {
@@ -162,8 +165,23 @@ Resolver::Ticket SystemResolver::start(std::string_view host) {
   ares_addrinfo_hints hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
+  // c-ares takes another hosts file only from its environment variable, and
+  // reads the file inside this call: it is set for the call alone.
+  std::optional<std::string> previous;
+  const bool ownHosts = options_.hostsFile && !options_.hostsPath.empty();
+  if (ownHosts) {
+    hints.ai_flags |= ARES_AI_ENVHOSTS;
+    if (const char* v = std::getenv(kHostsVariable)) previous = v;
+    ::setenv(kHostsVariable, options_.hostsPath.c_str(), 1);
+  }
   // The answer may come at once (the hosts file), inside this call.
   ::ares_getaddrinfo(channel_->channel, name.c_str(), nullptr, &hints, onAnswer, new Call{&answers_, ticket});
+  if (ownHosts) {
+    if (previous)
+      ::setenv(kHostsVariable, previous->c_str(), 1);
+    else
+      ::unsetenv(kHostsVariable);
+  }
   return ticket;
 }
 

@@ -50,6 +50,8 @@ class SystemResolver final : public Resolver {
     std::string servers;
     // The hosts file is read before the servers are asked.
     bool hostsFile = true;
+    // The hosts file to read; empty: the system's (/etc/hosts).
+    std::string hostsPath;
     int timeoutMs = 0;  // per try of one server; 0: c-ares' default
     int tries = 0;      // 0: c-ares' default
   };

@@ -14,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/FileUtils.h"
+#include "engine/testsupport/TempDir.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -206,11 +209,24 @@ TEST(SystemResolver, UnknownNamesAndSilentServersEndInAnError) {
 }
 
 TEST(SystemResolver, TheHostsFileAnswersBeforeTheServersAreAsked) {
+  engine::testing::TempDir dir;
+  const std::string hosts = dir / "hosts";
+  ASSERT_TRUE(engine::FileUtils::writeFileAtomic(hosts, "# test hosts\n10.9.8.7 hall.test\n10.5.5.5\tboard.test board\n"));
   LocalDnsServer dns("hall.test", "10.1.2.3", std::chrono::milliseconds(0));
-  SystemResolver resolver(through(dns, true));
-  auto local = resolveNow(resolver, "localhost");
-  ASSERT_TRUE(local.answer.ok()) << local.answer.error;
-  for (const auto& a : local.answer.addresses) EXPECT_TRUE(a.ip == "127.0.0.1" || a.ip == "::1") << a.ip;
+  SystemResolver::Options options = through(dns, true);
+  options.hostsPath = hosts;
+  SystemResolver resolver(options);
+  for (const auto& [name, ip] : {std::pair{"hall.test", "10.9.8.7"}, {"board", "10.5.5.5"}}) {
+    auto local = resolveNow(resolver, name);
+    ASSERT_TRUE(local.answer.ok()) << name << ": " << local.answer.error;
+    ASSERT_EQ(local.answer.addresses.size(), 1u) << name;
+    EXPECT_EQ(local.answer.addresses[0].ip, ip);
+  }
+  EXPECT_EQ(dns.queries(), 0);
+  // A name the file lacks goes on to the servers.
+  auto served = resolveNow(resolver, "other.test");
+  EXPECT_FALSE(served.answer.ok());
+  EXPECT_GT(dns.queries(), 0);
 }
 
 // c-ares cannot stop one query: its late answer must go nowhere, and the

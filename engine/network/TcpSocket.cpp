@@ -83,7 +83,7 @@ int TcpSocket::connect(std::string_view ip, std::uint16_t port) {
   return 0;
 }
 
-std::vector<SocketEvent> TcpSocket::poll() {
+std::vector<SocketEvent> TcpSocket::poll(bool read) {
   std::vector<SocketEvent> events;
   if (state_ == State::Connecting) {
     int err = pendingError_;
@@ -106,7 +106,7 @@ std::vector<SocketEvent> TcpSocket::poll() {
   if (state_ != State::Connected) return events;
   // Reading first delivers what the peer sent before it went away, ahead of
   // any write error its leaving causes.
-  if (!readInto(events)) return events;
+  if (read && !readInto(events)) return events;
   int err = pendingError_ ? pendingError_ : writeOutbox();
   if (err != 0) {
     close();

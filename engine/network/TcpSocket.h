@@ -44,9 +44,12 @@ class TcpSocket {
   // not a numeric address, or the errno of a socket that could not be made.
   int connect(std::string_view ip, std::uint16_t port);
 
-  // Checks the pending connect, writes queued bytes and reads what arrived.
-  // After ConnectFailed, PeerClosed or Error the socket is Closed.
-  std::vector<SocketEvent> poll();
+  // Checks the pending connect, writes queued bytes and reads what arrived
+  // (at most 1 MiB, the rest waits for the next poll). With read false the
+  // received bytes, and an end behind them, stay in the kernel, whose full
+  // buffer then slows the peer down. After ConnectFailed, PeerClosed or
+  // Error the socket is Closed.
+  std::vector<SocketEvent> poll(bool read = true);
 
   // Queues bytes after any still waiting and writes what the kernel takes
   // now. Returns 0, or ENOTCONN when not connected. A write that fails is

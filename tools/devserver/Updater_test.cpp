@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "app/assetmgr/util/Md5.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/testsupport/LocalHttpServer.h"
+#include "engine/testsupport/LocalTcpListener.h"
 #include "engine/testsupport/PollHttp.h"
 #include "engine/testsupport/TempDir.h"
 #include "tools/devserver/HttpDevServer.h"
@@ -205,6 +209,75 @@ TEST_F(UpdaterTest, TheDescriptionNamesTheServerAndAFaultCanStrikeOnce) {
   run(second, p);
   EXPECT_EQ(second.statuses, std::vector<Status>{Status::SUCCESSED});
   EXPECT_EQ(FileUtils::readFile(local / "out.upd"), R"({"updateUrl": {"mainUrl": ")" + server.url() + R"(/main/"}})");
+}
+
+// The defaults on a manual clock: ten seconds to connect (the TLS handshake
+// included), then at least 1 KiB a second over every 30 s.
+TEST(UpdaterDefaults, TheConnectLimitIsTenSeconds) {
+  engine::testing::LocalTcpListener mute;  // takes the connection, never answers the handshake
+  engine::ManualClock clock;
+  engine::HttpClient http(clock);
+  engine::testing::TempDir dir;
+  std::vector<Status> statuses;
+  Updater u(http, {.url = "https://127.0.0.1:" + std::to_string(mute.port()) + "/a.bin",
+                   .path = dir / "a.bin",
+                   .callback = [&](Updater&, Status s, double) { statuses.push_back(s); }});
+  ASSERT_TRUE(u.doUpdate());
+  http.poll();
+  auto peer = mute.accept();
+  ASSERT_TRUE(peer.valid());
+  for (int i = 0; i < 3; ++i) {
+    http.wait(5ms);
+    http.poll();
+  }
+  clock.advance(9.9);
+  http.poll();
+  EXPECT_TRUE(statuses.empty());
+  EXPECT_TRUE(u.running());
+  engine::log::Capture quiet;
+  clock.advance(0.2);
+  http.poll();
+  EXPECT_EQ(statuses, std::vector<Status>{Status::FAILED});
+  EXPECT_EQ(u.failure(), Updater::Failure::NoAnswer);
+}
+
+TEST(UpdaterDefaults, FourBytesASecondFailAfterThirtySeconds) {
+  std::atomic<std::size_t> permits{0};
+  engine::testing::LocalHttpServer* self = nullptr;
+  engine::testing::LocalHttpServer trickle([&](httplib::Server& s) {
+    s.Get("/a.bin", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(4000, "application/octet-stream", [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        while (permits * 4 <= offset)
+          if (self->stopping()) return false;
+          else std::this_thread::sleep_for(1ms);
+        return sink.write("abcd", 4);
+      });
+    });
+  });
+  self = &trickle;
+  engine::ManualClock clock;
+  engine::HttpClient http(clock);
+  engine::testing::TempDir dir;
+  std::vector<Status> statuses;
+  std::int64_t received = 0;
+  Updater u(http, {.url = trickle.url("/a.bin"),
+                   .path = dir / "a.bin",
+                   .size = 4000,
+                   .callback = [&](Updater&, Status s, double) { statuses.push_back(s); },
+                   .onTransfer = [&](std::int64_t now, std::int64_t) { received = now; }});
+  ASSERT_TRUE(u.doUpdate());
+  engine::log::Capture quiet;
+  int failedAt = 0;
+  for (int second = 1; second <= 40 && !failedAt; ++second) {
+    ++permits;
+    ASSERT_TRUE(engine::testing::pollUntil(http, [&] { return received == static_cast<std::int64_t>(permits * 4); }));
+    clock.advance(1.0);
+    http.poll();
+    if (!statuses.empty()) failedAt = second;
+  }
+  EXPECT_EQ(failedAt, 30);
+  EXPECT_EQ(statuses, std::vector<Status>{Status::FAILED});
+  EXPECT_FALSE(FileUtils::isFile(dir / "a.bin"));
 }
 
 }  // namespace

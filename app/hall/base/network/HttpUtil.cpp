@@ -88,6 +88,7 @@ bool HttpUtil::start(engine::HttpRequest request, Callback callback) {
   request.connectTimeout = settings_.connectTimeout;
   request.totalTimeout = settings_.totalTimeout;
   request.caFile = settings_.caFile;
+  request.maxBodyBytes = settings_.maxBodyBytes;
   state_->callback = std::move(callback);
   state_->errorCode.reset();
 

@@ -8,8 +8,9 @@
 //   "completed"  an answer came, whatever its status: callers check status
 //   "failed"     no answer: refused, timed out, certificate rejected
 //
-// Every request carries the connect and total time-outs of the settings, so
-// a server that never answers ends in "failed" like any other failure.
+// Every request carries the connect and total time-outs and the body cap of
+// the settings, so a server that never answers, or answers without end,
+// ends in "failed" like any other failure.
 //
 // The object owns its request: destroying it cancels a request still
 // running, and its callback is never called afterwards. Make one object
@@ -32,6 +33,9 @@ struct HttpSettings {
   std::chrono::milliseconds totalTimeout{30'000};
   // PEM file of the certificates to trust in place of the system's ("": system).
   std::string caFile;
+  // The operator's JSON answers are a few kilobytes; a longer one is refused
+  // as it arrives ("failed", CURLE_FILESIZE_EXCEEDED) rather than held.
+  std::int64_t maxBodyBytes = 256 * 1024;
 
   // Reads "connectTimeoutSeconds", "totalTimeoutSeconds" and "caFile" of a
   // settings record; missing or unusable values keep the defaults above.

@@ -5,7 +5,10 @@
 
 #include "engine/testsupport/PollHttp.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -61,6 +64,16 @@ struct Recorder {
 
 using engine::testing::pollUntil;
 
+constexpr std::size_t kHuge = std::size_t{512} << 20;
+
+// Resident bytes of this process now.
+std::int64_t residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::int64_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
 struct HttpUtilTest : ::testing::Test {
   Seen seen;
   LocalHttpServer server{[this](httplib::Server& s) {
@@ -83,6 +96,22 @@ struct HttpUtilTest : ::testing::Test {
     s.Get("/large", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(4 * 1024 * 1024, 'x'), "application/octet-stream");
     });
+    // 512 MiB made as it is sent, announced or not.
+    for (const char* path : {"/api/ConfigManage/Find", "/announced"}) {
+      const bool announced = std::string_view(path) == "/announced";
+      s.Post(path, [announced](const httplib::Request&, httplib::Response& res) {
+        auto chunk = std::make_shared<std::string>(64 * 1024, ' ');
+        auto send = [chunk](std::size_t offset, httplib::DataSink& sink) {
+          if (offset >= kHuge) return false;
+          return sink.write(chunk->data(), chunk->size());
+        };
+        if (announced)
+          res.set_content_provider(kHuge, "application/json",
+                                   [send](std::size_t offset, std::size_t, httplib::DataSink& sink) { return send(offset, sink); });
+        else
+          res.set_chunked_content_provider("application/json", send);
+      });
+    }
   }};
   engine::HttpClient client;
   Recorder rec;
@@ -181,7 +210,9 @@ TEST_F(HttpUtilTest, ARefusedConnectionIsAFailure) {
 }
 
 TEST_F(HttpUtilTest, ALargeAnswerReportsGrowingProgressBeforeCompletion) {
-  HttpUtil http(client, server.url("/large"));
+  HttpSettings settings;
+  settings.maxBodyBytes = 8 << 20;
+  HttpUtil http(client, server.url("/large"), settings);
   ASSERT_TRUE(http.get("gameId", Value(0), rec.callback()));
   ASSERT_TRUE(pollUntil(client, [&] { return rec.finished(); }));
   ASSERT_GE(rec.events.size(), 3u);  // some progress, then completed
@@ -196,6 +227,31 @@ TEST_F(HttpUtilTest, ALargeAnswerReportsGrowingProgressBeforeCompletion) {
   EXPECT_EQ(rec.events[rec.events.size() - 2].total, 4 * 1024 * 1024);
   EXPECT_EQ(rec.last().name, "completed");
   EXPECT_EQ(rec.last().text.size(), 4u * 1024 * 1024);
+}
+
+// The update check's answer is a few fields: half a gigabyte of it ends in
+// "failed" while the process holds no more than the cap of it.
+TEST_F(HttpUtilTest, AHugeAnswerFailsAtTheJsonCapWithoutBeingHeld) {
+  const HttpSettings settings;
+  ASSERT_LE(settings.maxBodyBytes, 1 << 20);
+  for (const char* path : {"/api/ConfigManage/Find", "/announced"}) {
+    SCOPED_TRACE(path);
+    Recorder got;
+    HttpUtil http(client, server.url(path), settings);
+    const std::int64_t before = residentBytes();
+    std::int64_t peak = before, most = 0;
+    ASSERT_TRUE(http.post(Value::record({{"channel", 1}}), [&](std::int64_t tag, const HttpEvent& e) {
+      peak = std::max(peak, residentBytes());
+      most = std::max(most, e.downloaded);
+      got.callback()(tag, e);
+    }));
+    ASSERT_TRUE(pollUntil(client, [&] { return got.finished(); }));
+    EXPECT_EQ(got.last().name, "failed");
+    EXPECT_EQ(got.last().errorCode, CURLE_FILESIZE_EXCEEDED);
+    EXPECT_TRUE(got.last().text.empty());
+    EXPECT_LE(most, settings.maxBodyBytes);
+    EXPECT_LT(peak - before, std::int64_t{64} << 20);
+  }
 }
 
 TEST_F(HttpUtilTest, DestroyingTheObjectCancelsItsRequest) {

@@ -15,7 +15,7 @@ NetworkCore::NetworkCore(engine::Director& director, const engine::FileUtils& fi
       dispatcher_({bus, director.scheduler(), director.clock(), link_, std::move(services)}),
       connectionState_(director.eventDispatcher()),
       watcher_(director.scheduler(), director.eventDispatcher()),
-      ownHttp_(http ? nullptr : std::make_unique<engine::HttpClient>()),
+      ownHttp_(http ? nullptr : std::make_unique<engine::HttpClient>(director.clock())),
       http_(http ? http : ownHttp_.get()) {
   env_.loginHost = conf.LOGIN_SERVER_IP.value_or("");
   env_.loginFallbackAddresses = conf.LOGIN_FALLBACK_ADDRESSES;

@@ -386,7 +386,12 @@ class Decoder {
     }
     const IdLookup& known = lookupId(protocol_, id);
     const auto name = known.named ? std::optional<std::string_view>(known.name) : std::nullopt;
-    if (options_.traceIds) say(options_, log::Level::Debug, "read the cmd id: ", id, name ? *name : std::string_view("nil"));
+    if (options_.traceIds && depth == 0 && trace && trace->left == 0)
+      ++trace->skipped;
+    else if (options_.traceIds) {
+      if (depth == 0 && trace) --trace->left;
+      say(options_, log::Level::Debug, "read the cmd id: ", id, name ? *name : std::string_view("nil"));
+    }
     if (!name) {
       place(record, engine::Record{});
       // One kind for every unknown id: a peer inventing ids gets no more lines.
@@ -724,6 +729,10 @@ class Decoder {
   const Protocol& protocol_;
   const PacketBuffer::Options& options_;
   engine::log::RateLimit& faults_;
+
+ public:
+  // The ids a cut's frames may still trace; those past it are counted.
+  PacketBuffer::TraceBudget* trace = nullptr;
 };
 
 }  // namespace
@@ -732,7 +741,10 @@ PacketBuffer::PacketBuffer(const Protocol& protocol) : PacketBuffer(protocol, Op
 
 PacketBuffer::PacketBuffer(const Protocol& protocol, Options options) : protocol_(protocol), options_(options) {}
 
-void PacketBuffer::init() { std::string().swap(pending_); }
+void PacketBuffer::init() {
+  std::string().swap(pending_);
+  backlog_ = false;
+}
 
 std::optional<std::string> PacketBuffer::createPacket(std::string_view name, const Value::List& values) const {
   return makePacket(name, values, true);
@@ -769,10 +781,13 @@ std::optional<std::string> PacketBuffer::makePacket(std::string_view name, const
   return std::move(out);
 }
 
-const CutResult& PacketBuffer::cut(std::string_view bytes) {
+const CutResult& PacketBuffer::cut(std::string_view bytes, std::size_t maxFrames) {
   cut_.frames.clear();
   cut_.protocolError = false;
   cut_.error.clear();
+  cut_.more = false;
+  maxFrames = std::max<std::size_t>(maxFrames, 1);
+  trace_ = TraceBudget{};
   if (pending_.size() + bytes.size() >= kWarnBufferBytes)
     Decoder(protocol_, options_, faults_).fault(log::Level::Warning, "buffer over 500",
                                                [] { return std::string("[WARNING]: Packet buffer len is over 500!!"); });
@@ -793,8 +808,16 @@ const CutResult& PacketBuffer::cut(std::string_view bytes) {
     return 4 + static_cast<std::size_t>(n);
   };
 
-  // First the frame begun in an earlier read: only its missing bytes are copied.
-  if (!pending_.empty()) {
+  // Frames an earlier cut left whole go first, the new bytes behind them;
+  // only a flood gets here, so the copy is no cost to the common read.
+  if (backlog_) {
+    backlog_ = false;
+    joined_.swap(pending_);
+    pending_.clear();
+    joined_.append(bytes);
+    bytes = joined_;
+  } else if (!pending_.empty()) {
+    // First the frame begun in an earlier read: only its missing bytes are copied.
     std::size_t want = 4;
     if (pending_.size() >= 4) want = 4 + static_cast<std::size_t>(le32(pending_.data()));
     if (pending_.size() < 4) {
@@ -826,7 +849,12 @@ const CutResult& PacketBuffer::cut(std::string_view bytes) {
     }
   }
   std::size_t pos = 0;
+  bool full = false;
   while (bytes.size() - pos >= 4) {
+    if (cut_.frames.size() >= maxFrames) {
+      full = true;
+      break;
+    }
     std::size_t used = frameAt(bytes, pos);
     if (cut_.protocolError) {
       init();
@@ -836,11 +864,19 @@ const CutResult& PacketBuffer::cut(std::string_view bytes) {
     pos += used;
   }
   if (pos < bytes.size()) pending_.append(bytes.substr(pos));
+  if (full && pending_.size() >= 4) {
+    // A whole frame (or a length that no frame can have) waits: the next cut
+    // takes it before anything read later.
+    const std::uint32_t n = le32(pending_.data());
+    backlog_ = n < 4 || n > options_.maxFrameBytes || pending_.size() - 4 >= n;
+  }
+  cut_.more = backlog_;
   return cut_;
 }
 
 std::optional<DecodedMessage> PacketBuffer::decode(const FrameSlice& frame) const {
   Decoder dec(protocol_, options_, faults_);
+  dec.trace = &trace_;
   Value record;
   auto name = dec.body(Reader(frame.body.data(), frame.body.size()), 0, &record);
   if (!name) return std::nullopt;
@@ -849,6 +885,7 @@ std::optional<DecodedMessage> PacketBuffer::decode(const FrameSlice& frame) cons
 
 bool PacketBuffer::decodeInto(const FrameSlice& frame, DecodedMessage& message) const {
   Decoder dec(protocol_, options_, faults_);
+  dec.trace = &trace_;
   auto name = dec.body(Reader(frame.body.data(), frame.body.size()), 0, &message.msgs);
   if (!name) {
     message.id.clear();

@@ -55,6 +55,9 @@ struct CutResult {
   // As ParseResult: the frames before the bad length still count.
   bool protocolError = false;
   std::string error;
+  // The cut stopped at its frame limit with whole frames left in the codec;
+  // the next cut (of new bytes or none) delivers them first.
+  bool more = false;
 };
 
 struct ParseResult {
@@ -98,8 +101,9 @@ class PacketBuffer {
   [[nodiscard]] ParseResult parsePackets(std::string_view bytes);
   // The same cut without decoding: whole frames are taken from the read in
   // place, only a frame split across reads is copied. The result is reused
-  // from call to call (no allocation per frame once it has grown).
-  [[nodiscard]] const CutResult& cut(std::string_view bytes);
+  // from call to call (no allocation per frame once it has grown). At most
+  // maxFrames are cut; the rest stays, in order, for the next cut.
+  [[nodiscard]] const CutResult& cut(std::string_view bytes, std::size_t maxFrames = SIZE_MAX);
   // Decodes one frame of cut(); nothing when its id names no message.
   std::optional<DecodedMessage> decode(const FrameSlice& frame) const;
   // The same into a message kept from frame to frame: what it holds from the
@@ -116,14 +120,24 @@ class PacketBuffer {
   static std::string toString(std::string_view buffer);
 
   std::size_t buffered() const { return pending_.size(); }
+  // Frames of the last cut decoded without their "read the cmd id: " line:
+  // a cut traces its first few, so a flood writes a summary, not a line each.
+  std::size_t untraced() const { return trace_.skipped; }
+
+  struct TraceBudget {
+    std::size_t left = 16;
+    std::size_t skipped = 0;
+  };
   const Protocol& protocol() const { return protocol_; }
 
  private:
   const Protocol& protocol_;
   Options options_;
-  std::string pending_;  // the start of a frame not yet complete
+  std::string pending_;  // the start of a frame not yet complete, or the backlog
+  bool backlog_ = false;  // pending_ holds whole frames a limited cut left
   std::string joined_;   // the last frame completed from pending_ and a read
   CutResult cut_;
+  mutable TraceBudget trace_;
   mutable engine::log::RateLimit faults_;
 };
 

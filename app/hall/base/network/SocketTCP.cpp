@@ -85,6 +85,7 @@ void SocketTCP::connect() {
   tcp_.close();
   backlog_.clear();
   shutdownPending_ = false;
+  holdReads_ = false;
   // The earlier connection, if any, is gone with its socket.
   isConnected_ = false;
   waitConnect_ = 0;
@@ -194,7 +195,10 @@ void SocketTCP::onPollTick() {
   }
   std::vector<engine::SocketEvent> events = std::move(backlog_);
   backlog_.clear();
-  for (auto& e : tcp_.poll()) events.push_back(std::move(e));
+  // What the listener holds goes out before anything read later.
+  const bool held = holdReads_;
+  if (held && !raise(EVENT_DATA)) return;
+  for (auto& e : tcp_.poll(!held)) events.push_back(std::move(e));
   for (const auto& e : events) {
     switch (e.kind) {
       case engine::SocketEvent::Kind::Data:
@@ -251,6 +255,7 @@ void SocketTCP::close() {
   tcp_.close();
   backlog_.clear();
   shutdownPending_ = false;
+  holdReads_ = false;
   stopTimers();
   ++closes_;
   raise(EVENT_CLOSE);

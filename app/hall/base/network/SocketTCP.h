@@ -33,7 +33,7 @@ class SocketTCP;
 
 struct SocketTCPEvent {
   std::string_view name;
-  std::string_view data;  // DATA only: the bytes read
+  std::string_view data;  // DATA only: the bytes read; none while reads are held
   SocketTCP& socket;
 };
 
@@ -61,6 +61,13 @@ class SocketTCP : public std::enable_shared_from_this<SocketTCP> {
   // queued and written by later polls, in order), or nothing when the send
   // failed or the socket does not count as connected.
   std::optional<std::size_t> send(std::string_view bytes);
+
+  // While held, a poll reads nothing (the peer is slowed by the full
+  // kernel buffer) and raises DATA without bytes, so the listener can work
+  // off what it already has, a bounded part each poll. A new connection
+  // starts unheld.
+  void holdReads(bool hold) { holdReads_ = hold; }
+  bool readsHeld() const { return holdReads_; }
 
   // Closes the operating-system socket and raises CLOSE; isConnected() is
   // left as it was, so a poll in progress can tell a lost connection from a
@@ -118,6 +125,7 @@ class SocketTCP : public std::enable_shared_from_this<SocketTCP> {
   engine::TcpSocket tcp_;
   double waitConnect_ = 0;
   bool shutdownPending_ = false;  // disconnect() ran; the next poll ends it
+  bool holdReads_ = false;
   std::vector<engine::SocketEvent> backlog_;  // read together with the connect
   std::uint64_t closes_ = 0;
   engine::Resolver::Ticket lookUp_ = 0;  // the look-up under way

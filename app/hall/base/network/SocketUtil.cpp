@@ -96,9 +96,11 @@ void SocketUtil::onServerData(const SocketTCPEvent& event) {
   auto self = shared_from_this();
   // Frames are cut without decoding and each is decoded as it is delivered.
   // Handlers may send or close connections; every frame cut is delivered.
-  const CutResult& cut = dataSvrBuf_.cut(event.data);
+  const CutResult& cut = dataSvrBuf_.cut(event.data, kMaxFramesPerPoll);
   const bool protocolError = cut.protocolError;
   const std::string error = protocolError ? cut.error : std::string();
+  const bool more = cut.more;
+  const std::size_t frames = cut.frames.size();
   for (const FrameSlice& frame : cut.frames) {
     // Decoded into the last frame's message (its storage is reused); taken
     // out meanwhile, so a handler that makes this connection read again
@@ -108,6 +110,11 @@ void SocketUtil::onServerData(const SocketTCPEvent& event) {
     // A large frame's buffers are not worth keeping.
     received_ = frame.body.size() <= kKeepDecodedBytes ? std::move(m) : DecodedMessage{};
   }
+  if (frames >= kMaxFramesPerPoll || dataSvrBuf_.untraced() > 0)
+    engine::log::debug("SocketUtil:", id_.text(), frames, "frames in one poll,", dataSvrBuf_.untraced(),
+                       "ids not traced,", more ? "more held for the next poll" : "none held");
+  // A flood waits in the codec and the kernel until it has gone out.
+  if (socket_.get() == &event.socket) socket_->holdReads(more);
   if (protocolError && socket_.get() == &event.socket && socket_->isConnected()) socket_->drop(error);
 }
 

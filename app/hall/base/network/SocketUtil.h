@@ -29,6 +29,10 @@ enum class SendResult : int { Ok = 0, Failed = -1, NotConnected = -2 };
 
 class SocketUtil : public std::enable_shared_from_this<SocketUtil> {
  public:
+  // Frames delivered by one poll; a flood beyond it is worked off over the
+  // following polls while the socket reads nothing more.
+  static constexpr std::size_t kMaxFramesPerPoll = 500;
+
   struct Deps {
     NetworkEnv& env;
     const Protocol& protocol;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "app/hall/base/network/testsupport/CatalogueProtocol.h"
 #include "app/hall/base/network/testsupport/SocketTestEnv.h"
 #include "engine/base/Log.h"
@@ -149,6 +153,49 @@ TEST_F(SocketUtilTest, OwnCloseIsNotPassiveAndPeerCloseIs) {
   wrapper->connect();
   net.tick(40);
   EXPECT_FALSE(wrapper->getState());
+}
+
+// 200,000 bare frames in one write: each poll delivers a bounded part, in
+// order, while the socket reads no more, and the log gets a summary a poll.
+TEST_F(SocketUtilTest, AFloodOfFramesIsDeliveredInOrderABoundedPartEachPoll) {
+  LocalTcpListener server;
+  make(server.port());
+  TcpPeer peer = connect(server);
+  const std::string bare = frame("CS_C2H_PingReq", {});
+  ASSERT_EQ(bare.size(), 8u);
+  constexpr std::size_t kBare = 200'000;
+  std::string flood = frame("CS_H2C_PingAck", {1});
+  for (std::size_t i = 0; i < kBare / 2; ++i) flood += bare;
+  flood += frame("CS_H2C_PingAck", {2});
+  for (std::size_t i = 0; i < kBare / 2; ++i) flood += bare;
+  flood += frame("CS_H2C_PingAck", {3});
+  // The client slows the writer down, so it writes from a thread of its own.
+  std::thread writer([&] { peer.sendAll(flood); });
+  log.clear();
+  std::size_t most = 0, polls = 0;
+  const std::size_t all = kBare + 3;
+  for (std::size_t before = 0; messages.size() < all && polls < 5000; ++polls) {
+    net.tick();
+    const std::size_t delivered = messages.size() - before;
+    most = std::max(most, delivered);
+    before = messages.size();
+    if (delivered == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  writer.join();
+  ASSERT_EQ(messages.size(), all);
+  EXPECT_LE(most, SocketUtil::kMaxFramesPerPoll);
+  std::vector<std::size_t> acks;
+  for (std::size_t i = 0; i < messages.size(); ++i)
+    if (messages[i] == "LOBBY_SERVER CS_H2C_PingAck") acks.push_back(i);
+  ASSERT_EQ(acks, (std::vector<std::size_t>{0, kBare / 2 + 1, kBare + 2}));
+  EXPECT_EQ(records[kBare / 2 + 1]["m_nTimestamp"].asInt(), 2);
+  EXPECT_EQ(records.back()["m_nTimestamp"].asInt(), 3);
+  EXPECT_LT(log.lines().size(), polls * 20);
+  // Work off, the socket reads again.
+  EXPECT_FALSE(wrapper->getSocket()->readsHeld());
+  peer.sendAll(frame("CS_H2C_PingAck", {4}));
+  ASSERT_TRUE(peer.delivered());
+  ASSERT_TRUE(net.pumpUntil([&] { return messages.size() == all + 1; }));
 }
 
 TEST_F(SocketUtilTest, DisconnectOfAConnectionThatIsNotUpDoesNothing) {

@@ -70,7 +70,14 @@ void TotalController::onLogonSvrData(const ConnectionId& id, std::string_view na
   if (handleHere(id, name, msgs)) return;
   std::optional<NetMsgCallbacks::Snapshot> entries = callbacks_.snapshot(id, name);
   if (!entries) {
-    engine::log::warn("[WARNING]: get message callbacks error by protocal and id: ", id.text(), name);
+    std::size_t held = 0;
+    if (unheard_.admit(name, deps_.clock.now(), &held)) {
+      if (held)
+        engine::log::warn("[WARNING]: get message callbacks error by protocal and id: ", id.text(), name, "and",
+                          held, "more since the last line");
+      else
+        engine::log::warn("[WARNING]: get message callbacks error by protocal and id: ", id.text(), name);
+    }
     return;
   }
   NetMsgCallbacks::call(*entries, std::string(name), msgs);

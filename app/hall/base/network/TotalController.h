@@ -34,6 +34,7 @@
 #include "app/hall/base/network/SocketUtil.h"
 #include "app/hall/base/util/MsgEvent.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/Value.h"
 
@@ -162,6 +163,9 @@ class TotalController final : public AppStateHandler {
 
   Deps deps_;
   NetMsgCallbacks callbacks_;
+  // A message nobody waits for, once a second per name: a flood of it would
+  // otherwise write a line a frame.
+  engine::log::RateLimit unheard_;
   engine::TimerHandle pingTimer_;
   int hallOfflineCount_ = 0;
   std::int64_t serverTimestampDiff_ = 0;

@@ -237,6 +237,18 @@ TEST_F(TotalControllerTest, AMessageFromAConnectionWithoutRegistrationsIsDropped
   EXPECT_EQ(calls, 0);
 }
 
+TEST_F(TotalControllerTest, AFloodOfUnheardMessagesWritesALineASecondPerName) {
+  tc->registerNetMsgCallback(owner, kLobby, "CS_H2C_X", [](auto&&...) {});
+  const std::string line = "[WARNING]: get message callbacks error by protocal and id: \tLOBBY_SERVER\t";
+  for (int i = 0; i < 1000; ++i) tc->onLogonSvrData(kLobby, "CS_H2C_Unknown", Value::record());
+  tc->onLogonSvrData(kLobby, "CS_H2C_Other", Value::record());
+  EXPECT_EQ(log.count(line + "CS_H2C_Unknown"), 1u);
+  EXPECT_EQ(log.count(line + "CS_H2C_Other"), 1u);
+  clock.advance(1.0);
+  tc->onLogonSvrData(kLobby, "CS_H2C_Unknown", Value::record());
+  EXPECT_TRUE(log.contains(line + "CS_H2C_Unknown\tand\t999\tmore since the last line"));
+}
+
 TEST_F(TotalControllerTest, AHallWithoutRegistrationsDropsEvenThePushesHandledHere) {
   tc->beginToSendHallPing();
   advance(5);

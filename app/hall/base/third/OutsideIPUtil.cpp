@@ -31,12 +31,14 @@ void OutsideIPUtil::load(AppContext& ctx) {
   ctx.outsideIp = std::make_unique<OutsideIPUtil>(ctx, *base + std::string(kPath), HttpSettings::fromValue(settings));
 }
 
-OutsideIPUtil::OutsideIPUtil(AppContext& ctx, std::string url, HttpSettings settings) : ctx_(ctx) {
+OutsideIPUtil::OutsideIPUtil(AppContext& ctx, std::string url, HttpSettings settings)
+    : ctx_(ctx), http_(ctx.director->clock()) {
   engine::HttpRequest request;
   request.url = std::move(url);
   request.connectTimeout = settings.connectTimeout;
   request.totalTimeout = settings.totalTimeout;
   request.caFile = settings.caFile;
+  request.maxBodyBytes = 4096;  // an address
   request_ = http_.start(std::move(request), {.onComplete = [this](const engine::HttpResponse& r) { onEnd(r); },
                                               .onProgress = [](std::int64_t, std::int64_t) {
                                                 engine::log::debug("OutsideIPUtil:", HttpEvent::kProgress);

@@ -10,6 +10,11 @@
 
 namespace hall {
 
+namespace {
+// Pictures of players and mail: a download past this is no such picture.
+constexpr std::int64_t kMaxImageBytes = 8 << 20;
+}  // namespace
+
 // --- the shared cache --------------------------------------------------------
 
 NetSpriteCache::~NetSpriteCache() = default;
@@ -49,6 +54,7 @@ void NetSpriteCache::fetch(const std::shared_ptr<NetSprite>& sprite, const std::
   request.connectTimeout = settings_.connectTimeout;
   request.totalTimeout = settings_.totalTimeout;
   request.caFile = settings_.caFile;
+  request.maxBodyBytes = kMaxImageBytes;
   downloads_[path] = Download{path, md5, {sprite}};
   std::weak_ptr<const bool> alive = alive_;
   auto id = http_->start(std::move(request), {.onComplete = [this, alive, path](const engine::HttpResponse& r) {
