@@ -19,6 +19,11 @@ SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Size design) : renderer_(renderer), design_(design) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    maxTextureW_ = info.max_texture_width;
+    maxTextureH_ = info.max_texture_height;
+  }
   updateOutputSize();
 }
 
@@ -77,9 +82,14 @@ void SdlRenderer::endFrame() {
 SDL_Texture* SdlRenderer::deviceTexture(const Texture& texture) {
   auto it = deviceTextures_.find(texture.id());
   if (it != deviceTextures_.end()) return it->second.texture;
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, texture.surface());
-  if (!t) {
-    // Remembered as failed so that the line is written once, not every frame.
+  // A failure is remembered so that its line is written once, not every frame.
+  SDL_Texture* t = nullptr;
+  if ((maxTextureW_ > 0 && texture.pixelWidth() > maxTextureW_) ||
+      (maxTextureH_ > 0 && texture.pixelHeight() > maxTextureH_)) {
+    // Never asked of the device: what a driver does with it varies.
+    log::warn("renderer: texture beyond the renderer's limit", texture.name(), texture.pixelWidth(),
+              texture.pixelHeight(), maxTextureW_, maxTextureH_);
+  } else if (!(t = SDL_CreateTextureFromSurface(renderer_, texture.surface()))) {
     log::warn("renderer: cannot upload texture", texture.name(), SDL_GetError());
   } else {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);

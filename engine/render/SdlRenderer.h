@@ -39,6 +39,9 @@ class SdlRenderer : public Renderer {
   std::size_t clipDepth() const override { return clips_.size(); }
 
   SDL_Renderer* sdlRenderer() const { return renderer_; }
+  // The largest texture the device takes; 0 where it names no limit.
+  int maxTextureWidth() const { return maxTextureW_; }
+  int maxTextureHeight() const { return maxTextureH_; }
   // Device textures alive, for tests of their release.
   std::size_t deviceTextureCount() const { return deviceTextures_.size(); }
 
@@ -77,6 +80,7 @@ class SdlRenderer : public Renderer {
   SDL_Renderer* renderer_;
   Size design_;
   int pixelW_ = 0, pixelH_ = 0;
+  int maxTextureW_ = 0, maxTextureH_ = 0;
   float scale_ = 1;
   std::unordered_map<std::uint64_t, DeviceTexture> deviceTextures_;
   std::vector<Clip> clips_;

@@ -18,6 +18,10 @@ namespace engine {
 
 class Texture : public std::enable_shared_from_this<Texture> {
  public:
+  // The longest side that the engine's own textures (text) may have: what
+  // every renderer we run on takes.
+  static constexpr int kMaxSide = 4096;
+
   // Takes ownership of the surface and converts it to RGBA; null when the
   // surface is null or cannot be converted.
   static std::shared_ptr<Texture> fromSurface(SDL_Surface* surface, std::string name = {});

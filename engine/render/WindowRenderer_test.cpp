@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/Log.h"
 #include "engine/testsupport/NeedsDisplay.h"
 #include "engine/testsupport/ScopedUnset.h"
 
@@ -53,4 +54,33 @@ int drawInWindow() {
 TEST(WindowRenderer, DrawsWhereADisplayExists) {
   HALL_NEEDS_DISPLAY();
   EXPECT_EXIT(std::_Exit(drawInWindow()), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+// Returns 0 when every check holds, else the number of the failed one.
+int drawBeyondTheTextureLimit() {
+  std::string error;
+  auto window = engine::WindowRenderer::open({"test", 320, 240, false, false}, error);
+  if (!window) return 1;
+  int limit = window->maxTextureWidth();
+  if (limit == 0) return 0;  // a renderer without a limit takes anything
+  // The engine's own textures must fit every renderer we run on.
+  if (limit < engine::Texture::kMaxSide || window->maxTextureHeight() < engine::Texture::kMaxSide) return 2;
+  auto wide = engine::Texture::fromPixels(limit + 1, 1, std::vector<std::uint8_t>(std::size_t(limit + 1) * 4, 255));
+  if (!wide) return 3;
+  engine::log::Capture log;
+  for (int frame = 0; frame < 2; ++frame) {
+    window->beginFrame({0, 0, 0, 255});
+    window->drawTexture(*wide, {}, {{0, 0}, {1280, 10}}, {});
+    window->endFrame();
+  }
+  if (log.count("renderer: texture beyond the renderer's limit") != 1) return 4;
+  if (log.contains("cannot upload texture")) return 5;
+  return 0;
+}
+}  // namespace
+
+TEST(WindowRenderer, TextureBeyondTheDevicesLimitIsNeverAskedFor) {
+  HALL_NEEDS_DISPLAY();
+  EXPECT_EXIT(std::_Exit(drawBeyondTheTextureLimit()), ::testing::ExitedWithCode(0), "");
 }

@@ -1,16 +1,24 @@
 #include "engine/text/RichText.h"
 
+#include <algorithm>
+
 namespace engine {
 
 RichText::RichText(FontCache& fonts, Size size) : fonts_(fonts), size_(size) {}
 
 void RichText::pushText(RichElement e) {
+  // All elements together hold at most kMaxTextLength code points.
+  std::size_t room = kMaxTextLength - std::min(kMaxTextLength, length_);
+  std::size_t keep = utf8Prefix(e.text, room).size();
+  if (keep < e.text.size()) e.text.resize(keep);
+  length_ += utf8Length(e.text);
   runs_.push_back({std::move(e.text), std::move(e.font), e.size, e.color, e.opacity});
   laidOut_ = rendered_ = false;
 }
 
 void RichText::clear() {
   runs_.clear();
+  length_ = 0;
   laidOut_ = rendered_ = false;
 }
 

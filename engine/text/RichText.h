@@ -2,7 +2,8 @@
 // A fixed-width box of pushed text elements, each with its own colour,
 // opacity, font and size, laid out as one flowing text that wraps at the
 // box's width. Lines start at the box's top and run down, past its bottom
-// when the text is taller than a fixed height.
+// when the text is taller than a fixed height. Text past kMaxTextLength code
+// points in all is dropped.
 #include <vector>
 
 #include "engine/text/TextLayout.h"
@@ -38,6 +39,7 @@ class RichText {
   FontCache& fonts_;
   Size size_;
   std::vector<TextRun> runs_;
+  std::size_t length_ = 0;  // code points in all runs
   TextLayoutResult layout_;
   TexturePtr texture_;
   Rect textureRect_;

@@ -2,10 +2,19 @@
 
 namespace engine {
 
+namespace {
+std::string bounded(std::string text) {
+  std::size_t keep = utf8Prefix(text, kMaxTextLength).size();
+  if (keep < text.size()) text.resize(keep);
+  return text;
+}
+}  // namespace
+
 TextLabel::TextLabel(FontCache& fonts, std::string text, TextStyle style)
-    : fonts_(fonts), text_(std::move(text)), style_(std::move(style)) {}
+    : fonts_(fonts), text_(bounded(std::move(text))), style_(std::move(style)) {}
 
 void TextLabel::setText(std::string text) {
+  text = bounded(std::move(text));
   if (text == text_) return;
   text_ = std::move(text);
   changed();

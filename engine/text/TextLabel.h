@@ -29,6 +29,7 @@ class TextLabel {
  public:
   explicit TextLabel(FontCache& fonts, std::string text = {}, TextStyle style = {});
 
+  // The text as shown: at most kMaxTextLength code points of what was set.
   const std::string& text() const { return text_; }
   void setText(std::string text);
   const TextStyle& style() const { return style_; }

@@ -310,3 +310,57 @@ TEST_F(TextTest, RichTextLinesTakeTheTallestElement) {
   rich.clear();
   EXPECT_EQ(rich.texture(), nullptr);
 }
+
+TEST_F(TextTest, HugeTextIsCutToItsBoundAndDrawnWithinTheTextureLimit) {
+  std::string nickname;
+  for (int i = 0; i < 20000; ++i) nickname += "字";
+  std::string latin(200000, 'w');
+  struct Case {
+    const std::string* text;
+    float width;  // 0: one line
+    bool effects;
+  } cases[] = {{&nickname, 0, false}, {&nickname, 300, false}, {&latin, 0, true}, {&latin, 500, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.text->size()) + " bytes @ " + std::to_string(c.width));
+    TextLabel l = label(*c.text, c.width);
+    if (c.effects) {
+      l.enableOutline({0, 0, 255, 255}, 2);
+      l.enableShadow({255, 0, 0, 255}, {4, 4});
+    }
+    EXPECT_EQ(utf8Length(l.text()), kMaxTextLength);
+    EXPECT_EQ(c.text->compare(0, l.text().size(), l.text()), 0);
+    auto tex = l.texture();
+    ASSERT_TRUE(tex);
+    EXPECT_LE(tex->pixelWidth(), Texture::kMaxSide);
+    EXPECT_LE(tex->pixelHeight(), Texture::kMaxSide);
+    EXPECT_EQ(tex->contentSize(), l.textureRect().size);
+    // The start of the text is what is kept: ink in the top-left corner and
+    // at the far side of the cut.
+    EXPECT_GT(ink(*tex, 0, 60, 0, 60), 0);
+    if (c.width > 0) {
+      EXPECT_GT(ink(*tex, 0, tex->pixelWidth(), tex->pixelHeight() - 60), 0);
+    } else {
+      EXPECT_GT(ink(*tex, tex->pixelWidth() - 60, tex->pixelWidth()), 0);
+    }
+  }
+  // A short text is untouched.
+  EXPECT_EQ(label("金币 100").text(), "金币 100");
+}
+
+TEST_F(TextTest, RichTextHoldsTheBoundInAllItsElements) {
+  RichText rich(fonts, {400, 0});
+  std::string half(kMaxTextLength / 2 + 10, 'a');
+  rich.pushText({half, {}, 255, "", 16});
+  rich.pushText({"中" + half, {}, 255, "", 16});
+  rich.pushText({"dropped", {}, 255, "", 16});
+  std::size_t shown = 0;
+  for (const TextLine& line : rich.layout().lines)
+    for (const TextPiece& p : line.pieces) shown += utf8Length(p.text);
+  EXPECT_EQ(shown, kMaxTextLength);
+  auto tex = rich.texture();
+  ASSERT_TRUE(tex);
+  EXPECT_LE(tex->pixelHeight(), Texture::kMaxSide);
+  rich.clear();
+  rich.pushText({"again", {}, 255, "", 16});
+  EXPECT_EQ(rich.layout().lines.at(0).pieces.at(0).text, "again");
+}

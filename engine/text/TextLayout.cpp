@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 namespace {
@@ -78,6 +79,12 @@ std::vector<Token> tokenize(std::span<const TextRun> runs) {
   return tokens;
 }
 
+// Every fit is decided as if the line's last piece were measured whole
+// again with the token added, but in time linear in the text: a running sum
+// of glyph advances since the last exact measure estimates the width, and
+// the font is asked only when the estimate lies too near the line's end to
+// decide (a few tokens a line). A piece is measured exactly once more when
+// it is complete.
 class LineBuilder {
  public:
   LineBuilder(std::span<const TextRun> runs, float maxWidth, FontCache& fonts)
@@ -102,7 +109,7 @@ class LineBuilder {
           append(t.run, t.text);
           return;
         }
-        if (hasText()) {
+        if (hasText_) {
           finish(true);
           if (fits(t.run, t.text)) {
             append(t.run, t.text);
@@ -114,7 +121,7 @@ class LineBuilder {
           std::size_t len = decode(t.text, i).length;
           std::string ch = t.text.substr(i, len);
           i += len;
-          if (!fits(t.run, ch) && hasText()) finish(true);
+          if (!fits(t.run, ch) && hasText_) finish(true);
           append(t.run, ch);
         }
         return;
@@ -127,36 +134,126 @@ class LineBuilder {
   }
 
  private:
+  // What is known of the width of the line's last piece: its first
+  // `exactBytes` bytes measured by the font, and the advances of the rest.
+  struct Open {
+    std::size_t exactBytes = 0;
+    float exactWidth = 0;
+    float tail = 0;             // advances after the exact part
+    std::size_t tailGlyphs = 0;
+  };
+  struct Estimate {
+    float width;
+    std::size_t glyphs;  // glyphs whose place is estimated
+  };
+  // An exact measure made for a fit, kept for the append that follows.
+  struct Measured {
+    std::size_t run = SIZE_MAX;
+    std::size_t bytes = 0;
+    float width = 0;
+  };
+
+  TTF_Font* fontOf(std::size_t run) {
+    const TextRun& r = runs_[run];
+    return fonts_.font(r.font, r.size);
+  }
   float measure(std::size_t run, const std::string& text) {
     if (text.empty()) return 0;
-    const TextRun& r = runs_[run];
-    if (TTF_Font* f = fonts_.font(r.font, r.size)) {
+    if (TTF_Font* f = fontOf(run)) {
       int w = 0, h = 0;
       if (TTF_SizeUTF8(f, text.c_str(), &w, &h) == 0) return float(w);
     }
-    return r.size * 0.6f * float(utf8Length(text));
+    return runs_[run].size * 0.6f * float(utf8Length(text));
   }
-  bool hasText() const {
-    for (auto& p : line_.pieces)
-      if (p.text.find_first_not_of(' ') != std::string::npos) return true;
-    return false;
-  }
-  float widthWith(std::size_t run, const std::string& text) {
-    if (!line_.pieces.empty() && line_.pieces.back().run == run) {
-      const TextPiece& last = line_.pieces.back();
-      return last.x + measure(run, last.text + text);
+  // Advances of text's glyphs. The font's own measure places glyphs at
+  // fractions of a pixel and kerns them; these whole-pixel advances stray
+  // from it by less than a pixel a glyph, which slack() allows.
+  float advances(std::size_t run, std::string_view text, std::size_t& glyphs) {
+    TTF_Font* f = fontOf(run);
+    float sum = 0;
+    for (std::size_t i = 0; i < text.size();) {
+      CodePoint cp = decode(text, i);
+      i += cp.length;
+      ++glyphs;
+      int adv = 0;
+      if (f && TTF_GlyphMetrics32(f, std::uint32_t(cp.value), nullptr, nullptr, nullptr, nullptr, &adv) == 0) {
+        sum += float(adv);
+      } else {
+        sum += runs_[run].size * 0.6f;
+      }
     }
-    return line_.width + measure(run, text);
+    return sum;
   }
+  bool continues(std::size_t run) const { return !line_.pieces.empty() && line_.pieces.back().run == run; }
+  // The last piece's width made exact, and the line's with it.
+  void settle() {
+    if (line_.pieces.empty()) return;
+    TextPiece& p = line_.pieces.back();
+    if (open_.exactBytes != p.text.size()) {
+      open_.exactWidth = measure(p.run, p.text);
+      open_.exactBytes = p.text.size();
+      open_.tail = 0;
+      open_.tailGlyphs = 0;
+    }
+    p.width = open_.exactWidth;
+    line_.width = p.x + p.width;
+  }
+  Estimate estimate(std::size_t run, const std::string& text) {
+    Estimate e{};
+    float added = advances(run, text, e.glyphs);
+    if (continues(run)) {
+      e.glyphs += open_.tailGlyphs;
+      e.width = line_.pieces.back().x + open_.exactWidth + open_.tail + added;
+    } else {
+      settle();
+      e.width = line_.width + added;
+    }
+    return e;
+  }
+  // How far an estimate may be from the font's own measure: the ink of the
+  // first and last glyph beyond their advances, and a pixel a glyph.
+  float slack(std::size_t run, std::size_t glyphs) const { return 2 + runs_[run].size * 0.5f + float(glyphs); }
   bool fits(std::size_t run, const std::string& text) {
-    return maxWidth_ <= 0 || widthWith(run, text) <= maxWidth_ + 0.01f;
+    if (maxWidth_ <= 0) return true;
+    const float limit = maxWidth_ + 0.01f;
+    Estimate e = estimate(run, text);
+    float s = slack(run, e.glyphs);
+    if (e.width + s <= limit) return true;
+    if (e.width - s > limit) return false;
+    // Glyphs without advance (zero-width characters) stay in the band one
+    // after another; past a few measures a line the estimate decides.
+    if (++measures_ > kMeasuresPerLine) return e.width <= limit;
+    float x = 0;
+    std::string whole;
+    if (continues(run)) {
+      const TextPiece& last = line_.pieces.back();
+      x = last.x;
+      whole = last.text + text;
+    } else {
+      x = line_.width;
+      whole = text;
+    }
+    measured_ = {run, whole.size(), measure(run, whole)};
+    return x + measured_.width <= limit;
   }
   void append(std::size_t run, const std::string& text) {
-    if (line_.pieces.empty() || line_.pieces.back().run != run) line_.pieces.push_back({run, {}, line_.width, 0});
+    if (!continues(run)) {
+      settle();
+      line_.pieces.push_back({run, {}, line_.width, 0});
+      open_ = {};
+    }
     TextPiece& p = line_.pieces.back();
     p.text += text;
-    p.width = measure(run, p.text);
-    line_.width = p.x + p.width;
+    if (measured_.run == run && measured_.bytes == p.text.size()) {
+      open_.exactBytes = p.text.size();
+      open_.exactWidth = measured_.width;
+      open_.tail = 0;
+      open_.tailGlyphs = 0;
+    } else if (maxWidth_ > 0) {  // one line needs no estimate: settle() measures it
+      open_.tail += advances(run, text, open_.tailGlyphs);
+    }
+    measured_ = {};
+    if (text.find_first_not_of(' ') != std::string::npos) hasText_ = true;
     endedWithNewline_ = false;
   }
   void finish(bool wrap) {
@@ -171,6 +268,8 @@ class LineBuilder {
         line_.pieces.pop_back();
       }
       line_.width = line_.pieces.empty() ? 0 : line_.pieces.back().x + line_.pieces.back().width;
+    } else {
+      settle();
     }
     std::vector<std::size_t> metricRuns;
     for (auto& p : line_.pieces) metricRuns.push_back(p.run);
@@ -189,6 +288,10 @@ class LineBuilder {
     out_.height += line_.height;
     out_.lines.push_back(std::move(line_));
     line_ = {};
+    open_ = {};
+    measured_ = {};
+    measures_ = 0;
+    hasText_ = false;
     wrapped_ = wrap;
     endedWithNewline_ = !wrap;
   }
@@ -197,8 +300,13 @@ class LineBuilder {
   float maxWidth_;
   FontCache& fonts_;
   TextLine line_;
+  Open open_;
+  Measured measured_;
+  static constexpr int kMeasuresPerLine = 16;  // ordinary lines take two to four
+  int measures_ = 0;
   TextLayoutResult out_;
   std::size_t lastRun_ = 0;
+  bool hasText_ = false;  // the line holds more than spaces
   bool wrapped_ = false;
   bool endedWithNewline_ = false;
 };
@@ -232,7 +340,23 @@ SDL_Surface* renderGlyphs(TTF_Font* font, const std::string& text, Color3B color
   return rgba;
 }
 
+// The start of text that reaches `room` pixels, and a character more for
+// the one the edge cuts; text wider than the canvas is not drawn whole.
+std::string visiblePart(TTF_Font* font, const std::string& text, int room) {
+  int extent = 0, count = 0;
+  if (TTF_MeasureUTF8(font, text.c_str(), room, &extent, &count) != 0) return text;
+  std::size_t end = 0;
+  for (int i = 0; i <= count && end < text.size(); ++i) end += decode(text, end).length;
+  return end >= text.size() ? text : text.substr(0, end);
+}
+
 }  // namespace
+
+std::string_view utf8Prefix(std::string_view text, std::size_t codePoints) {
+  std::size_t end = 0;
+  for (std::size_t n = 0; n < codePoints && end < text.size(); ++n) end += decode(text, end).length;
+  return text.substr(0, end);
+}
 
 std::size_t utf8Length(std::string_view text) {
   std::size_t n = 0;
@@ -268,6 +392,10 @@ TexturePtr rasterizeText(const TextLayoutResult& layout, std::span<const TextRun
   Rect all = box.unite(text);
   float x0 = std::floor(all.minX()), y0 = std::floor(all.minY());
   float x1 = std::ceil(all.maxX()), y1 = std::ceil(all.maxY());
+  // Beyond the largest texture every renderer takes the text is cut; its
+  // start (left, top) stays.
+  x1 = std::min(x1, x0 + float(Texture::kMaxSide));
+  y0 = std::max(y0, y1 - float(Texture::kMaxSide));
   bounds = {{x0, y0}, {x1 - x0, y1 - y0}};
   int cw = int(x1 - x0), ch = int(y1 - y0);
   bool anything = std::any_of(layout.lines.begin(), layout.lines.end(), [](const TextLine& l) {
@@ -275,6 +403,8 @@ TexturePtr rasterizeText(const TextLayoutResult& layout, std::span<const TextRun
   });
   if (cw <= 0 || ch <= 0 || !anything) return nullptr;
 
+  // How far above its line's top a glyph may be drawn.
+  float reach = pad + (effects.shadow ? std::max(0.0f, effects.shadowOffset.y) : 0);
   std::vector<std::uint8_t> canvas(std::size_t(cw) * ch * 4, 0);
   enum Pass { Shadow, Outline, Fill };
   for (Pass pass : {Shadow, Outline, Fill}) {
@@ -283,6 +413,7 @@ TexturePtr rasterizeText(const TextLayoutResult& layout, std::span<const TextRun
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
       const TextLine& line = layout.lines[i];
       float lx = i < lineX.size() ? lineX[i] : 0;
+      if (lt + reach < y0) break;  // this line and the rest lie below the canvas
       for (const TextPiece& piece : line.pieces) {
         if (piece.text.empty()) continue;
         const TextRun& run = runs[piece.run];
@@ -305,7 +436,8 @@ TexturePtr rasterizeText(const TextLayoutResult& layout, std::span<const TextRun
           px -= effects.outlineWidth;
           py -= effects.outlineWidth;
         }
-        if (SDL_Surface* glyphs = renderGlyphs(font, piece.text, color)) {
+        if (py >= ch || px >= cw) continue;
+        if (SDL_Surface* glyphs = renderGlyphs(font, visiblePart(font, piece.text, cw - px), color)) {
           blendOver(canvas, cw, ch, glyphs, px, py, alpha);
           SDL_FreeSurface(glyphs);
         }

@@ -61,11 +61,18 @@ struct TextEffects {
 // and top its top edge, in box space (y up); the texture covers the box
 // and whatever the text, outline and shadow reach beyond it. bounds
 // receives the texture's rectangle in box space. Null for nothing to draw.
+// No side exceeds Texture::kMaxSide: the text's left and top part is kept.
 TexturePtr rasterizeText(const TextLayoutResult& layout, std::span<const TextRun> runs,
                          std::span<const float> lineX, float top, const Rect& box, const TextEffects& effects,
                          FontCache& fonts, Rect& bounds);
 
 // Code points of UTF-8 text (invalid bytes count as one each).
 std::size_t utf8Length(std::string_view text);
+// The first codePoints code points of text (all of it when shorter).
+std::string_view utf8Prefix(std::string_view text, std::size_t codePoints);
+
+// The most code points a label or rich text holds; text from a server is
+// cut to its own length where it is set, this bounds everything else.
+inline constexpr std::size_t kMaxTextLength = 4096;
 
 }  // namespace engine

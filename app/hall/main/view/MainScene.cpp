@@ -1,13 +1,31 @@
 #include "app/hall/main/view/MainScene.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/AppContext.h"
+#include "app/hall/base/define/Macro.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
 
 namespace hall {
+namespace {
+// A nickname is at most USER_NICK_LEN.max wide, a character beyond ASCII
+// counting two; whatever more the server sends is not shown.
+std::string_view shownNickName(std::string_view name) {
+  int width = 0;
+  std::size_t end = 0;
+  while (end < name.size()) {
+    auto lead = static_cast<unsigned char>(name[end]);
+    std::size_t bytes = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    width += lead < 0x80 ? 1 : 2;
+    if (width > GlobalDefine::USER_NICK_LEN.max) break;
+    end = std::min(name.size(), end + bytes);
+  }
+  return name.substr(0, end);
+}
+}  // namespace
 
 TotalScene::TotalScene(AppContext& ctx) : SceneBase(*ctx.uiFramework), ctx_(ctx) {
   ctx_.bus.addMsgCallBack(busOwner_, MSG_PLAYER_UPDATE_SUCCESS, [this](std::string_view, const MsgArgs&) { refresh(); });
@@ -22,7 +40,7 @@ TotalScene::TotalScene(AppContext& ctx) : SceneBase(*ctx.uiFramework), ctx_(ctx)
 std::string TotalScene::playerLine() const {
   char gold[32];
   std::snprintf(gold, sizeof gold, "%.2f", ctx_.player.getGoldCoin());
-  return ctx_.player.getNickName() + "  金币 " + gold;
+  return std::string(shownNickName(ctx_.player.getNickName())) + "  金币 " + gold;
 }
 
 void TotalScene::onEnter() {

@@ -53,6 +53,21 @@ TEST_F(HallStandIn, OnlyARunningLoginSceneMovesOnToTheHall) {
   EXPECT_EQ(hall->getSceneName(), "TotalScene");
   EXPECT_EQ(hall->playerLine(), "牌友  金币 123.45");
   EXPECT_EQ(log.count("TotalScene:onEnter\t牌友  金币 123.45"), 1u);
+
+  // A nickname from the server is shown at most twelve wide, Chinese
+  // characters counting two.
+  std::string huge;
+  for (int i = 0; i < 20000; ++i) huge += "字";
+  struct Case {
+    std::string nick, shown;
+  } cases[] = {{huge, "字字字字字字"},
+               {"abc字字字字字", "abc字字字字"},
+               {"abcdefghijklmn", "abcdefghijkl"},
+               {"player12字", "player12字"}};
+  for (const Case& c : cases) {
+    ctx->player.setNickName(c.nick);
+    EXPECT_EQ(hall->playerLine(), c.shown + "  金币 123.45");
+  }
 }
 
 }  // namespace
