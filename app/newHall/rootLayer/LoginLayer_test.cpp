@@ -274,7 +274,7 @@ TEST_F(LoginScreenTest, TheWechatButtonBeforeThePreloadShowsOnlyTheShortLoadingD
   ASSERT_TRUE(driver.tap("button_loginWeixin"));
   auto loading = std::dynamic_pointer_cast<ZxrLoadingDialog>(fw().loadingDialog());
   ASSERT_TRUE(loading);
-  EXPECT_EQ(loading->text(), LoginLayer::kNotLoadedText);
+  EXPECT_EQ(loading->text(), "加载中，请稍候......");
   EXPECT_EQ(ToolKit::getLoginType(*ctx->userDefault), GlobalDefine::LoginType::none);
   EXPECT_EQ(wechatTries(), 0u);
   driver.advance(1.6);
@@ -356,6 +356,9 @@ TEST_F(LoginScreenTest, TheUnboundBoxSitsOnTheScreenAndOnlyItsButtonsAct) {
     if (auto a = std::dynamic_pointer_cast<DlgAlert>(c)) box = a;
   ASSERT_TRUE(box);
   EXPECT_EQ(textOf(*box, "label_title"), "提示");
+  auto* tip = DlgAlert::tipText(box->getContentLayout()->getChildren().front().get());
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(tip->getString(), "您的微信号已解绑，您需要用微信重新登录！");
   EXPECT_EQ(buttonText(*box, "btn_confirm"), "重新登录");
   EXPECT_EQ(buttonText(*box, "btn_cancle"), "退出");
 
@@ -378,11 +381,11 @@ TEST_F(LoginScreenTest, TheUnboundBoxSitsOnTheScreenAndOnlyItsButtonsAct) {
 }
 
 TEST_F(LoginScreenTest, ThePasswordErrorAlertOnlyExits) {
-  expectExitOnly(MSG_RE_CREATE_VISITOR, "提示", LoginLayer::kPasswordErrorText, "退出");
+  expectExitOnly(MSG_RE_CREATE_VISITOR, "提示", "密码验证错误，请联系客服", "退出");
 }
 
 TEST_F(LoginScreenTest, TheLoginErrorAlertOnlyExits) {
-  expectExitOnly(MSG_LOGIN_ERROR_CLOSE_GAME, LoginLayer::kLoginErrorTitle, LoginLayer::kLoginErrorText, "关闭");
+  expectExitOnly(MSG_LOGIN_ERROR_CLOSE_GAME, "出错提示", "登录出错，请联系客服或者关闭游戏重新登录！", "关闭");
 }
 
 TEST_F(LoginScreenTest, TheListenersGoWithTheScreen) {

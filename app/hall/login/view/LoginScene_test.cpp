@@ -258,7 +258,7 @@ TEST_F(LoginSceneTest, ARefusedLoginPortShowsTheFailureAlertWhenTheWebCheckWasFi
   // The closed port refuses; the socket reports it on a later frame.
   for (int i = 0; i < 200 && alerts().empty(); ++i) driver.advance(0.1);
   ASSERT_EQ(alerts().size(), 1u);
-  EXPECT_EQ(tipOf(*alerts()[0]), std::string(loginAlerts::kLoginFailText));
+  EXPECT_EQ(tipOf(*alerts()[0]), "登录服务器失败，请检查您的网络");
   login->logonController()->login();
   for (int i = 0; i < 50; ++i) driver.advance(0.1);
   EXPECT_EQ(alerts().size(), 1u);
