@@ -156,6 +156,36 @@ TEST_F(LoginScreenTest, ANormalStartShowsOnlyThePictureOverTheWholeWindow) {
   EXPECT_GT(ground.r, ground.b);
 }
 
+// The dots under the title move while the automatic login runs: one lit
+// dot after another, drawn brighter than the rest.
+TEST_F(LoginScreenTest, TheLoadingDotsLightUpOneAfterAnother) {
+  show(false);
+  auto dotAt = [&](int i) { return driver.find("loading_dot_" + std::to_string(i)); };
+  for (int i = 0; i < LoginLayer::kLoadingDots; ++i) ASSERT_TRUE(shownOnScreen(dotAt(i))) << i;
+  auto centre = [&](int i) { return dotAt(i)->convertToWorldSpace({0, 0}); };
+  auto brightness = [&](int i) {
+    Color4B c = driver.readPixel(centre(i));
+    return c.r + c.g + c.b;
+  };
+  std::vector<int> lit;
+  for (int step = 0; step < 7; ++step) {
+    lit.push_back(layer->litLoadingDot());
+    driver.render();
+    const int on = layer->litLoadingDot();
+    for (int i = 0; i < LoginLayer::kLoadingDots; ++i)
+      if (i != on) {
+        EXPECT_GT(brightness(on), brightness(i) + 60) << "step " << step << ", dot " << i;
+      }
+    driver.advance(LoginLayer::kLoadingDotStep);
+  }
+  EXPECT_EQ(lit, (std::vector<int>{0, 1, 2, 3, 4, 0, 1})) << "round and round";
+  // Spaced along one line under the title, inside the picture.
+  for (int i = 1; i < LoginLayer::kLoadingDots; ++i) {
+    EXPECT_NEAR(centre(i).x - centre(i - 1).x, 40, 0.5f);
+    EXPECT_FLOAT_EQ(centre(i).y, centre(0).y);
+  }
+}
+
 TEST_F(LoginScreenTest, AfterALogoutEveryNamedNodeIsShownWithTheThemesSkins) {
   show(true);
   EXPECT_FALSE(layer->picture());
