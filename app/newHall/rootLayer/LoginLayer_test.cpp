@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/ui/LoadingView.h"
@@ -14,7 +15,9 @@
 #include "app/look/Theme.h"
 #include "app/newHall/message/LoginController.h"
 #include "app/testsupport/AppUiFixture.h"
+#include "engine/app/WindowRunner.h"
 #include "engine/testsupport/Images.h"
+#include "engine/testsupport/NeedsDisplay.h"
 #include "engine/testsupport/UiDriver.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -184,6 +187,52 @@ TEST_F(LoginScreenTest, TheLoadingDotsLightUpOneAfterAnother) {
     EXPECT_NEAR(centre(i).x - centre(i - 1).x, 40, 0.5f);
     EXPECT_FLOAT_EQ(centre(i).y, centre(0).y);
   }
+}
+
+// Resized mid-run to 19.5:9, the window still shows every named node that
+// was on screen (the logo and the service button among them), at the same
+// design size.
+TEST_F(LoginScreenTest, AWindowResizedMidRunKeepsEveryNamedNodeOnScreen) {
+  HALL_NEEDS_DISPLAY();
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  show(true);
+  std::vector<engine::Node*> named;
+  std::function<void(engine::Node&)> walk = [&](engine::Node& n) {
+    if (!n.getName().empty() && shownOnScreen(&n) && n.getContentSize().width > 0) named.push_back(&n);
+    for (const auto& c : n.getChildren()) walk(*c);
+  };
+  walk(*layer);
+  ASSERT_GE(named.size(), 5u);
+
+  engine::RunOptions options;
+  options.window = {"hall", 1280, 720, true, false};
+  options.maxFrames = 30;
+  engine::WindowRenderer* window = nullptr;
+  options.onOpen = [&](engine::WindowRenderer& w) { window = &w; };
+  int frame = 0, outputWidth = 0;
+  std::vector<std::string> off;
+  engine::Scheduler::Request r;
+  r.fn = [&](float) {
+    if (++frame == 3) SDL_SetWindowSize(window->window(), 1560, 720);
+    if (frame != 20) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(window->sdlRenderer(), &w, &h);
+    outputWidth = w;
+    const engine::Vec2 low = window->windowToDesign(0, h), high = window->windowToDesign(w, 0);
+    for (engine::Node* n : named) {
+      const engine::Rect box = n->getCascadeBoundingBox();
+      if (box.minX() < low.x - 0.5f || box.minY() < low.y - 0.5f || box.maxX() > high.x + 0.5f ||
+          box.maxY() > high.y + 0.5f)
+        off.push_back(n->getName());
+    }
+  };
+  (void)driver.director.scheduler().add(std::move(r));
+  std::string error;
+  ASSERT_TRUE(engine::runWindowed(driver.director, driver.ui, options, error)) << error;
+  EXPECT_EQ(outputWidth, 1560) << "the window took its new shape";
+  EXPECT_TRUE(off.empty()) << "off the window: " << ::testing::PrintToString(off);
+  EXPECT_EQ(driver.director.getVisibleSize(), (engine::Size{1280, 720}));
 }
 
 TEST_F(LoginScreenTest, AfterALogoutEveryNamedNodeIsShownWithTheThemesSkins) {
