@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/render/WindowRenderer.h"
+#include "engine/testsupport/NeedsDisplay.h"
 
 namespace native {
 namespace {
@@ -19,7 +19,7 @@ TEST(SdlClipboard, WithoutTheVideoSubsystemThereIsNone) {
 // The one test that touches the display's clipboard: tests run in parallel
 // on one X server, and a second writer would race this one.
 TEST(SdlClipboard, CopyIsReadBackFromTheDesktopClipboard) {
-  if (!engine::displayAvailable()) GTEST_SKIP() << "no display";
+  HALL_NEEDS_DISPLAY();
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   {
     SdlClipboard clipboard;

@@ -10,8 +10,9 @@ server_bin="$build/tools/devserver/hall_devserver"
 ports=(9000 9080)
 wait_seconds=${RUN_LOCAL_WAIT:-10}
 
-# The login accounts live in a state file, so the next run finds its guest.
-"$server_bin" --state "$build/devserver-login-state.json" &
+# The servers keep their accounts in the user's data folder by default, so
+# the next run, or servers started by hand, find the client's guest.
+"$server_bin" &
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 

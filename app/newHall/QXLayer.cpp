@@ -183,6 +183,7 @@ void QXLayer::releaseUnusedRes() {
 
 void QXLayer::releaseGameRes(float /*elapsed*/) {
   if (engine::UiContext* ui = fw_.ui()) {
+    ui->armatures.removeAll();
     ui->frames.removeUnusedSpriteFrames();
     ui->textures.removeUnusedTextures();
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/testsupport/UiFrameworkFixture.h"
+#include "engine/testsupport/TempDir.h"
 #include "engine/ui/Layout.h"
 
 namespace hall {
@@ -39,6 +40,19 @@ class QXLayerTest : public testing::UiFrameworkTest {
     scene->addChild(hall);
   }
 };
+
+TEST_F(QXLayerTest, TheReleasePassDropsTheAnimationDataOnTheNextFrame) {
+  engine::testing::TempDir art;
+  ASSERT_TRUE(engine::FileUtils::writeFileAtomic(art / "hero.ExportJson", R"({"armature_data": []})"));
+  driver.files.addSearchPath(art.path() + "/", true);
+  ASSERT_TRUE(driver.ui.armatures.addArmatureFileInfo("hero.ExportJson"));
+  auto w = std::make_shared<Window>(fw);
+  w->releaseUnusedRes();
+  w->releaseUnusedRes();  // one pass however often asked
+  EXPECT_EQ(driver.ui.armatures.size(), 1u) << "not inside the call";
+  driver.advance(0.05);
+  EXPECT_EQ(driver.ui.armatures.size(), 0u);
+}
 
 TEST_F(QXLayerTest, FadeOpensOverAShadeThatDarkensAndTakesTheTaps) {
   auto w = std::make_shared<Window>(fw);

@@ -1,5 +1,7 @@
 #include "engine/app/WindowRunner.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "engine/nodes/DrawTree.h"
 #include "engine/render/OffscreenRenderer.h"
@@ -72,10 +74,15 @@ std::uint64_t frameBudgetMs(double intervalSeconds) {
 bool runWindowed(Director& director, UiContext& ui, const RunOptions& options, std::string& error) {
   auto window = WindowRenderer::open(options.window, error);
   if (!window) return false;
+  // The scenes keep the design's shape whatever the window's (it draws the
+  // whole design between bars), so a resize or a maximise needs no new
+  // layout: the director takes the part of the window the design fills.
   auto updateFrameSize = [&] {
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(window->sdlRenderer(), &w, &h) == 0 && w > 0 && h > 0)
-      director.setFrameSize({float(w), float(h)});
+    if (SDL_GetRendererOutputSize(window->sdlRenderer(), &w, &h) != 0 || w <= 0 || h <= 0) return;
+    const Size design = director.getDesignSize();
+    const float scale = std::min(float(w) / design.width, float(h) / design.height);
+    director.setFrameSize({design.width * scale, design.height * scale});
   };
   updateFrameSize();
   attachRenderer(director, *window, options.clear);

@@ -146,6 +146,51 @@ TEST_F(WindowTest, WindowShowsTheSceneAndTakesMouseAndKeys) {
   EXPECT_EQ(ui.director.getFrameSize(), (Size{640, 360}));
 }
 
+// Resized mid-run to 19.5:9, the scenes keep the design's size and shape
+// (drawn between bars) and a click lands where the button is now drawn.
+TEST_F(WindowTest, AResizeMidRunKeepsTheDesignAndItsTouches) {
+  HALL_NEEDS_DISPLAY();
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  ASSERT_TRUE(ui.load("csb/test/touch"));
+  int clicks = 0;
+  ui.find<Widget>("btn_ok")->addClickEventListener([&](Widget&) { ++clicks; });
+
+  RunOptions options;
+  options.window = {"test", 640, 360, true, false};
+  options.maxFrames = 30;
+  WindowRenderer* window = nullptr;
+  options.onOpen = [&](WindowRenderer& w) { window = &w; };
+  int frame = 0;
+  Size frameAfter, sceneAfter;
+  Vec2 designAtButton;
+  Scheduler::Request r;
+  r.fn = [&](float) {
+    ++frame;
+    if (frame == 3) SDL_SetWindowSize(window->window(), 780, 360);
+    if (frame == 20) {
+      frameAfter = ui.director.getFrameSize();
+      sceneAfter = ui.scene->getContentSize();
+      // (200, 200) of the design: 70 pixels of bar, then half size.
+      designAtButton = window->windowToDesign(70 + 100, 360 - 100);
+      SDL_Event e{};
+      e.type = SDL_MOUSEBUTTONDOWN;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = 170, e.button.y = 260;
+      SDL_PushEvent(&e);
+      e.type = SDL_MOUSEBUTTONUP;
+      SDL_PushEvent(&e);
+    }
+  };
+  ui.director.scheduler().add(std::move(r));
+  std::string error;
+  ASSERT_TRUE(runWindowed(ui.director, ui.ui, options, error)) << error;
+  EXPECT_EQ(frameAfter, (Size{640, 360})) << "the part of the window the design fills";
+  EXPECT_EQ(sceneAfter, (Size{1280, 720}));
+  EXPECT_EQ(designAtButton, (Vec2{200, 200}));
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST(SdlInputMapper, QuitEndsAndMotionCountsOnlyWhilePressed) {
   ManualClock clock;
   Director director(clock);

@@ -46,6 +46,12 @@ void SdlRenderer::updateOutputSize() {
   pixelW_ = w;
   pixelH_ = h;
   scale_ = float(w) / design_.width;
+  offsetX_ = offsetY_ = 0;
+  if (fit_) {
+    scale_ = std::min(scale_, float(h) / design_.height);
+    offsetX_ = (float(w) - design_.width * scale_) / 2;
+    offsetY_ = (float(h) - design_.height * scale_) / 2;
+  }
   for (SDL_Texture* t : layers_) SDL_DestroyTexture(t);
   layers_.clear();
   if (composite_) SDL_DestroyTexture(composite_);
@@ -255,7 +261,7 @@ void SdlRenderer::compositeLayer(const Clip& clip) {
 
   // Coverage from the mask sampled at pixel corners: each pixel takes the
   // share of its four corners inside, and neighbours share their samples.
-  const Affine pixelToDesign{1 / scale_, 0, 0, -1 / scale_, 0, float(pixelH_) / scale_};
+  const Affine pixelToDesign{1 / scale_, 0, 0, -1 / scale_, -offsetX_ / scale_, (float(pixelH_) - offsetY_) / scale_};
   const Affine pixelToLocal = mask.world.inverse() * pixelToDesign;
   std::vector<std::uint8_t> above(std::size_t(area.w) + 1), below(std::size_t(area.w) + 1);
   auto sampleRow = [&](int py, std::vector<std::uint8_t>& out) {

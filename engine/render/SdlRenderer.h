@@ -26,7 +26,7 @@ class SdlRenderer : public Renderer {
   SdlRenderer& operator=(const SdlRenderer&) = delete;
 
   Size designSize() const override { return design_; }
-  Size visibleSize() const override { return {design_.width, float(pixelH_) / scale_}; }
+  Size visibleSize() const override { return fit_ ? design_ : Size{design_.width, float(pixelH_) / scale_}; }
   float scale() const override { return scale_; }
 
   void beginFrame(Color4B clear) override;
@@ -53,8 +53,20 @@ class SdlRenderer : public Renderer {
   void releaseDevice();
   // Reads the output size again; called at the start of every frame.
   void updateOutputSize();
-  SDL_FPoint toPixel(Vec2 world) const { return {world.x * scale_, float(pixelH_) - world.y * scale_}; }
-  Vec2 toDesign(float px, float py) const { return {px / scale_, (float(pixelH_) - py) / scale_}; }
+  // On: the whole design is scaled into the output and centred, with bars
+  // where the output's shape differs (a window the player resized).
+  // Off: fixed-width scaling, the visible height following the output.
+  void setFitWholeDesign(bool on) {
+    fit_ = on;
+    pixelW_ = pixelH_ = 0;  // measured again on the next frame
+    updateOutputSize();
+  }
+  SDL_FPoint toPixel(Vec2 world) const {
+    return {offsetX_ + world.x * scale_, float(pixelH_) - offsetY_ - world.y * scale_};
+  }
+  Vec2 toDesign(float px, float py) const {
+    return {(px - offsetX_) / scale_, (float(pixelH_) - offsetY_ - py) / scale_};
+  }
   int pixelWidth() const { return pixelW_; }
   int pixelHeight() const { return pixelH_; }
 
@@ -82,6 +94,8 @@ class SdlRenderer : public Renderer {
   int pixelW_ = 0, pixelH_ = 0;
   int maxTextureW_ = 0, maxTextureH_ = 0;
   float scale_ = 1;
+  bool fit_ = false;
+  float offsetX_ = 0, offsetY_ = 0;  // the bars' widths, left and bottom
   std::unordered_map<std::uint64_t, DeviceTexture> deviceTextures_;
   std::vector<Clip> clips_;
   std::vector<SDL_Texture*> layers_;  // one per layered depth, output-sized

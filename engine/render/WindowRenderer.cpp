@@ -43,7 +43,10 @@ std::unique_ptr<WindowRenderer> WindowRenderer::open(const WindowOptions& option
 }
 
 WindowRenderer::WindowRenderer(SDL_Window* window, SDL_Renderer* renderer)
-    : SdlRenderer(renderer, {1280, 720}), window_(window) {}
+    : SdlRenderer(renderer, {1280, 720}), window_(window) {
+  // The player may give the window any shape: the design stays whole.
+  setFitWholeDesign(true);
+}
 
 WindowRenderer::~WindowRenderer() {
   releaseDevice();

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop window: an SDL window with an accelerated renderer (software
-// when none is available), showing design space with fixed-width scaling.
+// when none is available), showing the whole design scaled to fit, centred
+// between bars when the window's shape is not the design's.
 #include <memory>
 #include <string>
 

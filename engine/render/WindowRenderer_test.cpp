@@ -29,21 +29,42 @@ namespace {
 // Returns 0 when every check holds, else the number of the failed one.
 int drawInWindow() {
   std::string error;
-  auto window = engine::WindowRenderer::open({"test", 640, 480, false, false}, error);
+  auto window = engine::WindowRenderer::open({"test", 640, 480, true, false}, error);
   if (!window) {
     std::fprintf(stderr, "open: %s\n", error.c_str());
     return 1;
   }
-  window->beginFrame({0, 0, 0, 255});
-  // Fixed width: 640 pixels show the 1280 design units, and 960 of height.
+  // A 4:3 window shows the whole 16:9 design at half size, with 60-pixel
+  // bars above and below.
+  auto pixel = [&](int x, int y) {
+    std::uint8_t px[4] = {};
+    SDL_Rect at{x, y, 1, 1};
+    SDL_RenderReadPixels(window->sdlRenderer(), &at, SDL_PIXELFORMAT_RGBA32, px, 4);
+    return px[0];
+  };
+  // The design's corners, red, in a frame cleared to black.
+  auto drawCorners = [&] {
+    window->beginFrame({0, 0, 0, 255});
+    for (engine::Vec2 at : {engine::Vec2{0, 0}, engine::Vec2{1180, 620}})
+      window->fillRect({at, {100, 100}}, {}, {255, 0, 0, 255});
+  };
+  drawCorners();
   if (window->scale() != 0.5f) return 2;
-  if (!(window->visibleSize() == engine::Size{1280, 960})) return 3;
-  if (!(window->windowToDesign(0, 480) == engine::Vec2{0, 0})) return 4;
-  window->fillRect({{0, 0}, {100, 100}}, {}, {255, 0, 0, 255});
-  std::uint8_t px[4] = {};
-  SDL_Rect at{10, 470, 1, 1};
-  if (SDL_RenderReadPixels(window->sdlRenderer(), &at, SDL_PIXELFORMAT_RGBA32, px, 4) != 0) return 5;
-  if (px[0] != 255) return 6;
+  if (!(window->visibleSize() == engine::Size{1280, 720})) return 3;
+  if (!(window->windowToDesign(0, 420) == engine::Vec2{0, 0})) return 4;
+  if (pixel(10, 410) != 255 || pixel(630, 70) != 255) return 5;
+  if (pixel(10, 470) != 0 || pixel(630, 10) != 0) return 6;
+  window->endFrame();
+
+  // Resized to 19.5:9: the height decides, bars left and right.
+  SDL_SetWindowSize(window->window(), 780, 360);
+  SDL_PumpEvents();
+  drawCorners();
+  if (window->scale() != 0.5f) return 7;
+  if (!(window->windowToDesign(70, 360) == engine::Vec2{0, 0})) return 8;
+  if (!(window->windowToDesign(710, 0) == engine::Vec2{1280, 720})) return 9;
+  if (pixel(75, 355) != 255 || pixel(705, 5) != 255) return 10;
+  if (pixel(30, 180) != 0 || pixel(750, 180) != 0) return 11;
   window->endFrame();
   return 0;
 }

@@ -85,6 +85,8 @@ class UiDriver {
   void touchDown(Vec2 world, int id = 1) { send([&] { director.input().touchBegan(id, world); }); }
   void touchMove(Vec2 world, int id = 1) { send([&] { director.input().touchMoved(id, world); }); }
   void touchUp(Vec2 world, int id = 1) { send([&] { director.input().touchEnded(id, world); }); }
+  // The system takes the touch away (a call, a gesture): no release.
+  void touchCancel(Vec2 world, int id = 1) { send([&] { director.input().touchCancelled(id, world); }); }
   // Down at from, moves in steps, up at to.
   void drag(Vec2 from, Vec2 to, int steps = 10, int id = 1) {
     touchDown(from, id);

@@ -6,13 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "app/hall/base/network/ConnectManager.h"
 #include "app/hall/base/network/testsupport/CatalogueProtocol.h"
 #include "app/hall/base/network/testsupport/SocketTestEnv.h"
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/testsupport/LocalTcpListener.h"
+#include "engine/testsupport/TempDir.h"
 
 namespace devserver {
 namespace {
@@ -107,31 +113,65 @@ TEST_F(DevServerTest, CloseAfterDelayEndsTheClientsConnection) {
   EXPECT_EQ(server.login().accepted(), 1);
 }
 
+// The program as a child process, its output read until "ready".
+struct Program {
+  pid_t pid = -1;
+  int out = -1;
+  std::string text;
+
+  // env: NAME=VALUE pairs set in the child; a pair with an empty value unsets.
+  Program(const std::vector<std::pair<std::string, std::string>>& env, std::vector<std::string> args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(fds[1], STDOUT_FILENO);
+      ::close(fds[0]);
+      for (const auto& [name, value] : env) {
+        if (value.empty()) ::unsetenv(name.c_str());
+        else ::setenv(name.c_str(), value.c_str(), 1);
+      }
+      std::string exe = std::string(HALL_TEST_BUILD_DIR) + "/tools/devserver/hall_devserver";
+      std::vector<std::string> all = {exe, "--login-port", "0", "--hall-port", "0", "--game-port", "0",
+                                      "--http-port", "0"};
+      all.insert(all.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (auto& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(exe.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    out = fds[0];
+    for (int i = 0; i < 100 && text.find("ready\n") == std::string::npos; ++i) {
+      pollfd p{out, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char buf[512];
+      ssize_t n = ::read(out, buf, sizeof buf);
+      if (n <= 0) break;
+      text.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  // The exit status after SIGTERM.
+  int stop() {
+    if (pid <= 0) return -1;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(out);
+    pid = -1;
+    return status;
+  }
+  ~Program() { stop(); }
+};
+
 // The program alone, as the README runs it, spoken to with a raw socket.
 TEST(DevServerProgram, AnswersABarePingFrame) {
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
-    std::string exe = std::string(HALL_TEST_BUILD_DIR) + "/tools/devserver/hall_devserver";
-    ::execl(exe.c_str(), exe.c_str(), "--login-port", "0", "--hall-port", "0", "--game-port", "0", "--http-port", "0",
-            nullptr);
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string text;
+  engine::testing::TempDir data;
+  Program program({{"XDG_DATA_HOME", data.path()}}, {});
+  ASSERT_GT(program.pid, 0);
+  const std::string& text = program.text;
   int hallPort = 0;
-  for (int i = 0; i < 100 && text.find("ready\n") == std::string::npos; ++i) {
-    pollfd p{out[0], POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) continue;
-    char buf[512];
-    ssize_t n = ::read(out[0], buf, sizeof buf);
-    if (n <= 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-  }
   if (auto at = text.find("hall 127.0.0.1:"); at != std::string::npos) hallPort = std::atoi(text.c_str() + at + 15);
   ASSERT_GT(hallPort, 0) << text;
 
@@ -150,11 +190,41 @@ TEST(DevServerProgram, AnswersABarePingFrame) {
   EXPECT_EQ(answer.substr(4, 4), std::string("\x36\x2B\x00\x00", 4));
   EXPECT_EQ(answer.size(), 4 + static_cast<std::size_t>(static_cast<unsigned char>(answer[0])));
 
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ::close(out[0]);
+  int status = program.stop();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Accounts are kept by default, per user, wherever the program is started.
+TEST(DevServerProgram, KeepsItsAccountsInTheUsersDataFolderUnlessTold) {
+  engine::testing::TempDir home, data, own;
+  struct Row {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::vector<std::string> args;
+    std::string file;  // "" in memory
+  } rows[] = {
+      {"XDG_DATA_HOME", {{"XDG_DATA_HOME", data.path()}, {"HOME", home.path()}}, {},
+       data.path() + "/hall_devserver/login-state.json"},
+      {"HOME alone", {{"XDG_DATA_HOME", ""}, {"HOME", home.path()}}, {},
+       home.path() + "/.local/share/hall_devserver/login-state.json"},
+      {"--state FILE", {{"XDG_DATA_HOME", data.path()}}, {"--state", own.path() + "/s.json"}, own.path() + "/s.json"},
+      {"--state \"\"", {{"XDG_DATA_HOME", own.path() + "/none"}}, {"--state", ""}, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Program program(row.env, row.args);
+    ASSERT_NE(program.text.find("ready\n"), std::string::npos) << program.text;
+    if (row.file.empty()) {
+      EXPECT_NE(program.text.find("state in memory\n"), std::string::npos) << program.text;
+      EXPECT_FALSE(std::filesystem::exists(own.path() + "/none"));
+    } else {
+      EXPECT_NE(program.text.find("state " + row.file + "\n"), std::string::npos) << program.text;
+      auto state = engine::FileUtils::readFile(row.file);
+      ASSERT_TRUE(state);
+      EXPECT_NE(state->find("\"dev01\""), std::string::npos) << "the seeded account is kept";
+    }
+    program.stop();
+  }
 }
 
 }  // namespace

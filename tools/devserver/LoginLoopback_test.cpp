@@ -9,6 +9,7 @@
 #include "app/hall/login/OldPlateLoginInfor.h"
 #include "app/hall/base/cache/XxteaJsonListener.h"
 #include "engine/platform/Preferences.h"
+#include "native/FakeBridge.h"
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/testsupport/LoginFixture.h"
 
@@ -485,6 +486,22 @@ TEST_F(LoginLifecycle, AThirdChannelWithoutItsSdkSendsNothingEvenDuringASwitch) 
   pumpFor(0.3);
   EXPECT_TRUE(server.login().received().empty());
   ctl().setChangeAccount(false);
+}
+
+// A third channel's phone that gives a user id but no login type for it.
+TEST_F(LoginLifecycle, AThirdChannelUserWithoutALoginTypeIsToldAndNothingIsSent) {
+  makeBridge = [] {
+    auto phone = std::make_unique<native::FakeBridge>(native::TargetPlatform::Android);
+    phone->answerValue(native::host::android::AppActivity, "getThirdpartyUserID", "uid-42");
+    return phone;
+  };
+  openClient(kThird);
+  ctl().login();
+  ASSERT_TRUE(pumpUntil([&] { return !toasts.empty(); }));
+  EXPECT_EQ(toasts, std::vector<std::string>{"获取第三方登录类型失败，请联系客服"});
+  pumpFor(0.3);
+  EXPECT_TRUE(server.login().received().empty());
+  makeBridge = nullptr;
 }
 
 }  // namespace

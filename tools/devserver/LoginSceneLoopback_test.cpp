@@ -290,7 +290,7 @@ class RefusedLoginPort : public LoginSceneLoopback {
 TEST_F(RefusedLoginPort, ShowsOneFailureAlertAndASecondFailureShowsNone) {
   LoginScene& login = start();
   ASSERT_TRUE(pumpUntil([&] { return !alerts().empty(); }));
-  EXPECT_EQ(tipOf(*alerts()[0]), std::string(loginAlerts::kLoginFailText));
+  EXPECT_EQ(tipOf(*alerts()[0]), "登录服务器失败，请检查您的网络");
   EXPECT_EQ(alerts()[0], login.failDlg());
   login.logonController()->login();
   pumpFor(5);

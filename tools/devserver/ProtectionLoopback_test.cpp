@@ -97,11 +97,12 @@ TEST_F(ProtectionLoopback, AFrozenAccountUnfreezesByPhoneAndResetsItsPassword) {
   EXPECT_EQ(newest->account, kPhone);
   EXPECT_EQ(newest->password, GameDataController::loginDigest(kNewPassword));
   EXPECT_TRUE(world->account(kPhone)) << "the server re-keyed the account under its phone";
-  EXPECT_FALSE(inHall());
 
-  // The new password logs in.
-  ctx->loginController->login();
+  // Nothing else is asked of the player: the new password logs in.
   ASSERT_TRUE(pumpUntil([&] { return inHall(); }));
+  auto again = server.login().waitFor("CS_C2L_LoginReq", 3000, 1);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->msgs["m_strAccountName"].asString(), kPhone);
   expectNothingTypedInTheLog({kCode, kPassword, kNewPassword});
 }
 

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -38,6 +39,17 @@ sigset_t stopSignals() {
   return set;
 }
 
+// Where the accounts live unless --state names a file ("" keeps them in
+// memory): one place per user, as a real server keeps its players, so the
+// client's stored guest is known however the servers were started.
+std::string defaultStatePath() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+    return std::string(data) + "/hall_devserver/login-state.json";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/hall_devserver/login-state.json";
+  return {};
+}
+
 int usage() {
   std::cerr << "usage: hall_devserver [--login-port N] [--hall-port N] [--game-port N] [--http-port N] [--res DIR] [--state FILE] [--update-dir DIR | --slow-world DIR] [--game-world DIR]\n";
   return 2;
@@ -64,6 +76,7 @@ int main(int argc, char** argv) {
   std::string res = std::string(HALL_PACKAGE_DIR) + "/res/";
   std::string updateDir, slowWorld, gameWorld;
   devserver::LoginWorld::Options loginOptions;
+  loginOptions.statePath = defaultStatePath();
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (i + 1 >= argc) return usage();
@@ -99,12 +112,21 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (!loginOptions.statePath.empty()) {
+    std::filesystem::path parent = std::filesystem::path(loginOptions.statePath).parent_path();
+    if (!parent.empty() && !engine::FileUtils::createDirectories(parent.string())) {
+      std::cerr << "cannot make the folder of the state file " << loginOptions.statePath << "\n";
+      return 1;
+    }
+  }
+
   devserver::DevServer server(protocol, options);
   if (!server.start()) {
     std::cerr << server.error() << "\n";
     return 1;
   }
   devserver::LoginWorld loginWorld(server, loginOptions);
+  options.log("state " + (loginOptions.statePath.empty() ? std::string("in memory") : loginOptions.statePath));
   devserver::CloudKeys::install(server.hall());
   devserver::ShareWorld shareWorld(server);
   httpOptions.log = options.log;

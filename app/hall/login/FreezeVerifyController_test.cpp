@@ -37,6 +37,7 @@ TEST_F(FreezeVerify, TheFailedAlertIgnoresTapsOutsideAndItsButtonEndsTheApplicat
   engine::Node* number = box->getContentLayout()->getChildByName("btn_service_number");
   ASSERT_TRUE(number);
   EXPECT_EQ(number->getPosition(), (engine::Vec2{145, 0}));
+  EXPECT_EQ(textOf(number->findDescendant("text")), "400-000-0000") << "the shipped service number";
   EXPECT_TRUE(box->node("btn_only_one")->isVisible());
   EXPECT_FALSE(box->node("btn_confirm")->isVisible());
 

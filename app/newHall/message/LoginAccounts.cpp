@@ -197,6 +197,12 @@ void LoginController::saveAccountForResetPwd(const std::string& accountName, con
   gameDataCtl_->addAccData();
 }
 
+void LoginController::loginWithCurrentCredentials() {
+  setStoredLoginType(GlobalDefine::LoginType::zxr);
+  accountCallBack = [this] { loginAccount(account); };
+  login();
+}
+
 // ---- switching to another account ----
 
 void LoginController::switchAccount(const std::string& accountName, const std::string& pwd) {

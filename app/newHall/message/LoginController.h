@@ -120,6 +120,9 @@ class LoginController final : public ServerStatusCheck {
   void findPwdCheckPhone(const std::string& phoneNumber);
   void findPwdResetPwd(const std::string& phoneNumber, const std::string& newPwd, const std::string& code);
   void saveAccountForResetPwd(const std::string& accountName, const std::string& pwd);
+  // A new login of the current account and password on a fresh login
+  // connection, as a stored account.
+  void loginWithCurrentCredentials();
   void switchAccount(const std::string& accountName, const std::string& pwd);
   // The deferred senders, run when the login connection reports connected.
   void getSmsNoticeCallback();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <optional>
+#include <string>
 
 #include "app/AppContext.h"
 #include "app/hall/base/define/Macro.h"
@@ -20,6 +21,7 @@
 #include "app/newHall/rootLayer/RootLayerGallery.h"
 #include "engine/base/Log.h"
 #include "engine/base/WholeNumber.h"
+#include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/Director.h"
@@ -94,6 +96,35 @@ std::shared_ptr<LoginLayer> LoginLayer::createForLook(UiFramework& fw, bool afte
   return layer;
 }
 
+// Nodes, not part of the picture: the automatic login runs under it, and
+// seconds of refused connects must not look like a frozen screen.
+void LoginLayer::addLoadingDots() {
+  auto dots = engine::Node::create();
+  dots->setName("loading_dots");
+  for (int i = 0; i < kLoadingDots; ++i) {
+    auto dot = engine::DrawNode::create();
+    dot->setName("loading_dot_" + std::to_string(i));
+    dot->drawSolidCircle({0, 0}, 7, {242, 193, 78, 255});
+    // Under the title, in the picture's own 1280 x 720 units.
+    dot->setPosition(560.0f + 40.0f * float(i), 100);
+    dots->addChild(dot);
+  }
+  dots_ = dots.get();
+  picture_->addChild(dots);
+  lightLoadingDot(0);
+  (void)dots_->schedule([this](float) { lightLoadingDot((litDot_ + 1) % kLoadingDots); }, kLoadingDotStep);
+}
+
+void LoginLayer::lightLoadingDot(int index) {
+  litDot_ = index;
+  int i = 0;
+  for (const auto& dot : dots_->getChildren()) {
+    const bool lit = i++ == index;
+    dot->setOpacity(lit ? 255 : 90);
+    dot->setScale(lit ? 1.3f : 1.0f);
+  }
+}
+
 bool LoginLayer::setupViews(bool afterLogout) {
   engine::UiContext* ui = fw_.ui();
   if (!ui) return false;
@@ -107,6 +138,7 @@ bool LoginLayer::setupViews(bool afterLogout) {
     picture_->setPosition(winSize_.width / 2, winSize_.height / 2);
     picture_->setScale(rx, ry);
     addChild(picture_);
+    addLoadingDots();
     return true;
   }
   ways_ = fw_.adapter().createNode(kWaysLayout);

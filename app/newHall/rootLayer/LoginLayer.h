@@ -61,6 +61,9 @@ class LoginLayer : public QXLayer {
   static constexpr std::string_view kLoginErrorTitle = "出错提示";
   static constexpr std::string_view kLoginErrorText = "登录出错，请联系客服或者关闭游戏重新登录！";
   static constexpr std::string_view kPhoneFormReset = "Reset";
+  // The dots under the picture's title: one after another lights up.
+  static constexpr int kLoadingDots = 5;
+  static constexpr double kLoadingDotStep = 0.2;
 
   // Null when the hall core is not loaded or a layout does not load.
   static std::shared_ptr<LoginLayer> create(AppContext& ctx, LoginLayerScene& scene);
@@ -93,6 +96,8 @@ class LoginLayer : public QXLayer {
 
   // The faces, for the scene's tests and the gallery; null when not built.
   engine::Node* picture() const { return picture_.get(); }
+  // The lit one of the picture's loading dots.
+  int litLoadingDot() const { return litDot_; }
   engine::Node* ways() const { return ways_.get(); }
   engine::Node* loginView() const { return loginView_.get(); }
   engine::TextField* accountField() const { return textField_accountField_; }
@@ -100,6 +105,8 @@ class LoginLayer : public QXLayer {
 
  private:
   [[nodiscard]] bool setupViews(bool afterLogout);
+  void addLoadingDots();
+  void lightLoadingDot(int index);
   void onTouchCallback(engine::Widget& sender);
   void onTouchCallback1(engine::Widget& sender);
   void loginFromPanel();
@@ -117,6 +124,8 @@ class LoginLayer : public QXLayer {
   engine::TextField* textField_accountField_ = nullptr;    // owned by loginView_
   engine::TextField* textField_passwordField_ = nullptr;   // owned by loginView_
   MsgOwner busOwner_;
+  engine::Node* dots_ = nullptr;  // owned by picture_
+  int litDot_ = 0;
 };
 
 }  // namespace hall::rootLayer

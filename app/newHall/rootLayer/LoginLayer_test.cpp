@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/ui/LoadingView.h"
@@ -12,8 +13,11 @@
 #include "app/hall/login/LoginSettings.h"
 #include "app/hall/main/control/GameDataController.h"
 #include "app/newHall/message/LoginController.h"
+#include "app/testsupport/AppUiFixture.h"
 #include "app/testsupport/ThemedAppUiFixture.h"
+#include "engine/app/WindowRunner.h"
 #include "engine/testsupport/Images.h"
+#include "engine/testsupport/NeedsDisplay.h"
 #include "engine/testsupport/UiDriver.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -150,6 +154,82 @@ TEST_F(LoginScreenTest, ANormalStartShowsOnlyThePictureOverTheWholeWindow) {
   EXPECT_GT(ground.r, ground.b);
 }
 
+// The dots under the title move while the automatic login runs: one lit
+// dot after another, drawn brighter than the rest.
+TEST_F(LoginScreenTest, TheLoadingDotsLightUpOneAfterAnother) {
+  show(false);
+  auto dotAt = [&](int i) { return driver.find("loading_dot_" + std::to_string(i)); };
+  for (int i = 0; i < LoginLayer::kLoadingDots; ++i) ASSERT_TRUE(shownOnScreen(dotAt(i))) << i;
+  auto centre = [&](int i) { return dotAt(i)->convertToWorldSpace({0, 0}); };
+  auto brightness = [&](int i) {
+    Color4B c = driver.readPixel(centre(i));
+    return c.r + c.g + c.b;
+  };
+  std::vector<int> lit;
+  for (int step = 0; step < 7; ++step) {
+    lit.push_back(layer->litLoadingDot());
+    driver.render();
+    const int on = layer->litLoadingDot();
+    for (int i = 0; i < LoginLayer::kLoadingDots; ++i)
+      if (i != on) {
+        EXPECT_GT(brightness(on), brightness(i) + 60) << "step " << step << ", dot " << i;
+      }
+    driver.advance(LoginLayer::kLoadingDotStep);
+  }
+  EXPECT_EQ(lit, (std::vector<int>{0, 1, 2, 3, 4, 0, 1})) << "round and round";
+  // Spaced along one line under the title, inside the picture.
+  for (int i = 1; i < LoginLayer::kLoadingDots; ++i) {
+    EXPECT_NEAR(centre(i).x - centre(i - 1).x, 40, 0.5f);
+    EXPECT_FLOAT_EQ(centre(i).y, centre(0).y);
+  }
+}
+
+// Resized mid-run to 19.5:9, the window still shows every named node that
+// was on screen (the logo and the service button among them), at the same
+// design size.
+TEST_F(LoginScreenTest, AWindowResizedMidRunKeepsEveryNamedNodeOnScreen) {
+  HALL_NEEDS_DISPLAY();
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  show(true);
+  std::vector<engine::Node*> named;
+  std::function<void(engine::Node&)> walk = [&](engine::Node& n) {
+    if (!n.getName().empty() && shownOnScreen(&n) && n.getContentSize().width > 0) named.push_back(&n);
+    for (const auto& c : n.getChildren()) walk(*c);
+  };
+  walk(*layer);
+  ASSERT_GE(named.size(), 5u);
+
+  engine::RunOptions options;
+  options.window = {"hall", 1280, 720, true, false};
+  options.maxFrames = 30;
+  engine::WindowRenderer* window = nullptr;
+  options.onOpen = [&](engine::WindowRenderer& w) { window = &w; };
+  int frame = 0, outputWidth = 0;
+  std::vector<std::string> off;
+  engine::Scheduler::Request r;
+  r.fn = [&](float) {
+    if (++frame == 3) SDL_SetWindowSize(window->window(), 1560, 720);
+    if (frame != 20) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(window->sdlRenderer(), &w, &h);
+    outputWidth = w;
+    const engine::Vec2 low = window->windowToDesign(0, h), high = window->windowToDesign(w, 0);
+    for (engine::Node* n : named) {
+      const engine::Rect box = n->getCascadeBoundingBox();
+      if (box.minX() < low.x - 0.5f || box.minY() < low.y - 0.5f || box.maxX() > high.x + 0.5f ||
+          box.maxY() > high.y + 0.5f)
+        off.push_back(n->getName());
+    }
+  };
+  (void)driver.director.scheduler().add(std::move(r));
+  std::string error;
+  ASSERT_TRUE(engine::runWindowed(driver.director, driver.ui, options, error)) << error;
+  EXPECT_EQ(outputWidth, 1560) << "the window took its new shape";
+  EXPECT_TRUE(off.empty()) << "off the window: " << ::testing::PrintToString(off);
+  EXPECT_EQ(driver.director.getVisibleSize(), (engine::Size{1280, 720}));
+}
+
 TEST_F(LoginScreenTest, AfterALogoutEveryNamedNodeIsShownWithTheThemesSkins) {
   show(true);
   EXPECT_FALSE(layer->picture());
@@ -268,7 +348,7 @@ TEST_F(LoginScreenTest, TheWechatButtonBeforeThePreloadShowsOnlyTheShortLoadingD
   ASSERT_TRUE(driver.tap("button_loginWeixin"));
   auto loading = std::dynamic_pointer_cast<ZxrLoadingDialog>(fw().loadingDialog());
   ASSERT_TRUE(loading);
-  EXPECT_EQ(loading->text(), LoginLayer::kNotLoadedText);
+  EXPECT_EQ(loading->text(), "加载中，请稍候......");
   EXPECT_EQ(ToolKit::getLoginType(*ctx->userDefault), GlobalDefine::LoginType::none);
   EXPECT_EQ(wechatTries(), 0u);
   driver.advance(1.6);
@@ -350,6 +430,9 @@ TEST_F(LoginScreenTest, TheUnboundBoxSitsOnTheScreenAndOnlyItsButtonsAct) {
     if (auto a = std::dynamic_pointer_cast<DlgAlert>(c)) box = a;
   ASSERT_TRUE(box);
   EXPECT_EQ(textOf(*box, "label_title"), "提示");
+  auto* tip = DlgAlert::tipText(box->getContentLayout()->getChildren().front().get());
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(tip->getString(), "您的微信号已解绑，您需要用微信重新登录！");
   EXPECT_EQ(buttonText(*box, "btn_confirm"), "重新登录");
   EXPECT_EQ(buttonText(*box, "btn_cancle"), "退出");
 
@@ -372,11 +455,11 @@ TEST_F(LoginScreenTest, TheUnboundBoxSitsOnTheScreenAndOnlyItsButtonsAct) {
 }
 
 TEST_F(LoginScreenTest, ThePasswordErrorAlertOnlyExits) {
-  expectExitOnly(MSG_RE_CREATE_VISITOR, "提示", LoginLayer::kPasswordErrorText, "退出");
+  expectExitOnly(MSG_RE_CREATE_VISITOR, "提示", "密码验证错误，请联系客服", "退出");
 }
 
 TEST_F(LoginScreenTest, TheLoginErrorAlertOnlyExits) {
-  expectExitOnly(MSG_LOGIN_ERROR_CLOSE_GAME, LoginLayer::kLoginErrorTitle, LoginLayer::kLoginErrorText, "关闭");
+  expectExitOnly(MSG_LOGIN_ERROR_CLOSE_GAME, "出错提示", "登录出错，请联系客服或者关闭游戏重新登录！", "关闭");
 }
 
 TEST_F(LoginScreenTest, TheListenersGoWithTheScreen) {

@@ -204,20 +204,66 @@ TEST_F(MessageBoxTest, RenderedTextStaysInTheContentAreaAndButtonsInTheirBoxes) 
   EXPECT_EQ(button.outside, 0);
 }
 
+// Grid rows where two frames differ, merged into runs: a line of text
+// drawn between the frames is one run.
+int inkRuns(const std::vector<engine::Color4B>& before, const std::vector<engine::Color4B>& after) {
+  int runs = 0;
+  bool inRun = false;
+  for (std::size_t row = 0; row < 180; ++row) {
+    bool ink = false;
+    for (std::size_t col = 0; col < 320 && !ink; ++col) {
+      const auto& a = before[row * 320 + col];
+      const auto& b = after[row * 320 + col];
+      ink = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) >= 24;
+    }
+    if (ink && !inRun) ++runs;
+    inRun = ink;
+  }
+  return runs;
+}
+
 TEST_F(MessageBoxTest, OffscreenOneTwoButtonAndMultiLineBoxes) {
   auto one = DlgAlert::showRightAlert(fw, {{}, "网络连接已断开", {}, {}});
   driver.advance(0.2);
-  EXPECT_FALSE(driver.renderPNG("alert_one_button").empty());
+  ASSERT_FALSE(driver.renderPNG("alert_one_button").empty());
+  auto withText = frameGrid(driver);
+  tip(*one)->setString("");
+  driver.render();
+  auto text = frameDiff(frameGrid(driver), withText, worldRect(*one->getContentLayout()));
+  EXPECT_GT(text.changed, 10) << "the tip is drawn";
+  EXPECT_EQ(text.outside, 0);
   one->closeDialog();
+  driver.advance(0.5);
+
   auto two = DlgAlert::create(fw);
   two->TowSubmitAlert({"提示", "要退出游戏吗？", "取消", "退出"});
   two->showDialog();
   driver.advance(0.2);
-  EXPECT_FALSE(driver.renderPNG("alert_two_buttons").empty());
+  ASSERT_FALSE(driver.renderPNG("alert_two_buttons").empty());
+  auto both = frameGrid(driver);
+  for (const char* name : {"btn_confirm", "btn_cancle", "label_title"}) {
+    engine::Node* n = two->node(name);
+    n->setVisible(false);
+    driver.render();
+    auto drawn = frameDiff(frameGrid(driver), both, worldRect(*n));
+    EXPECT_GT(drawn.changed, 10) << name << " is drawn";
+    EXPECT_EQ(drawn.outside, 0) << name << " stays in its box";
+    n->setVisible(true);
+  }
   two->closeDialog();
-  DlgAlert::customTipsAlert(fw, {{}, "第一行\n第二行\n第三行", {}, {}});
+  driver.advance(0.5);
+
+  auto many = DlgAlert::customTipsAlert(fw, {{}, "第一行\n第二行\n第三行", {}, {}});
   driver.advance(0.2);
-  EXPECT_FALSE(driver.renderPNG("alert_multi_line").empty());
+  ASSERT_FALSE(driver.renderPNG("alert_multi_line").empty());
+  auto lines = frameGrid(driver);
+  auto* label = dynamic_cast<engine::Label*>(many->getContentLayout()->findDescendant("custom_tips"));
+  ASSERT_TRUE(label);
+  label->setString("");
+  driver.render();
+  auto blank = frameGrid(driver);
+  EXPECT_EQ(frameDiff(blank, lines, worldRect(*many->getContentLayout())).outside, 0);
+  EXPECT_EQ(inkRuns(blank, lines), 3) << "three lines, one under another";
 }
 
 }  // namespace

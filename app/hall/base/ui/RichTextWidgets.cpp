@@ -1,8 +1,10 @@
 #include "app/hall/base/ui/RichTextWidgets.h"
 
 #include <cmath>
+#include <memory>
 
 #include "app/hall/base/ui/RichMarkup.h"
+#include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "engine/base/Log.h"
 #include "native/UrlOpener.h"
@@ -61,11 +63,11 @@ ColorLabel::ColorLabel(engine::UiContext& ui, engine::Size screen, const Params&
 
 std::shared_ptr<ColorTextArea> ColorTextArea::create(UiFramework& fw, native::UrlOpener* opener, Params params) {
   if (!fw.ui()) return nullptr;
-  return std::make_shared<ColorTextArea>(*fw.ui(), fw.winSize(), opener, std::move(params));
+  return std::make_shared<ColorTextArea>(fw, opener, std::move(params));
 }
 
-ColorTextArea::ColorTextArea(engine::UiContext& ui, engine::Size screen, native::UrlOpener* opener, Params params)
-    : ui_(ui), screen_(screen), opener_(opener), params_(std::move(params)) {
+ColorTextArea::ColorTextArea(UiFramework& fw, native::UrlOpener* opener, Params params)
+    : fw_(fw), ui_(*fw.ui()), screen_(fw.winSize()), opener_(opener), params_(std::move(params)) {
   setAnchorPoint({0, 0});
   setContentSize({params_.width.value_or(screen_.width), params_.height.value_or(1)});
   layout();
@@ -110,12 +112,14 @@ void ColorTextArea::layout() {
   engine::log::debug("ColorTextArea: lines", lines.size(), joined);
 }
 
+// Claimed where the touch begins; only how far it went decides, so a
+// release just off the line still opens and a cancelled touch never does.
 void ColorTextArea::makeLink(ColorLabel& label, std::string url) {
-  label.setTouchEnabled(true);
-  label.setSwallowTouches(true);
-  label.addTouchEventListener([this, url = std::move(url)](engine::Widget& w, engine::TouchEventType type) {
-    if (type != engine::TouchEventType::Ended && type != engine::TouchEventType::Canceled) return;
-    engine::Vec2 d = w.getTouchEndPosition() - w.getTouchBeganPosition();
+  auto began = std::make_shared<engine::Vec2>();
+  fw_.adapter().transNode(&label, [this, began, url = std::move(url)](const UIAdapter::NodeTouchEvent& e) {
+    if (e.name == "began") *began = e.location;
+    if (e.name != "ended") return;
+    engine::Vec2 d = e.location - *began;
     if (std::hypot(d.x, d.y) >= markup::kTapSlop) return;
     if (!native::isOpenableUrl(url)) {
       engine::log::warn("ColorTextArea: link refused, not an http(s) address:", native::describeUrl(url));

@@ -83,7 +83,7 @@ class ColorTextArea : public engine::Node {
   };
   // opener may be null: links are then logged only.
   static std::shared_ptr<ColorTextArea> create(UiFramework& fw, native::UrlOpener* opener, Params params);
-  ColorTextArea(engine::UiContext& ui, engine::Size screen, native::UrlOpener* opener, Params params);
+  ColorTextArea(UiFramework& fw, native::UrlOpener* opener, Params params);
 
   void setText(std::string text);
   void setString(std::string text) { setText(std::move(text)); }
@@ -95,6 +95,7 @@ class ColorTextArea : public engine::Node {
   void layout();
   void makeLink(ColorLabel& label, std::string url);
 
+  UiFramework& fw_;
   engine::UiContext& ui_;
   engine::Size screen_;
   native::UrlOpener* opener_;

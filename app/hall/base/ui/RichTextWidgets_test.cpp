@@ -135,6 +135,14 @@ TEST_F(RichTextWidgetsTest, LinkTapOpensHttpAddressesOnly) {
   driver.drag(onText, onText + engine::Vec2{0, 29});
   EXPECT_EQ(opener.opened.size(), 2u) << "under 30 points is a tap";
 
+  // A touch the system takes away is no tap, however short.
+  driver.touchDown(onText);
+  driver.touchCancel(onText);
+  EXPECT_EQ(opener.opened.size(), 2u) << "a cancelled touch opens nothing";
+  driver.touchDown(onText + engine::Vec2{0, 40});
+  driver.touchUp(onText);
+  EXPECT_EQ(opener.opened.size(), 2u) << "begun off the line";
+
   for (const char* bad : {"javascript:alert(1)", "file:///etc/passwd", "http//broken", "https://"}) {
     make(bad);
     driver.tapAt(onText);

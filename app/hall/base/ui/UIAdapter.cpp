@@ -130,4 +130,29 @@ void UIAdapter::bindingLabelBtn(engine::Node* label, std::function<void()> callb
   fw_.director().eventDispatcher().addListener(listener, *label);
 }
 
+engine::Node* UIAdapter::transNode(engine::Node* node, NodeTouchListener listener, std::optional<bool> swallow) const {
+  if (!node || !listener) return nullptr;
+  if (auto* w = dynamic_cast<engine::Widget*>(node)) w->setTouchEnabled(false);
+  engine::NodeRef weak = node->ref();
+  auto deliver = [listener = std::move(listener)](std::string_view name, const engine::Touch& t) {
+    listener({name, t.location, t.previousLocation});
+  };
+  auto touches = engine::TouchListener::create();
+  touches->swallowTouches = swallow.value_or(true);
+  touches->onBegan = [weak, deliver](const engine::Touch& t) {
+    auto n = weak.lock();
+    if (!n) return false;
+    for (const engine::Node* a = n.get(); a; a = a->getParent())
+      if (!a->isVisible()) return false;
+    if (!n->getCascadeBoundingBox().contains(t.location)) return false;
+    deliver("began", t);
+    return true;
+  };
+  touches->onMoved = [deliver](const engine::Touch& t) { deliver("moved", t); };
+  touches->onEnded = [deliver](const engine::Touch& t) { deliver("ended", t); };
+  touches->onCancelled = [deliver](const engine::Touch& t) { deliver("cancelled", t); };
+  fw_.director().eventDispatcher().addListener(touches, *node);
+  return node;
+}
+
 }  // namespace hall

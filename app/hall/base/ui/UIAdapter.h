@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/hall/base/ui/WeakList.h"
+#include "engine/base/Geometry.h"
 #include "engine/base/Value.h"
 
 namespace engine {
@@ -61,6 +62,21 @@ class UIAdapter {
   // A text label that acts as a button: white while pressed, callback on a
   // release that began on it and did not leave it.
   void bindingLabelBtn(engine::Node* label, std::function<void()> callback) const;
+
+  // A node's touches as node-touch events ("began", "moved", "ended",
+  // "cancelled", with the touch's location and the one before it, world
+  // space), for views written against them. A touch is claimed when it
+  // begins inside the node's box, children included, while the node and
+  // every ancestor are shown; the rest of it is delivered wherever it goes.
+  // The node's own widget touches go off. swallow: true unless told.
+  // Null, and nothing changed, without a node or a listener.
+  struct NodeTouchEvent {
+    std::string_view name;
+    engine::Vec2 location, previous;
+  };
+  using NodeTouchListener = std::function<void(const NodeTouchEvent&)>;
+  engine::Node* transNode(engine::Node* node, NodeTouchListener listener,
+                          std::optional<bool> swallow = std::nullopt) const;
 
   // --- the scene stack ------------------------------------------------
   // Null (and the stacks unchanged) when the path names no scene; the

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/hall/base/ui/ViewNavigator.h"
 #include "app/testsupport/UiFrameworkFixture.h"
 #include "engine/base/ErrorGuard.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 
 namespace hall {
@@ -138,6 +140,74 @@ TEST_F(AdapterTest, ALabelButtonLightsWhilePressedAndFiresOnRelease) {
   EXPECT_EQ(fired, 1);
 }
 
+TEST_F(AdapterTest, TheTouchBridgeClaimsInsideAShownNodeAndDeliversTheRest) {
+  auto below = engine::Layout::create(driver.ui);
+  below->setContentSize({1280, 720});
+  below->setTouchEnabled(true);
+  int belowTaps = 0;
+  below->addClickEventListener([&](engine::Widget&) { ++belowTaps; });
+  scene->addChild(below);
+  auto holder = engine::Node::create();
+  scene->addChild(holder);
+  auto node = engine::Layout::create(driver.ui);
+  node->setContentSize({100, 100});
+  node->setPosition(100, 100);
+  node->setTouchEnabled(true);
+  int ownTaps = 0;
+  node->addClickEventListener([&](engine::Widget&) { ++ownTaps; });
+  holder->addChild(node);
+
+  EXPECT_EQ(fw.adapter().transNode(node.get(), {}), nullptr) << "no listener, nothing changed";
+  EXPECT_TRUE(node->isTouchEnabled());
+  EXPECT_EQ(fw.adapter().transNode(nullptr, [](const UIAdapter::NodeTouchEvent&) {}), nullptr);
+
+  std::vector<std::string> events;
+  engine::Vec2 lastAt;
+  ASSERT_EQ(fw.adapter().transNode(node.get(),
+                                   [&](const UIAdapter::NodeTouchEvent& e) {
+                                     events.emplace_back(e.name);
+                                     lastAt = e.location;
+                                   }),
+            node.get());
+  driver.touchDown({150, 150});
+  driver.touchMove({400, 400});
+  driver.touchUp({400, 400});
+  EXPECT_EQ(events, (std::vector<std::string>{"began", "moved", "ended"})) << "delivered wherever it goes";
+  EXPECT_EQ(lastAt, (engine::Vec2{400, 400}));
+  EXPECT_EQ(ownTaps, 0) << "the widget's own touches are off";
+  EXPECT_EQ(belowTaps, 0) << "swallowed";
+
+  events.clear();
+  driver.tapAt({50, 50});
+  EXPECT_TRUE(events.empty()) << "begun outside";
+  EXPECT_EQ(belowTaps, 1);
+  holder->setVisible(false);
+  driver.tapAt({150, 150});
+  EXPECT_TRUE(events.empty()) << "an ancestor hidden";
+  holder->setVisible(true);
+  driver.touchDown({150, 150});
+  driver.touchCancel({150, 150});
+  EXPECT_EQ(events, (std::vector<std::string>{"began", "cancelled"}));
+}
+
+TEST_F(AdapterTest, TheTouchBridgeWithoutSwallowingLetsTouchesThrough) {
+  auto below = engine::Layout::create(driver.ui);
+  below->setContentSize({1280, 720});
+  below->setTouchEnabled(true);
+  int belowTaps = 0;
+  below->addClickEventListener([&](engine::Widget&) { ++belowTaps; });
+  scene->addChild(below);
+  auto node = engine::Node::create();
+  node->setContentSize({100, 100});
+  node->setPosition(100, 100);
+  scene->addChild(node);
+  int began = 0;
+  fw.adapter().transNode(node.get(), [&](const UIAdapter::NodeTouchEvent& e) { began += e.name == "began"; }, false);
+  driver.tapAt({150, 150});
+  EXPECT_EQ(began, 1);
+  EXPECT_EQ(belowTaps, 1) << "the view below gets it too";
+}
+
 // --- the scene stack --------------------------------------------------------
 
 class SceneStackTest : public testing::UiFrameworkTest {
@@ -196,6 +266,30 @@ TEST_F(SceneStackTest, PushPlaysTheNewScenesMusicAndPopRestartsTheOneBelow) {
   EXPECT_EQ(toastsCleared, 2);
   EXPECT_FALSE(a().getPreScene());
   EXPECT_TRUE(log.contains("[ERROR]: Get nil when attempt to get pre scene!"));
+}
+
+TEST_F(SceneStackTest, RootPopsTheHallScenesStackEvenUnderAGame) {
+  fw.navigator().popToRoot();
+  EXPECT_TRUE(log.contains("navigation without the hall scene"));
+  auto hall = a().replaceScene("app.test.TotalScene");
+  driver.advance(0.05);
+  auto hallPage = [&](std::string name) {
+    auto p = page(std::move(name));
+    EXPECT_TRUE(hall->getStackLayerManager().pushStackLayer(p, ani(STACKANI::NONE)));
+    return p;
+  };
+  hallPage("root");
+  auto second = hallPage("second");
+  auto game = a().pushScene("app.test.GameA");
+  driver.advance(0.05);
+  ASSERT_EQ(driver.director.getRunningScene(), game.get());
+  game->getStackLayerManager().pushStackLayer(page("g1"), ani(STACKANI::NONE));
+  game->getStackLayerManager().pushStackLayer(page("g2"), ani(STACKANI::NONE));
+  fw.navigator().popToRoot();
+  driver.advance(0.2);
+  EXPECT_EQ(hall->getStackLayerManager().size(), 1u);
+  EXPECT_FALSE(second->getParent());
+  EXPECT_EQ(game->getStackLayerManager().size(), 2u) << "the game's pages stay";
 }
 
 TEST_F(SceneStackTest, LeavingAGameForTheHallReloadsOneSecondLaterOnlyIfTheHallIsStillOnTop) {

@@ -1,6 +1,7 @@
 #include "app/hall/base/ui/ViewNavigator.h"
 
 #include "app/hall/base/ui/SceneBase.h"
+#include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/ZxrDialog.h"
 #include "engine/base/ErrorGuard.h"
@@ -54,9 +55,14 @@ void ViewNavigator::popLayer() {
   whenIdle(*scene, "back", [](SceneBase& s) { (void)s.getStackLayerManager().popStackLayer(); });
 }
 
+// The hall's own stack, whatever scene (a game's) runs above it.
 void ViewNavigator::popToRoot() {
-  SceneBase* scene = target("root");
-  if (!scene) return;
+  auto hallScene = fw_.adapter().getTotalScene();
+  if (!hallScene) {
+    engine::log::warn("[WARNING] navigation without the hall scene: ", "root");
+    return;
+  }
+  SceneBase* scene = hallScene.get();
   whenIdle(*scene, "root", [](SceneBase& s) { s.getStackLayerManager().pop2RootLayer(); });
 }
 

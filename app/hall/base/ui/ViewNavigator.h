@@ -2,7 +2,8 @@
 // The navigation broadcasts' way onto the screens: views by module path from
 // the registry, onto the running scene base. A request arriving while that
 // scene's page stack is in a transition waits for its end and then applies,
-// in order; it is dropped (logged) if its scene is gone by then.
+// in order; it is dropped (logged) if its scene is gone by then. "root"
+// goes to the hall scene's stack, not the running scene's.
 #include <string_view>
 
 #include "app/hall/base/network/TotalController.h"

@@ -146,7 +146,7 @@ TEST(ConfigUtilProducts, PublicSettings) {
   Tables t;
   auto phone = t.cfg.getPublicInfor("phonenub");
   ASSERT_TRUE(phone);
-  EXPECT_EQ(phone->value, Value(""));
+  EXPECT_EQ(phone->value, Value("400-000-0000"));
   auto bonus = t.cfg.getPublicInfor("rebateRoomCard");
   ASSERT_TRUE(bonus);
   auto decoded = fromJson(bonus->value);

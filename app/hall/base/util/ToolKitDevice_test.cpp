@@ -84,7 +84,7 @@ TEST_F(ToolKitDeviceTest, PhoneCallPromptsLeftButtonGivesTheNoSimToastOnTheDeskt
   auto box = ToolKitDevice::showPhoneCall(*ctx);
   ASSERT_TRUE(box);
   auto* tip = DlgAlert::tipText(box->getContentLayout());
-  EXPECT_EQ(tip->getString(), "您即将拨打客服电话：");
+  EXPECT_EQ(tip->getString(), "您即将拨打客服电话：400-000-0000") << "with the shipped number";
   driver.advance(0.2);
   driver.tapAt(engine::testing::UiDriver::centreOf(*box->node("btn_confirm")));
   EXPECT_TRUE(box->isClosed());

@@ -8,6 +8,7 @@
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "app/testsupport/AppUiFixture.h"
+#include "app/testsupport/FrameDiff.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
@@ -16,6 +17,9 @@ namespace hall {
 namespace {
 
 using testing::AppUiTest;
+using testing::frameDiff;
+using testing::frameGrid;
+using testing::worldRect;
 
 using ToolKitScreensTest = AppUiTest;
 
@@ -83,7 +87,15 @@ TEST_F(ToolKitScreensTest, UserAgreementScrollsTheDesignText) {
   ASSERT_TRUE(scroll);
   EXPECT_GE(scroll->getInnerContainerSize().height, text->getContentSize().height);
   driver.advance(0.2);
-  EXPECT_FALSE(driver.renderPNG("user_agreement").empty());
+  ASSERT_FALSE(driver.renderPNG("user_agreement").empty());
+  // The text is drawn, and only inside the view that scrolls it.
+  auto withText = frameGrid(driver);
+  text->setVisible(false);
+  driver.render();
+  auto drawn = frameDiff(frameGrid(driver), withText, worldRect(*scroll));
+  EXPECT_GT(drawn.changed, 50);
+  EXPECT_EQ(drawn.outside, 0);
+  text->setVisible(true);
   driver.tap("btn_ok");
   EXPECT_TRUE(shown[0]->isClosed());
 
@@ -104,7 +116,17 @@ TEST_F(ToolKitScreensTest, ErrorViewShowsMessageAndTraceback) {
   auto* scroll = dynamic_cast<engine::ScrollView*>(view->node("scrollview"));
   EXPECT_GT(scroll->getInnerContainerSize().height, scroll->getContentSize().height);
   driver.advance(0.2);
-  EXPECT_FALSE(driver.renderPNG("error_view").empty());
+  ASSERT_FALSE(driver.renderPNG("error_view").empty());
+  auto shown = frameGrid(driver);
+  for (const char* name : {"text_title", "scrollview"}) {
+    engine::Node* n = view->node(name);
+    n->setVisible(false);
+    driver.render();
+    auto drawn = frameDiff(frameGrid(driver), shown, worldRect(*n));
+    EXPECT_GT(drawn.changed, 10) << name << " is drawn";
+    EXPECT_EQ(drawn.outside, 0) << name << " stays in its box";
+    n->setVisible(true);
+  }
   driver.pressKey(engine::KeyCode::Back);
   EXPECT_TRUE(view->isClosed());
 }

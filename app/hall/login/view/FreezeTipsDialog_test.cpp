@@ -37,6 +37,7 @@ TEST_F(FreezeTips, ThePhoneDecidesTheItemsAndTheirNumbers) {
     EXPECT_FLOAT_EQ(call->getPosition().y, row.callY);
     EXPECT_EQ(textOf(call->findDescendant("txt_3")), row.callText);
     auto* number = call->findDescendant("txt_2");
+    EXPECT_EQ(textOf(number), "400-000-0000") << "the shipped service number";
     auto* item = call->findDescendant("txt_3");
     EXPECT_GE(number->getPosition().x, item->getPosition().x + item->getContentSize().width - 0.5f)
         << "the number follows its item's text";

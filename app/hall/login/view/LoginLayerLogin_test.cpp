@@ -228,7 +228,7 @@ TEST_F(LoginLayerLoginTest, ReloginAlertsComeByBroadcastUntilTheLayerIsCleanedUp
   layer->setMsgListener();  // once is enough
   ctx->bus.sendMsg(MSG_RE_BIND_WX);
   driver.advance(0.5);  // grown in
-  ASSERT_EQ(alertTexts(), std::vector<std::string>{std::string(LoginLayer::kWxUnbound)});
+  ASSERT_EQ(alertTexts(), std::vector<std::string>{"您的微信号已解绑，您需要用微信重新登录！"});
   ctx->userDefault->setInteger(ToolKitChannel::kLoginTypeKey, GlobalDefine::LoginType::zxr);
   driver.tap("btn_confirm");  // "重新登录"
   EXPECT_EQ(loginType(), GlobalDefine::LoginType::wx);
@@ -238,8 +238,8 @@ TEST_F(LoginLayerLoginTest, ReloginAlertsComeByBroadcastUntilTheLayerIsCleanedUp
 
   ctx->bus.sendMsg(MSG_RE_CREATE_VISITOR);
   ctx->bus.sendMsg(MSG_LOGIN_ERROR_CLOSE_GAME);
-  EXPECT_EQ(alertTexts(), (std::vector<std::string>{std::string(LoginLayer::kVisitorPassword),
-                                                    std::string(LoginLayer::kLoginError)}));
+  EXPECT_EQ(alertTexts(), (std::vector<std::string>{"密码验证错误，请联系客服",
+                                                    "登录出错，请联系客服或者关闭游戏重新登录！"}));
 
   layer->removeFromParent();  // the clean-up drops the listeners
   ctx->bus.sendMsg(MSG_RE_BIND_WX);

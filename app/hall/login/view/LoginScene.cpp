@@ -130,7 +130,11 @@ void LoginScene::onCheckServerStatus(const engine::Value& reply) {
   ToolKit::removeLoadingDialog(fw_);
   if (!reply.isRecord()) {
     ctx_.showToast(kStatusFailedToast);
-    if (logonController_) logonController_->webConnectFailed = true;
+    // Only a reported maintenance holds the login-failure alert back: with
+    // the check and the login server both down, a toast over the bare
+    // picture would be all the player ever sees.
+    if (logonController_ && logonController_->serverConnectFailed) onLoginFail();
+    if (logonController_) logonController_->webConnectFailed = false;
     return;
   }
   const engine::Value& status = reply["CurrentStatus"];

@@ -181,7 +181,7 @@ TEST_F(LoginSceneTest, TheMaintenanceCheckOutcomes) {
     bool maintenanceAlert;
   };
   const std::vector<Case> cases = {
-      {"no reply", engine::Value(), std::nullopt, true, "获取服务器信息失败！", false},
+      {"no reply", engine::Value(), std::nullopt, false, "获取服务器信息失败！", false},
       {"maintenance, digit strings",
        engine::Value::record({{"CurrentStatus", 1}, {"StartMaintainingTime", "1700000000"},
                               {"EndMaintainingTime", "1700003600"}}),
@@ -258,10 +258,27 @@ TEST_F(LoginSceneTest, ARefusedLoginPortShowsTheFailureAlertWhenTheWebCheckWasFi
   // The closed port refuses; the socket reports it on a later frame.
   for (int i = 0; i < 200 && alerts().empty(); ++i) driver.advance(0.1);
   ASSERT_EQ(alerts().size(), 1u);
-  EXPECT_EQ(tipOf(*alerts()[0]), std::string(loginAlerts::kLoginFailText));
+  EXPECT_EQ(tipOf(*alerts()[0]), "登录服务器失败，请检查您的网络");
   login->logonController()->login();
   for (int i = 0; i < 50; ++i) driver.advance(0.1);
   EXPECT_EQ(alerts().size(), 1u);
+}
+
+// A failed check is no maintenance: it holds the failure alert back
+// neither when it comes first nor when the failure was recorded before it.
+TEST_F(LoginSceneTest, AFailedCheckDoesNotHoldBackTheFailureAlert) {
+  enter();
+  login->onCheckServerStatus(engine::Value());
+  for (int i = 0; i < 200 && alerts().empty(); ++i) driver.advance(0.1);
+  ASSERT_EQ(alerts().size(), 1u) << "the refused port after the failed check";
+  EXPECT_EQ(tipOf(*alerts()[0]), "登录服务器失败，请检查您的网络");
+
+  enter();
+  login->logonController()->serverConnectFailed = true;
+  login->logonController()->webConnectFailed = true;
+  login->onCheckServerStatus(engine::Value());
+  ASSERT_EQ(alerts().size(), 1u) << "the failure recorded before the failed check";
+  EXPECT_EQ(alerts()[0], login->failDlg());
 }
 
 TEST_F(LoginSceneTest, AFrozenAccountAlertSwitchesTheBackKeyOff) {

@@ -99,14 +99,18 @@ void ResetAccountDialog::onResetNotice(const engine::Value& msg) {
     ToolKitScreens::showErrorTip(fw_, code);
     return;
   }
-  if (ctx_.loginController) {
-    ctx_.loginController->saveAccountForResetPwd(account_, password_);
+  std::shared_ptr<LoginController> login = ctx_.loginController;
+  if (login) {
+    login->saveAccountForResetPwd(account_, password_);
   } else {
     engine::log::warn("ResetAccountDialog: no login controller; the new password is not stored");
   }
   password_.clear();
   ToolKitScreens::TOAST(fw_, kDone);
   closeDialog();
+  // The refused login is over and nothing else would follow: the player
+  // would sit on the login picture for good. Go on with the new password.
+  if (login) login->loginWithCurrentCredentials();
 }
 
 void ResetAccountDialog::onCleanup() {
