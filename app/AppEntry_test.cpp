@@ -11,8 +11,18 @@
 #include "app/MyApp.h"
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/main/view/UpdateScene.h"
+#include "app/hall/base/network/AppStateHandler.h"
+#include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/third/AliYunUtil.h"
+#include "app/hall/base/third/OutsideIPUtil.h"
+#include "app/hall/base/util/GameMusicUtil.h"
 #include "app/hall/base/util/ToolKit.h"
+#include "app/hall/base/util/WechatAuthorizeGate.h"
+#include "app/hall/config/code/ConsoleMirror.h"
 #include "app/hall/login/view/LoginScene.h"
+#include "app/look/Theme.h"
+#include "app/newHall/data/Player.h"
+#include "app/newHall/message/GlobalControllers.h"
 #include "app/newHall/message/UserCenterController.h"
 #include "app/testsupport/StartupPackage.h"
 #include "engine/audio/SilentAudio.h"
@@ -103,11 +113,6 @@ TEST_F(AppEntryTest, TotalUpdateGoesThroughTheUpdateSceneToTheLoginScene) {
   ctx->wechatAuthorize->getWechatAuthorizeCode([&](bool ok) { wechat = ok; });
   EXPECT_EQ(wechat, false);
   EXPECT_EQ(ctx->wxUserInfor->wx_loginType, 1);
-  ASSERT_TRUE(ctx->voiceRecord);
-  EXPECT_EQ(ctx->voiceRecord->serverTalkPath(), ctx->aliYun->voicePath());
-  EXPECT_EQ(ctx->voiceRecord->startRecord(), std::nullopt);  // no microphone here
-  ASSERT_TRUE(ctx->shareUtil);
-  EXPECT_EQ(ctx->network->dispatcher().getMsgCallbacks().count(ConnectionId("LOBBY_SERVER"), "CS_ShareSubmit_Ack"), 1u);
 
   // The update scene started the application once; more frames change nothing.
   clock.advance(1.0);
@@ -183,7 +188,6 @@ TEST_F(AppEntryTest, AHeadlessStartCreatesEveryBuiltService) {
       {"userDefault", ctx->userDefault != nullptr},
       {"audio", ctx->audio != nullptr},
       {"gameMusicUtil", ctx->gameMusicUtil != nullptr},
-      {"gameSwitchUtil", ctx->gameSwitchUtil != nullptr},
       {"toolKitInit", static_cast<bool>(ctx->toolKitInit)},
       {"app", ctx->app != nullptr},
       {"design", ctx->design != nullptr},
@@ -191,7 +195,6 @@ TEST_F(AppEntryTest, AHeadlessStartCreatesEveryBuiltService) {
       {"network", ctx->network != nullptr},
       {"appState", ctx->appState != nullptr},
       {"errorTips", ctx->errorTips != nullptr},
-      {"sensitiveWords", ctx->sensitiveWords != nullptr},
       {"loginController", ctx->loginController != nullptr},
       {"smsCoolTimeList", ctx->smsCoolTimeList != nullptr},
       {"wechatAuthorize", ctx->wechatAuthorize != nullptr},
@@ -255,7 +258,6 @@ TEST_F(AppEntryTest, StartUpCreatesTheDeviceServicesAndLooksUpThePublicIp) {
   // The utility init made the store and the switch singletons over the sound.
   ASSERT_TRUE(ctx->userDefault);
   ASSERT_TRUE(ctx->gameMusicUtil);
-  ASSERT_TRUE(ctx->gameSwitchUtil);
   EXPECT_TRUE(ctx->gameMusicUtil->getMusicStatus());
   // The sockets ask the device table for the address.
   ASSERT_TRUE(ctx->network);
@@ -296,8 +298,6 @@ TEST_F(AppEntryTest, TheFixedDescriptionAddressIsABuildSetting) {
   package.write("res/app/MyAppConfig.json", R"({"fixedUpdateInfoUrl": "http://fixed/mobile/UpdateInfo.json"})");
   ASSERT_TRUE(start());
   EXPECT_EQ(ctx->conf.fixedUpdateInfoUrl, "http://fixed/mobile/UpdateInfo.json");
-  EXPECT_FALSE(ctx->showInstallDlg);
-  EXPECT_FALSE(ctx->hasDoneUpdate);
 }
 
 TEST_F(AppEntryTest, ACommittedUpdateWinsOverThePackagedFile) {

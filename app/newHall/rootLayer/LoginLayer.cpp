@@ -3,7 +3,7 @@
 #include <charconv>
 #include <optional>
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/ui/MessageBox.h"
@@ -19,8 +19,8 @@
 #include "app/newHall/message/LoginController.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/scene/Director.h"
 #include "engine/platform/Preferences.h"
+#include "engine/scene/Director.h"
 #include "engine/ui/TextField.h"
 
 namespace hall::rootLayer {

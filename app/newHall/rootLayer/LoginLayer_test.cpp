@@ -14,6 +14,7 @@
 #include "app/look/Theme.h"
 #include "app/newHall/message/LoginController.h"
 #include "app/testsupport/AppUiFixture.h"
+#include "engine/platform/Preferences.h"
 #include "engine/testsupport/Images.h"
 #include "engine/testsupport/UiDriver.h"
 #include "engine/ui/Button.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/testsupport/UiFrameworkFixture.h"
+#include "engine/audio/SilentAudio.h"
 #include "engine/base/ErrorGuard.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/ui/ViewRegistry.h"
+#include "app/newHall/data/Player.h"
+#include "app/newHall/message/GlobalControllers.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
 
