@@ -132,8 +132,9 @@ struct AppContext {
   // printed, not broadcast.
   bool busLoaded = false;
 
-  // Set to true at a logout from the user screen, never reset: the login
-  // scene then offers the login choices instead of logging in by itself.
+  // Whether the player logged out: the login scene then offers the login
+  // choices instead of logging in by itself. Nothing sets it until the
+  // user screen with its logout is built.
   bool isLogout = false;
 
   // Function nodes the hall server opened (absent before the first switch
