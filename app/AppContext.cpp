@@ -1,8 +1,58 @@
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 
+#include "app/assetmgr/AppStarter.h"
+#include "app/assetmgr/UpdateController.h"
+#include "app/assetmgr/UpdateFolder.h"
+#include "app/assetmgr/util/UpdateFunctions.h"
+#include "app/hall/base/log/LogUtil.h"
+#include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/third/AliYunUtil.h"
+#include "app/hall/base/third/OutsideIPUtil.h"
+#include "app/hall/base/ui/UiFramework.h"
+#include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/base/util/ErrorTipsBroadcast.h"
+#include "app/hall/base/util/GameMusicUtil.h"
+#include "app/hall/base/util/Platform.h"
+#include "app/hall/base/util/WechatAuthorizeGate.h"
+#include "app/hall/clipboardText/ClipboardTextController.h"
+#include "app/hall/config/code/ConsoleMirror.h"
+#include "app/hall/main/model/MsgBurialData.h"
+#include "app/look/Theme.h"
+#include "app/newHall/data/Player.h"
+#include "app/newHall/message/GlobalControllers.h"
+#include "app/newHall/message/LoginController.h"
+#include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
+#include "engine/nodes/UiContext.h"
+#include "engine/platform/Preferences.h"
+#include "native/Clipboard.h"
+#include "native/NativeBridge.h"
+#include "native/UrlOpener.h"
 
 namespace hall {
+
+AppContext::AppContext(engine::FileUtils fileUtils)
+    : AppContext(std::move(fileUtils), std::make_unique<native::DesktopBridge>()) {}
+
+AppContext::AppContext(engine::FileUtils fileUtils, std::unique_ptr<native::NativeBridge> nativeBridge)
+    : files(std::move(fileUtils)),
+      bridge(std::move(nativeBridge)),
+      updateFunctions_(std::make_unique<UpdateFunctions>(files, *bridge)),
+      updateFunctions(*updateFunctions_),
+      updateFolder_(std::make_unique<UpdateFolder>(files)),
+      updateFolder(*updateFolder_),
+      bugly(files.writablePath()),
+      phoneInfo(*bridge, files.writablePath(), g_PhoneIP, g_aready_login_ip),
+      clipboard(std::make_unique<native::SdlClipboard>()),
+      urlOpener(std::make_unique<native::XdgUrlOpener>()),
+      consoleMirror_(std::make_unique<ConsoleMirror>()),
+      consoleMirror(*consoleMirror_),
+      player_(std::make_unique<Player>()),
+      player(*player_),
+      globals_(std::make_unique<GlobalControllers>()),
+      globals(*globals_) {}
+
+AppContext::~AppContext() = default;
 
 void AppContext::showToast(std::string_view text) const {
   if (toast)

@@ -1,7 +1,8 @@
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 
 #include <gtest/gtest.h>
 
+#include "app/assetmgr/util/UpdateFunctions.h"
 #include "engine/testsupport/TempDir.h"
 #include "native/FakeBridge.h"
 

@@ -1,13 +1,18 @@
 #include "app/AppEntry.h"
 
-#include "app/AppContext.h"
 #include "app/MyAppConfig.h"
+#include "app/assetmgr/AppStarter.h"
 #include "app/assetmgr/UpdateJournal.h"
+#include "app/assetmgr/util/UpdateFunctions.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/third/OutsideIPUtil.h"
+#include "app/hall/base/util/Platform.h"
 #include "app/hall/base/util/ToolKitInit.h"
+#include "app/look/Theme.h"
 #include "engine/base/ErrorGuard.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
+#include "native/UrlOpener.h"
 
 namespace hall {
 
@@ -54,7 +59,7 @@ bool AppEntry::start() {
   // After the writable path joins the search paths, so an updated theme wins.
   if (ctx_.ui) {
     std::string why;
-    ctx_.theme = Theme::load(ctx_.files, &why);
+    if (auto theme = Theme::load(ctx_.files, &why)) ctx_.theme = std::make_unique<Theme>(std::move(*theme));
     if (!ctx_.theme)
       engine::log::error("no theme, screens draw without skins:", why);
     else if (!ctx_.theme->apply(*ctx_.ui))

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <filesystem>
@@ -11,8 +12,19 @@
 #include "app/MyApp.h"
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/main/view/UpdateScene.h"
+#include "app/hall/base/network/AppStateHandler.h"
+#include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/third/AliYunUtil.h"
+#include "app/hall/base/third/OutsideIPUtil.h"
+#include "app/hall/base/util/GameMusicUtil.h"
 #include "app/hall/base/util/ToolKit.h"
+#include "app/hall/base/util/ToolKitInit.h"
+#include "app/hall/base/util/WechatAuthorizeGate.h"
+#include "app/hall/config/code/ConsoleMirror.h"
 #include "app/hall/login/view/LoginScene.h"
+#include "app/look/Theme.h"
+#include "app/newHall/data/Player.h"
+#include "app/newHall/message/GlobalControllers.h"
 #include "app/newHall/message/UserCenterController.h"
 #include "app/testsupport/StartupPackage.h"
 #include "engine/audio/SilentAudio.h"
@@ -103,11 +115,6 @@ TEST_F(AppEntryTest, TotalUpdateGoesThroughTheUpdateSceneToTheLoginScene) {
   ctx->wechatAuthorize->getWechatAuthorizeCode([&](bool ok) { wechat = ok; });
   EXPECT_EQ(wechat, false);
   EXPECT_EQ(ctx->wxUserInfor->wx_loginType, 1);
-  ASSERT_TRUE(ctx->voiceRecord);
-  EXPECT_EQ(ctx->voiceRecord->serverTalkPath(), ctx->aliYun->voicePath());
-  EXPECT_EQ(ctx->voiceRecord->startRecord(), std::nullopt);  // no microphone here
-  ASSERT_TRUE(ctx->shareUtil);
-  EXPECT_EQ(ctx->network->dispatcher().getMsgCallbacks().count(ConnectionId("LOBBY_SERVER"), "CS_ShareSubmit_Ack"), 1u);
 
   // The update scene started the application once; more frames change nothing.
   clock.advance(1.0);
@@ -166,49 +173,60 @@ TEST_F(AppEntryTest, TotalUpdateOffRunsTheApplicationAtOnce) {
   EXPECT_EQ(director.getDesignSize(), (engine::Size{1280, 720}));
 }
 
-// Every service the client has is made on the way to the login screen.
-TEST_F(AppEntryTest, AHeadlessStartCreatesEveryBuiltService) {
+// A headless start runs its steps in the order the entry gives them: the
+// build and hall configuration, the public-IP lookup and the helper library
+// before the start function; the hall core before the utility init, which
+// comes before the login scene; the crash reporter last.
+TEST_F(AppEntryTest, AHeadlessStartRunsItsStepsInOrder) {
   package.write("res/app/MyAppConfig.json", R"({"TOTAL_UPDATE": false})");
   package.write("res/app/config/HttpEndpoints.json", R"({"publicIp": "http://127.0.0.1:9", "connectTimeoutSeconds": 1})");
-  engine::log::Capture quiet;
+  engine::log::Capture log;
   ctx = package.context(native::TargetPlatform::Linux, false);
   ctx->director = &director;
   ctx->audio = std::make_unique<engine::SilentAudio>();
+  struct AtInit {
+    bool ran = false, configured = false, lookingUp = false, helperLoaded = false, hallCore = false;
+    bool loginScene = true, reporter = true;
+  } at;
+  ctx->toolKitInit = [&, &c = *ctx] {
+    at.ran = true;
+    at.configured = c.conf.PRODUCT_ID.has_value() && !c.conf.CHANNEL_ID.empty();
+    at.lookingUp = c.outsideIp && c.outsideIp->running();
+    const auto& paths = c.files.searchPaths();
+    at.helperLoaded = std::find(paths.begin(), paths.end(), c.files.writablePath()) != paths.end();
+    at.hallCore = c.busLoaded && c.uiFramework && c.network;
+    at.loginScene = runningClass(director) == "LoginScene";
+    at.reporter = log.contains("BuglyUtil:initBugly");
+    toolKitInit(c);
+  };
   entry = std::make_unique<AppEntry>(*ctx);
   ASSERT_TRUE(entry->start());
-  for (int i = 0; i < 10; ++i) clock.advance(0.1);
-  const std::pair<const char*, bool> services[] = {
-      {"platform", ctx->platform != nullptr},
-      {"outsideIp", ctx->outsideIp != nullptr},
-      {"userDefault", ctx->userDefault != nullptr},
-      {"audio", ctx->audio != nullptr},
-      {"gameMusicUtil", ctx->gameMusicUtil != nullptr},
-      {"gameSwitchUtil", ctx->gameSwitchUtil != nullptr},
-      {"toolKitInit", static_cast<bool>(ctx->toolKitInit)},
-      {"app", ctx->app != nullptr},
-      {"design", ctx->design != nullptr},
-      {"uiFramework", ctx->uiFramework != nullptr},
-      {"network", ctx->network != nullptr},
-      {"appState", ctx->appState != nullptr},
-      {"errorTips", ctx->errorTips != nullptr},
-      {"sensitiveWords", ctx->sensitiveWords != nullptr},
-      {"loginController", ctx->loginController != nullptr},
-      {"smsCoolTimeList", ctx->smsCoolTimeList != nullptr},
-      {"wechatAuthorize", ctx->wechatAuthorize != nullptr},
-      {"aliYun", ctx->aliYun != nullptr},
-      {"g_UserCenterController", ctx->globals.g_UserCenterController != nullptr},
+  ASSERT_TRUE(at.ran);
+  EXPECT_TRUE(at.configured);
+  EXPECT_TRUE(at.lookingUp);
+  EXPECT_TRUE(at.helperLoaded);
+  EXPECT_TRUE(at.hallCore);
+  EXPECT_FALSE(at.loginScene) << "the utility init runs before the login scene";
+  EXPECT_FALSE(at.reporter) << "the crash reporter starts after the start function";
+  EXPECT_TRUE(ctx->userDefault && ctx->gameMusicUtil) << "the utility init made the store and the music switches";
+
+  const auto lines = log.lines();
+  auto first = [&](std::string_view fragment) {
+    auto it = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
+    return it - lines.begin();
   };
-  std::vector<std::string> missing;
-  for (const auto& [name, made] : services)
-    if (!made) missing.emplace_back(name);
-  EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+  const auto end = static_cast<std::ptrdiff_t>(lines.size());
+  EXPECT_LT(first("GlobalConf"), first("BuglyUtil:initBugly"));
+  EXPECT_LT(first("BuglyUtil:initBugly"), first("BuglyUtil:setAppChannel"));
+  EXPECT_LT(first("BuglyUtil:setAppChannel"), end);
+  for (int i = 0; i < 10; ++i) clock.advance(0.1);
   EXPECT_EQ(runningClass(director), "LoginScene");
   // Sockets know the login host with its fallbacks and report to the crash reporter.
   auto& env = ctx->network->env();
   EXPECT_EQ(env.loginHost, ctx->conf.LOGIN_SERVER_IP.value_or(""));
   EXPECT_EQ(env.loginFallbackAddresses, ctx->conf.LOGIN_FALLBACK_ADDRESSES);
   env.reportException("DNS failed", "err:x");
-  EXPECT_TRUE(quiet.contains("BuglyUtil:reportException\tDNS failed"));
+  EXPECT_TRUE(log.contains("BuglyUtil:reportException\tDNS failed"));
 }
 
 // The channel entry points reach the running client's controllers.
@@ -255,7 +273,6 @@ TEST_F(AppEntryTest, StartUpCreatesTheDeviceServicesAndLooksUpThePublicIp) {
   // The utility init made the store and the switch singletons over the sound.
   ASSERT_TRUE(ctx->userDefault);
   ASSERT_TRUE(ctx->gameMusicUtil);
-  ASSERT_TRUE(ctx->gameSwitchUtil);
   EXPECT_TRUE(ctx->gameMusicUtil->getMusicStatus());
   // The sockets ask the device table for the address.
   ASSERT_TRUE(ctx->network);
@@ -296,8 +313,6 @@ TEST_F(AppEntryTest, TheFixedDescriptionAddressIsABuildSetting) {
   package.write("res/app/MyAppConfig.json", R"({"fixedUpdateInfoUrl": "http://fixed/mobile/UpdateInfo.json"})");
   ASSERT_TRUE(start());
   EXPECT_EQ(ctx->conf.fixedUpdateInfoUrl, "http://fixed/mobile/UpdateInfo.json");
-  EXPECT_FALSE(ctx->showInstallDlg);
-  EXPECT_FALSE(ctx->hasDoneUpdate);
 }
 
 TEST_F(AppEntryTest, ACommittedUpdateWinsOverThePackagedFile) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "engine/base/ErrorGuard.h"
 #include "engine/base/Log.h"
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "engine/base/Log.h"
 #include "engine/testsupport/EngineHarness.h"
 #include "engine/testsupport/TempDir.h"

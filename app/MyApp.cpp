@@ -3,14 +3,19 @@
 #include <memory>
 #include <utility>
 
-#include "app/AppContext.h"
 #include "app/FrameworkConfig.h"
 #include "app/assetmgr/UpdateController.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/network/HttpUrl.h"
+#include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/third/AliYunUtil.h"
 #include "app/hall/base/ui/BaseViews.h"
+#include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/UrlImage.h"
 #include "app/hall/base/ui/ViewNavigator.h"
 #include "app/hall/base/ui/WidgetViews.h"
+#include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/base/util/ErrorTipsBroadcast.h"
 #include "app/hall/base/util/ToolKitScreens.h"
 #include "app/hall/base/util/ToolKitStartup.h"
 #include "app/hall/login/view/LoginScene.h"
@@ -18,6 +23,7 @@
 #include "app/hall/login/view/SelectServerDlg.h"
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
+#include "app/newHall/data/Player.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 
@@ -44,10 +50,6 @@ void MyApp::loadModule(AppContext& ctx) {
   ctx.uiFramework->setDesign(ctx.design.get());
   UiFramework* fw = ctx.uiFramework.get();
   if (!ctx.errorTips) ctx.errorTips = std::make_unique<ErrorTipsBroadcast>(ctx.bus);
-  if (!ctx.sensitiveWords)
-    ctx.sensitiveWords = std::make_unique<SensitiveWords>(SensitiveWords::fromFiles(
-        ctx.files, {[fw](double seconds, const std::string& text) { ToolKitScreens::addLoadingDialog(*fw, seconds, text); },
-                    [fw] { ToolKitScreens::removeLoadingDialog(*fw); }}));
   DispatcherServices services;
   engine::Director* director = ctx.director;
   services.endMainLoop = [director] { director->end(); };

@@ -14,7 +14,7 @@
 // GlobalConf and then runs the hall configuration.
 #include <string_view>
 
-#include "app/GlobalConf.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "engine/base/Value.h"
 
 namespace hall {

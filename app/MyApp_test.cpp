@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppContext.h"
-#include "app/testsupport/StartupPackage.h"
 #include "app/MyAppConfig.h"
 #include "app/assetmgr/UpdateController.h"
-#include "app/assetmgr/util/NamedClass.h"
+#include "app/hall/base/AppContext.h"
+#include "app/hall/base/network/AppStateHandler.h"
+#include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/util/NamedClass.h"
+#include "app/testsupport/StartupPackage.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"

@@ -13,10 +13,10 @@
 
 #include <sys/stat.h>
 
-#include "app/AppContext.h"
 #include "app/AppEntry.h"
 #include "app/MainLoop.h"
-#include "app/assetmgr/util/NamedClass.h"
+#include "app/hall/base/AppContext.h"
+#include "app/hall/base/util/NamedClass.h"
 #include "engine/app/WindowRunner.h"
 #include "engine/base/Log.h"
 #include "engine/base/WholeNumber.h"

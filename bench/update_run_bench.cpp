@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/AppContext.h"
 #include "app/MainLoop.h"
 #include "app/assetmgr/UpdateController.h"
+#include "app/hall/base/AppContext.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"

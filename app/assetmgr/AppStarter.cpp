@@ -1,7 +1,8 @@
 #include "app/assetmgr/AppStarter.h"
 
-#include "app/AppContext.h"
 #include "app/MyApp.h"
+#include "app/hall/base/AppContext.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "engine/scene/Director.h"
 
 namespace hall {

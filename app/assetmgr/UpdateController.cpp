@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/AppContext.h"
 #include "app/assetmgr/PackageChain.h"
 #include "app/assetmgr/UpdateFiles.h"
 #include "app/assetmgr/UpdateJournal.h"
+#include "app/assetmgr/util/UpdateFunctions.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/network/HttpUrl.h"
 #include "app/hall/base/network/HttpUtil.h"
+#include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/PointUpdateUtil.h"
 #include "app/hall/base/util/ToolKitProduct.h"
+#include "app/newHall/data/Player.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Preferences.h"
@@ -303,7 +306,6 @@ void UpdateController::initOldAppVersion() {
     if (!r.ok) {
       updateFail(r.code, r.error);
     } else if (!r.committed.empty()) {
-      ctx_.hasDoneUpdate = true;
       engine::log::print("UpdateController: committed the files of the last run", id);
     }
   }

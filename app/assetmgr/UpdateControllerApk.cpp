@@ -1,7 +1,8 @@
 // The Android installer step of a lobby run. Only Android builds with the
 // installer update on take it; desktop builds never do.
-#include "app/AppContext.h"
 #include "app/assetmgr/UpdateController.h"
+#include "app/assetmgr/util/UpdateFunctions.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "engine/base/Log.h"
 #include "engine/base/WholeNumber.h"
@@ -127,7 +128,7 @@ void UpdateController::onApkFinished(const std::string& path) {
   }
   if (isIntime_) return;  // the next lobby run finds it on the card
   // Arguments travel as values: the listener makes its own controller to install.
-  if (!ctx_.bus.sendMsg(UPDATE_APK_FINISHED, path)) ctx_.showInstallDlg = true;
+  ctx_.bus.sendMsg(UPDATE_APK_FINISHED, path);
 }
 
 void UpdateController::installApk(const std::string& path) {

@@ -2,11 +2,11 @@
 // failure path of an update run.
 #include <cmath>
 
-#include "app/AppContext.h"
 #include "app/assetmgr/PackageChain.h"
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/UpdateJournal.h"
 #include "app/assetmgr/UpdateNeeds.h"
+#include "app/hall/base/AppContext.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
@@ -233,7 +233,6 @@ void UpdateController::onDownloadCompleted() {
   if (auto s = screen()) s->showZipContent(kCommitting);
   CommitResult r = UpdateJournal(ctx_.updateFolder).commit(*stage_, *updateInfo_, chain_);
   if (!r.ok) return updateFail(r.code, r.error);
-  ctx_.hasDoneUpdate = true;
   end("committed " + std::to_string(r.committed.size()) + " packages");
   startApp();
 }

@@ -2,9 +2,9 @@
 // keeps running, and the in-app refresh of the installed games.
 #include <algorithm>
 
-#include "app/AppContext.h"
 #include "app/assetmgr/PackageChain.h"
 #include "app/assetmgr/UpdateController.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/assetmgr/util/NamedClass.h"
+#include "app/hall/base/util/NamedClass.h"
 #include "engine/base/Scheduler.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"

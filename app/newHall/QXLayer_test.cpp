@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/testsupport/UiFrameworkFixture.h"
+#include "engine/audio/SilentAudio.h"
 #include "engine/testsupport/TempDir.h"
 #include "engine/ui/Layout.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppContext.h"
 #include "app/MyApp.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/ui/TextTips.h"
 #include "app/testsupport/UiFrameworkFixture.h"
 #include "engine/base/Log.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/testsupport/TempDir.h"
 #include "native/FakeBridge.h"

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/AppContext.h"
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/UpdateJournal.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"

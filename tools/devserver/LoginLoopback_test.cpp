@@ -4,10 +4,14 @@
 // nothing secret reaches the log.
 #include <gtest/gtest.h>
 
-#include "app/hall/base/define/Macro.h"
-#include "app/hall/base/util/ToolKit.h"
-#include "app/hall/login/OldPlateLoginInfor.h"
 #include "app/hall/base/cache/XxteaJsonListener.h"
+#include "app/hall/base/define/Macro.h"
+#include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/base/util/ToolKit.h"
+#include "app/hall/login/FreezeVerifyController.h"
+#include "app/hall/login/OldPlateLoginInfor.h"
+#include "app/newHall/message/GlobalControllers.h"
 #include "engine/platform/Preferences.h"
 #include "native/FakeBridge.h"
 #include "tools/devserver/HttpDevServer.h"

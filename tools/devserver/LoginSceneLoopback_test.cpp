@@ -7,16 +7,19 @@
 #include <chrono>
 #include <set>
 
-#include "app/assetmgr/util/NamedClass.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/network/testsupport/CatalogueProtocol.h"
 #include "app/hall/base/ui/LoadingView.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/TextTips.h"
 #include "app/hall/base/ui/UIAdapter.h"
+#include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/base/util/NamedClass.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/login/view/LoginAlerts.h"
 #include "app/hall/login/view/LoginScene.h"
-#include "app/hall/base/network/testsupport/CatalogueProtocol.h"
+#include "app/newHall/data/Player.h"
 #include "app/testsupport/AppUiFixture.h"
 #include "engine/ui/Text.h"
 #include "tools/devserver/DevServer.h"

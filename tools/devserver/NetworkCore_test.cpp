@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 
-#include "app/GlobalConf.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/network/testsupport/ProtocolTestFiles.h"
 #include "app/hall/base/util/MsgEvent.h"
 #include "engine/base/Clock.h"

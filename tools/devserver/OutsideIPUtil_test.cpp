@@ -6,7 +6,8 @@
 
 #include <chrono>
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"

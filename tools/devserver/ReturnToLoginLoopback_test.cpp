@@ -4,6 +4,7 @@
 // new login scene runs.
 #include <gtest/gtest.h>
 
+#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/ToolKitProduct.h"
 #include "app/hall/login/view/LoginScene.h"
 #include "engine/base/Log.h"

@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/AppContext.h"
 #include "app/AppEntry.h"
+#include "app/assetmgr/AppStarter.h"
+#include "app/assetmgr/UpdateFolder.h"
 #include "app/assetmgr/main/view/UpdateLayer.h"
 #include "app/assetmgr/main/view/UpdateScene.h"
+#include "app/hall/base/AppContext.h"
+#include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/login/view/LoginLayer.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"

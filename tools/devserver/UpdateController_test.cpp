@@ -8,14 +8,14 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/AppContext.h"
 #include "app/assetmgr/UpdateJournal.h"
+#include "app/hall/base/AppContext.h"
+#include "app/hall/base/util/MsgNames.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/testsupport/TempDir.h"
-#include "app/hall/base/util/MsgNames.h"
 #include "native/FakeBridge.h"
 #include "native/HostApi.h"
 #include "tools/devserver/HttpDevServer.h"
@@ -245,7 +245,6 @@ TEST_F(UpdateRun, AForcedRunCommitsTheNewVersionAndStartsOnce) {
   EXPECT_EQ(starter.starts, 1);
   EXPECT_EQ(current("res/one.txt"), "one, new");
   EXPECT_EQ(current("src/app/hall/b.txt"), "b new");
-  EXPECT_TRUE(ctx->hasDoneUpdate);
   EXPECT_EQ(requests("/main/res/same.txt"), 0u);     // unchanged
   EXPECT_EQ(requests("/main/res/dropped.txt"), 0u);  // not in the new version
   EXPECT_EQ(screen->zips, std::vector<std::string>{"加载资源中，不会消耗流量"});
@@ -558,15 +557,14 @@ TEST_F(UpdateInstallerRun, OnMobileDataARunThatIsNotForcedFetchesNothing) {
   EXPECT_EQ(starter.starts, 1);
 }
 
-TEST_F(UpdateInstallerRun, OnWifiTheInstallerWaitsForTheHallWhenNoOneListens) {
+TEST_F(UpdateInstallerRun, OnWifiTheInstallerIsKeptAndAnnounced) {
   world(/*forceUpdate=*/0);
   net("wifi");
   run();
   EXPECT_EQ(FileUtils::readFile(ctx->conf.APK_PATH), "the new installer");
-  EXPECT_TRUE(ctx->showInstallDlg);
   EXPECT_EQ(requests("/main/src/app/hall/flist.json"), 0u);
 
-  // A listener hears it instead, and the flag stays down.
+  // A listener hears where it is.
   makeContext(native::TargetPlatform::Android);
   ctx->conf.APK_PATH = writable / "sd/PalvoGame.apk";
   net("wifi");
@@ -577,7 +575,6 @@ TEST_F(UpdateInstallerRun, OnWifiTheInstallerWaitsForTheHallWhenNoOneListens) {
                           [&](std::string_view, const hall::MsgArgs& args) { heard.push_back(args.at(0).asString()); });
   run();
   EXPECT_EQ(heard, std::vector<std::string>{ctx->conf.APK_PATH});
-  EXPECT_FALSE(ctx->showInstallDlg);
 }
 
 TEST_F(UpdateInstallerRun, AForcedRunAsksThenDownloadsAndHandsTheInstallerToTheSystem) {

@@ -1,6 +1,6 @@
 #include "app/hall/clipboardText/ClipboardTextController.h"
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/util/HostAnswer.h"
 #include "engine/base/Log.h"
 #include "native/HostApi.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "engine/base/Log.h"
 #include "engine/testsupport/TempDir.h"

@@ -1,7 +1,8 @@
 #include "app/hall/login/FreezeVerifyController.h"
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/util/ToolKitDevice.h"
 #include "app/hall/base/util/ToolKitNodes.h"

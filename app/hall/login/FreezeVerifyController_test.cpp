@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/login/view/testsupport/ProtectionUiTest.h"
 
 namespace hall {

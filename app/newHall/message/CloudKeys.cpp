@@ -1,6 +1,7 @@
 #include "app/newHall/message/CloudKeys.h"
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
+#include "app/hall/base/third/AliYunUtil.h"
 #include "engine/base/Log.h"
 
 namespace hall {

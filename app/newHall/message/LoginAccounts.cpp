@@ -2,9 +2,11 @@
 // accounts, a guest made regular, the two find-password steps, a reset
 // password stored, and the switch to another account. Requests of the login
 // server connect it first when it is not up; their answers are broadcasts.
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/ToolKit.h"
+#include "app/newHall/data/Player.h"
 #include "app/newHall/message/LoginController.h"
 #include "engine/base/Log.h"
 

@@ -1,6 +1,6 @@
 #include "app/newHall/message/LoginDeviceInfo.h"
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 
 namespace hall {
 namespace {

@@ -1,9 +1,11 @@
 // The hall side of LoginController: the hall login and its answer, what an
 // accepted one starts, the function switches that move the login scene on,
 // the hall's notices and the application token through the service relay.
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/ToolKit.h"
+#include "app/newHall/data/Player.h"
 #include "app/newHall/message/CloudKeys.h"
 #include "app/newHall/message/LoginController.h"
 #include "engine/base/Log.h"

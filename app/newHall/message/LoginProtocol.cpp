@@ -1,9 +1,11 @@
 // The login-server protocol of LoginController: the requests of each login
 // kind and the handling of the login server's answers.
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
+#include "app/newHall/message/GlobalControllers.h"
 #include "app/newHall/message/LoginController.h"
 #include "app/newHall/message/PlayerDataController.h"
 #include "engine/base/Log.h"

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/network/PacketBuffer.h"
 #include "app/hall/base/third/OutsideServices.h"
+#include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/base/util/ToolKit.h"
+#include "app/hall/main/model/MsgBurialData.h"
+#include "app/newHall/data/Player.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/testsupport/TempDir.h"
-#include "app/hall/base/util/ToolKit.h"
 #include "native/FakeBridge.h"
 #include "native/HostApi.h"
 

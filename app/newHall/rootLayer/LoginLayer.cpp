@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/ui/MessageBox.h"

@@ -16,6 +16,7 @@
 #include "app/testsupport/AppUiFixture.h"
 #include "app/testsupport/ThemedAppUiFixture.h"
 #include "engine/app/WindowRunner.h"
+#include "engine/platform/Preferences.h"
 #include "engine/testsupport/Images.h"
 #include "engine/testsupport/NeedsDisplay.h"
 #include "engine/testsupport/UiDriver.h"

@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-#include "app/AppContext.h"
 #include "app/MyApp.h"
 #include "app/MyAppConfig.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/ui/SceneBase.h"
 #include "engine/base/Clock.h"
 #include "engine/scene/Director.h"

@@ -11,7 +11,8 @@
 
 #include <memory>
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/network/testsupport/CatalogueProtocol.h"
 #include "app/newHall/message/LoginController.h"
 #include "engine/base/Clock.h"

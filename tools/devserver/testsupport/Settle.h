@@ -16,7 +16,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "engine/network/HttpClient.h"
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/HttpDevServer.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/GlobalConf.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/login/view/LoginLayer.h"
 #include "engine/action/CompositeActions.h"
 #include "engine/action/IntervalActions.h"

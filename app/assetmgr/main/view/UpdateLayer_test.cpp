@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/GlobalConf.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/login/view/LoginLayer.h"
 #include "app/testsupport/ThemedDriver.h"
 #include "engine/testsupport/UiDriver.h"

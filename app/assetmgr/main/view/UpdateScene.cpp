@@ -1,8 +1,8 @@
 #include "app/assetmgr/main/view/UpdateScene.h"
 
-#include "app/AppContext.h"
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/main/view/UpdateLayer.h"
+#include "app/hall/base/AppContext.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/assetmgr/UpdateScreen.h"
-#include "app/assetmgr/util/NamedClass.h"
+#include "app/hall/base/util/NamedClass.h"
 #include "engine/scene/Scene.h"
 
 namespace hall {

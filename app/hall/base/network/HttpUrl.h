@@ -15,7 +15,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/GlobalConf.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
 

@@ -1,6 +1,6 @@
 #include "app/hall/base/network/NetworkCore.h"
 
-#include "app/GlobalConf.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 

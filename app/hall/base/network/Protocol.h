@@ -2,8 +2,8 @@
 // Protocol: the registry of the binary protocol. It holds the descriptor of
 // every message and structure by name and the two maps between names and
 // ids, all read from the catalogue's data files at start-up, and is
-// read-only afterwards. One instance lives in the application context and is
-// passed to every codec.
+// read-only afterwards. One instance lives in the network core
+// (NetworkCore) and is passed to every codec.
 //
 // Precedence: the descriptor registered first under a name stays; in the
 // name maps every later assignment replaces the earlier one.

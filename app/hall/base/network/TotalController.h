@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/AppStateHandler.h"
+#include "app/hall/base/network/AppStateHandler.h"
 #include "app/hall/base/network/ConnectionId.h"
 #include "app/hall/base/network/NetMsgCallbacks.h"
 #include "app/hall/base/network/PacketBuffer.h"

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/GlobalConf.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/util/HostAnswer.h"
 #include "engine/base/Log.h"
 #include "engine/base/WholeNumber.h"

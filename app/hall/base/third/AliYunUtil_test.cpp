@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/GlobalConf.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "engine/base/Log.h"
 #include "engine/testsupport/EngineHarness.h"
 #include "native/FakeBridge.h"

@@ -1,7 +1,8 @@
 #include "app/hall/base/third/OutsideIPUtil.h"
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/network/HttpUrl.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // The outside services that exist from the first login scene on: the cloud
-// object store (with the log upload moved onto it), the voice recorder, the
-// WeChat authorisation behind its cool-down and sharing (which needs the
-// network dispatcher and the design tables). Each is made once, when
-// absent, so tests may put their own in first.
+// object store (with the log upload moved onto it) and the WeChat
+// authorisation behind its cool-down. Each is made once, when absent, so
+// tests may put their own in first. The voice recorder and sharing join
+// with the screens that use them.
 namespace hall {
 
 struct AppContext;

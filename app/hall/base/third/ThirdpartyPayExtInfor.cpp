@@ -1,6 +1,7 @@
 #include "app/hall/base/third/ThirdpartyPayExtInfor.h"
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
+#include "app/newHall/data/Player.h"
 #include "engine/base/Log.h"
 
 namespace hall {

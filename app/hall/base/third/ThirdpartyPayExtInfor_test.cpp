@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/util/ToolKit.h"
+#include "app/newHall/data/Player.h"
 #include "engine/base/Log.h"
 #include "engine/testsupport/TempDir.h"
 #include "native/FakeBridge.h"

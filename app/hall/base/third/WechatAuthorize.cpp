@@ -2,8 +2,9 @@
 
 #include <arpa/inet.h>
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/ToolKitChannel.h"
 #include "app/hall/base/util/ToolKitScreens.h"
 #include "engine/base/Log.h"

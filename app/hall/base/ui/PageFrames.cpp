@@ -1,6 +1,6 @@
 #include "app/hall/base/ui/PageFrames.h"
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/ui/GoldBar.h"
 #include "app/hall/base/ui/ThemeLayer.h"

@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/assetmgr/util/NamedClass.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/ui/StackLayerManager.h"
 #include "app/hall/base/ui/WeakList.h"
+#include "app/hall/base/util/NamedClass.h"
 #include "engine/base/Value.h"
 #include "engine/scene/Scene.h"
 

@@ -4,6 +4,7 @@
 
 #include "app/hall/base/network/ConnectionUtil.h"
 #include "app/testsupport/UiFrameworkFixture.h"
+#include "engine/audio/SilentAudio.h"
 #include "engine/base/ErrorGuard.h"
 
 namespace hall {

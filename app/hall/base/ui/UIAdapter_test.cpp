@@ -4,6 +4,7 @@
 
 #include "app/hall/base/ui/ViewNavigator.h"
 #include "app/testsupport/UiFrameworkFixture.h"
+#include "engine/audio/SilentAudio.h"
 #include "engine/base/ErrorGuard.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"

@@ -9,6 +9,7 @@
 #include "app/hall/base/ui/ViewNavigator.h"
 #include "app/hall/base/ui/ZxrDialog.h"
 #include "app/hall/base/util/ConfigUtil.h"
+#include "engine/audio/SilentAudio.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 
@@ -17,6 +18,8 @@ namespace hall {
 UiFramework::UiFramework(engine::Director& director, engine::UiContext* ui)
     : director_(director),
       ui_(ui),
+      silentAudio_(std::make_unique<engine::SilentAudio>()),
+      standInSound_(*silentAudio_),
       adapter_(std::make_unique<UIAdapter>(*this)),
       navigator_(std::make_unique<ViewNavigator>(*this)),
       netSprites_(std::make_unique<NetSpriteCache>(director.scheduler(), ui)) {

@@ -29,7 +29,6 @@
 #include "app/hall/base/ui/UiServices.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/base/ui/WeakList.h"
-#include "engine/audio/SilentAudio.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Scheduler.h"
 
@@ -37,6 +36,7 @@ namespace engine {
 class Director;
 class Node;
 class Scene;
+class SilentAudio;
 class UiContext;
 }  // namespace engine
 
@@ -81,7 +81,7 @@ class UiFramework {
   // Null restores the stand-in (engine audio without switches).
   void setSound(std::unique_ptr<UiSound> sound);
   // The stand-in sound plays here (records, plays nothing).
-  engine::SilentAudio& standInAudio() { return silentAudio_; }
+  engine::SilentAudio& standInAudio() { return *silentAudio_; }
   VerifyDialogs& verify() const { return *verify_; }
   void setVerify(VerifyDialogs* verify);
   // Shares the service, so dialogs closing late never reach a freed one.
@@ -174,8 +174,10 @@ class UiFramework {
  private:
   engine::Director& director_;
   engine::UiContext* ui_;
-  engine::SilentAudio silentAudio_;
-  AudioUiSound standInSound_{silentAudio_};
+  // Held apart so that this header, which every screen includes, does not
+  // pull the audio headers in.
+  std::unique_ptr<engine::SilentAudio> silentAudio_;
+  AudioUiSound standInSound_;
   std::unique_ptr<UiSound> ownSound_;
   UiSound* sound_ = &standInSound_;
   StandInVerifyDialogs standInVerify_;

@@ -3,10 +3,10 @@
 // navigation broadcasts.
 #include <gtest/gtest.h>
 
-#include "app/AppContext.h"
 #include "app/GlobalErrorHandler.h"
 #include "app/MyApp.h"
 #include "app/MyAppConfig.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/ui/SceneBase.h"
 #include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/util/MsgNames.h"

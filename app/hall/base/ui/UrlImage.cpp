@@ -1,7 +1,8 @@
 #include "app/hall/base/ui/UrlImage.h"
 
-#include "app/AppContext.h"
 #include "app/assetmgr/util/UpdateFunctions.h"
+#include "app/hall/base/AppContext.h"
+#include "app/hall/base/ui/UiFramework.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/network/HttpClient.h"

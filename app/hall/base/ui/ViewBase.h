@@ -9,8 +9,8 @@
 #include <memory>
 #include <string_view>
 
-#include "app/assetmgr/util/NamedClass.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/util/NamedClass.h"
 #include "engine/base/Value.h"
 #include "engine/scene/Layer.h"
 

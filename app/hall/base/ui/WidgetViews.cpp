@@ -1,6 +1,6 @@
 #include "app/hall/base/ui/WidgetViews.h"
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/ui/PageFrames.h"
 #include "app/hall/base/ui/ThemeLayer.h"
 #include "app/hall/base/ui/ViewRegistry.h"

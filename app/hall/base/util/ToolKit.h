@@ -11,9 +11,9 @@
 // ToolKit::getNumberFormat(...) whatever file a function lives in.
 // To add a family (screens, channel, device...): write ToolKitX.h/.cpp with
 // a class of static functions, include it here and add it to the base list.
-// Families that keep state (the sensitive-word list, the WeChat cool-down)
-// are objects owned by the application context instead, see
-// SensitiveWords.h and WechatAuthorizeGate.h.
+// Families that keep state are objects instead: the WeChat cool-down
+// (WechatAuthorizeGate.h) lives in the application context, the
+// sensitive-word list (SensitiveWords.h) with the screen that asks it.
 #include "app/hall/base/util/ToolKitChannel.h"
 #include "app/hall/base/util/ToolKitDevice.h"
 #include "app/hall/base/util/ToolKitInput.h"

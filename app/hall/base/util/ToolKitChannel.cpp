@@ -2,13 +2,14 @@
 
 #include <charconv>
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/third/ThirdpartyPayExtInfor.h"
 #include "app/hall/base/util/ConfigUtil.h"
-#include "app/newHall/message/UserCenterController.h"
 #include "app/hall/base/util/ToolKitServices.h"
+#include "app/newHall/message/GlobalControllers.h"
 #include "app/newHall/message/LoginController.h"
+#include "app/newHall/message/UserCenterController.h"
 #include "engine/base/Log.h"
 #include "engine/base/WholeNumber.h"
 #include "engine/platform/Preferences.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/GlobalConf.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "engine/base/Value.h"
 
 namespace engine {

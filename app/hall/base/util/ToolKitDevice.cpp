@@ -1,8 +1,9 @@
 #include "app/hall/base/util/ToolKitDevice.h"
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/TextTips.h"
+#include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/clipboardText/ClipboardTextController.h"
 #include "engine/base/Log.h"
@@ -10,6 +11,7 @@
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/scene/Director.h"
 #include "native/HostApi.h"
+#include "native/UrlOpener.h"
 
 namespace hall {
 

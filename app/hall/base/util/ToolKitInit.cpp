@@ -1,7 +1,9 @@
 #include "app/hall/base/util/ToolKitInit.h"
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/ui/SceneBase.h"
+#include "app/hall/base/ui/UiFramework.h"
+#include "app/hall/base/util/GameMusicUtil.h"
 #include "app/hall/base/util/ToolKitStartup.h"
 #include "engine/audio/MixerAudio.h"
 #include "engine/platform/Preferences.h"
@@ -10,7 +12,6 @@
 namespace hall {
 
 void toolKitInit(AppContext& ctx) {
-  ctx.graySprites.clear();
   if (!ctx.userDefault)
     ctx.userDefault = std::make_unique<engine::Preferences>(engine::Preferences::defaultPath(ctx.files.writablePath()));
   if (!ctx.audio) ctx.audio = std::make_unique<engine::MixerAudio>(ctx.files);
@@ -24,7 +25,6 @@ void toolKitInit(AppContext& ctx) {
           return std::string(GameMusicUtil::kDefaultMusic);
         });
   }
-  if (!ctx.gameSwitchUtil) ctx.gameSwitchUtil = std::make_unique<GameSwitchUtil>(*ctx.userDefault);
   // Clicks, scene music and window sounds follow the player's switches.
   if (ctx.uiFramework) ctx.uiFramework->setSound(std::make_unique<MusicUtilSound>(*ctx.gameMusicUtil));
   ToolKitStartup::addSearchPath(ctx, ToolKitStartup::kConfigCodePath);

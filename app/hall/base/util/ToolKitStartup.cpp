@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/third/AliYunUtil.h"
+#include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "engine/base/Clock.h"
 #include "engine/platform/DataFile.h"

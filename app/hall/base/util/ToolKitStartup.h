@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
+#include "app/hall/base/log/LogUtil.h"
 #include "engine/base/Value.h"
 
 namespace engine {

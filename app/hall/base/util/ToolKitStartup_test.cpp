@@ -6,10 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/hall/base/ui/UiFramework.h"
+#include "app/hall/base/util/GameMusicUtil.h"
 #include "app/hall/base/util/ToolKitInit.h"
 #include "app/hall/login/view/LoginScene.h"
-#include "engine/audio/SilentAudio.h"
 #include "app/testsupport/StartupPackage.h"
+#include "engine/audio/SilentAudio.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"

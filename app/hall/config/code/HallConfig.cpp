@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/AppContext.h"
 #include "app/ConfigModule.h"
 #include "app/MyApp.h"
 #include "app/MyAppConfig.h"
 #include "app/assetmgr/main/view/UpdateScene.h"
+#include "app/assetmgr/util/UpdateFunctions.h"
+#include "app/hall/base/AppContext.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/ToolKitStartup.h"
+#include "app/hall/config/code/ConsoleMirror.h"
 #include "engine/base/Log.h"
 #include "engine/base/WholeNumber.h"
 #include "engine/platform/DataFile.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/GlobalConf.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "engine/base/Value.h"
 
 namespace hall {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/GlobalConf.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "engine/base/Log.h"
 #include "engine/base/WholeNumber.h"
 #include "engine/layout/LayoutLoader.h"

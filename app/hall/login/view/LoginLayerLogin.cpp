@@ -1,11 +1,13 @@
 // The login part of the start-up layout: the login buttons and their
 // guards, the WeChat authorisation and the re-login alerts.
-#include "app/AppContext.h"
 #include "app/assetmgr/AppStarter.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/ui/MessageBox.h"
+#include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ToolKitChannel.h"
 #include "app/hall/base/util/ToolKitScreens.h"
+#include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/login/view/LoginLayer.h"
 #include "app/newHall/message/LoginController.h"
 #include "engine/base/Log.h"

@@ -6,10 +6,12 @@
 #include "app/hall/base/ui/LoadingView.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/util/ToolKitChannel.h"
+#include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/login/view/LoginLayer.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "app/newHall/message/LoginController.h"
 #include "app/testsupport/AppUiFixture.h"
+#include "engine/platform/Preferences.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 

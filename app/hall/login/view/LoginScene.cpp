@@ -2,12 +2,15 @@
 
 #include <cstdio>
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/network/ConnectionUtil.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/UIAdapter.h"
+#include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/base/util/CCAsyncData.h"
+#include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/config/code/HallConfig.h"
 #include "app/hall/login/view/LoginAlerts.h"

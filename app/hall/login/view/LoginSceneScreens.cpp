@@ -1,6 +1,6 @@
 // The screens the login scene shows in this build: the login screen and the
 // debug server picker.
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/login/view/LoginScene.h"
 #include "app/hall/login/view/SelectServerDlg.h"
 #include "app/newHall/rootLayer/LoginLayer.h"

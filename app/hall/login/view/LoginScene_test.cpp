@@ -4,19 +4,20 @@
 
 #include <ctime>
 
-#include "app/assetmgr/util/NamedClass.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/ui/LoadingView.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/TextTips.h"
 #include "app/hall/base/ui/UIAdapter.h"
-#include "engine/ui/Button.h"
+#include "app/hall/base/util/NamedClass.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/login/view/LoginAlerts.h"
 #include "app/hall/login/view/SelectServerDlg.h"
 #include "app/newHall/rootLayer/LoginLayer.h"
 #include "app/testsupport/AppUiFixture.h"
 #include "engine/nodes/Label.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
 namespace hall {

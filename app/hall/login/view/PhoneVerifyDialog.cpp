@@ -2,12 +2,16 @@
 
 #include <array>
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/ui/DialogLayout.h"
+#include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ToolKitScreens.h"
 #include "app/hall/login/FreezeVerifyController.h"
 #include "app/hall/login/view/ResetAccountDialog.h"
+#include "app/hall/main/model/MsgBurialData.h"
+#include "app/newHall/message/GlobalControllers.h"
 #include "app/newHall/message/LoginController.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/UiContext.h"

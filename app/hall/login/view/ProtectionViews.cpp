@@ -1,6 +1,6 @@
 #include "app/hall/login/view/ProtectionViews.h"
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/login/view/FreezeTipsDialog.h"
 #include "app/hall/login/view/PhoneVerifyDialog.h"

@@ -1,6 +1,7 @@
 #include "app/hall/login/view/QuestionVerifyDialog.h"
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/ui/DialogLayout.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/ViewRegistry.h"
@@ -8,6 +9,7 @@
 #include "app/hall/base/util/ToolKitNodes.h"
 #include "app/hall/base/util/ToolKitScreens.h"
 #include "app/hall/login/FreezeVerifyController.h"
+#include "app/newHall/message/GlobalControllers.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventListener.h"
 #include "engine/nodes/Sprite.h"

@@ -1,6 +1,6 @@
 #include "app/hall/login/view/SelectServerDlg.h"
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/ui/DialogLayout.h"
 #include "app/hall/base/ui/GalleryBackdrop.h"
 #include "app/hall/base/ui/UiFramework.h"

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppContext.h"
 #include "app/MyApp.h"
 #include "app/MyAppConfig.h"
-#include "app/assetmgr/util/NamedClass.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/util/NamedClass.h"
 #include "app/hall/login/view/LoginScene.h"
+#include "app/newHall/data/Player.h"
 #include "app/testsupport/StartupPackage.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"

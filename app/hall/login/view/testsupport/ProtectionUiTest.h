@@ -11,6 +11,7 @@
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/login/FreezeVerifyController.h"
 #include "app/hall/main/model/MsgBurialData.h"
+#include "app/newHall/message/GlobalControllers.h"
 #include "app/testsupport/AppUiFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"

@@ -1,7 +1,8 @@
 #pragma once
 // Where the application object forwards the change to background and
 // foreground: the network dispatcher, which tells the rest of the program
-// by broadcast. It registers itself in AppContext::appState when created.
+// by broadcast. The application object puts the dispatcher into
+// AppContext::appState when the hall core loads.
 namespace hall {
 
 class AppStateHandler {

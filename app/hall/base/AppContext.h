@@ -13,81 +13,86 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "app/AppStateHandler.h"
-#include "app/GlobalConf.h"
-#include "app/assetmgr/AppStarter.h"
-#include "app/assetmgr/UpdateFolder.h"
-#include "app/assetmgr/util/UpdateFunctions.h"
-#include "app/hall/base/log/LogUtil.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/network/HttpUrl.h"
-#include "app/hall/base/network/NetworkCore.h"
-#include "app/hall/base/third/AliYunUtil.h"
-#include "app/hall/base/third/OutsideIPUtil.h"
 #include "app/hall/base/third/WxUserInfor.h"
-#include "app/hall/base/third/ZxrShareUtil.h"
-#include "app/hall/base/ui/UiFramework.h"
-#include "app/hall/base/util/ConfigUtil.h"
-#include "app/hall/base/util/ErrorTipsBroadcast.h"
-#include "app/hall/base/util/GameMusicUtil.h"
 #include "app/hall/base/util/MsgEvent.h"
-#include "app/hall/base/util/Platform.h"
-#include "app/hall/base/util/SensitiveWords.h"
-#include "app/hall/base/util/ToolKitNodes.h"
-#include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/base/util/ZxrPhoneInfoUtil.h"
-#include "app/hall/base/voice/VoiceRecordUtil.h"
-#include "app/hall/clipboardText/ClipboardTextController.h"
-#include "app/hall/config/code/ConsoleMirror.h"
-#include "app/hall/main/model/MsgBurialData.h"
-#include "app/look/Theme.h"
-#include "app/newHall/data/Player.h"
-#include "app/newHall/message/GlobalControllers.h"
-#include "engine/audio/Audio.h"
 #include "engine/base/Value.h"
 #include "engine/network/HttpClient.h"
-#include "engine/nodes/UiContext.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/Preferences.h"
 #include "native/BuglyUtil.h"
-#include "native/Clipboard.h"
-#include "native/NativeBridge.h"
-#include "native/UrlOpener.h"
 
 namespace engine {
+class Audio;
 class Director;
 class Node;
-}
+class Preferences;
+class UiContext;
+}  // namespace engine
+
+namespace native {
+class Clipboard;
+class NativeBridge;
+class UrlOpener;
+}  // namespace native
 
 namespace hall {
 
+class AliYunUtil;
+class AppStarter;
+class AppStateHandler;
+class ClipboardTextController;
+class ConfigUtil;
+class ConsoleMirror;
+class ErrorTipsBroadcast;
 class GameController;
-class MyApp;
-class UpdateController;
+class GameMusicUtil;
+class LogUtil;
 class LoginController;
+class MyApp;
+class NetworkCore;
+class OutsideIPUtil;
+class Platform;
+class Player;
+class SmsCoolTimeList;
+class Theme;
+class UiFramework;
+class UpdateController;
+class UpdateFolder;
+class UpdateFunctions;
+class WechatAuthorizeGate;
+struct GlobalControllers;
 
+// Members of a feature's type are held by reference to an object the
+// context owns (made in app/AppContext.cpp), so that this header needs only
+// their names and the features it serves stay above it.
 struct AppContext {
-  explicit AppContext(engine::FileUtils fileUtils,
-                      std::unique_ptr<native::NativeBridge> nativeBridge = std::make_unique<native::DesktopBridge>())
-      : files(std::move(fileUtils)),
-        bridge(std::move(nativeBridge)),
-        updateFunctions(files, *bridge),
-        updateFolder(files),
-        bugly(files.writablePath()),
-        phoneInfo(*bridge, files.writablePath(), g_PhoneIP, g_aready_login_ip) {}
+  // On the desktop bridge unless a test passes its own.
+  explicit AppContext(engine::FileUtils fileUtils);
+  AppContext(engine::FileUtils fileUtils, std::unique_ptr<native::NativeBridge> nativeBridge);
+  ~AppContext();
   AppContext(const AppContext&) = delete;
   AppContext& operator=(const AppContext&) = delete;
 
   engine::FileUtils files;
   std::unique_ptr<native::NativeBridge> bridge;
+ private:
+  std::unique_ptr<UpdateFunctions> updateFunctions_;
+
+ public:
   // The start-up library; its load() adds the writable path to the search
   // paths, so call it after "res/" and "src/" are set.
-  UpdateFunctions updateFunctions;
+  UpdateFunctions& updateFunctions;
+ private:
+  std::unique_ptr<UpdateFolder> updateFolder_;
+
+ public:
   // The update folder "upd/" under the writable path; the entry finishes an
   // interrupted commit there before the first data file is read.
-  UpdateFolder updateFolder;
+  UpdateFolder& updateFolder;
   // The crash reporter (a local stand-in on desktop); started by the entry.
   native::BuglyUtil bugly;
   // The program's one HTTP client: the update run at start-up, then the
@@ -105,8 +110,8 @@ struct AppContext {
   // entry once the director is known.
   std::unique_ptr<Platform> platform;
   // The desktop clipboard and the system browser; tests put fakes in.
-  std::unique_ptr<native::Clipboard> clipboard = std::make_unique<native::SdlClipboard>();
-  std::unique_ptr<native::UrlOpener> urlOpener = std::make_unique<native::XdgUrlOpener>();
+  std::unique_ptr<native::Clipboard> clipboard;
+  std::unique_ptr<native::UrlOpener> urlOpener;
 
   // The build and server configuration (MyAppConfig, then HallConfig).
   GlobalConf conf;
@@ -115,34 +120,35 @@ struct AppContext {
   engine::Director* director = nullptr;
   // The local log file writer: iPhone and iPad builds with LOCAL_LOG only.
   std::unique_ptr<LogUtil> logUtil;
+ private:
+  std::unique_ptr<ConsoleMirror> consoleMirror_;
+
+ public:
   // Installed by the hall configuration; feeds logUtil once attached.
-  ConsoleMirror consoleMirror;
+  ConsoleMirror& consoleMirror;
 
   MsgEvent bus;
   // Set when the hall core loads; until then run-time errors are only
   // printed, not broadcast.
   bool busLoaded = false;
 
-  // An installer finished downloading behind the application and no one
-  // took the broadcast; the hall scene offers it and clears the flag.
-  bool showInstallDlg = false;
-  // A lobby run committed files in this process.
-  bool hasDoneUpdate = false;
-
-  // Set to true at a logout from the user screen, never reset: the login
-  // scene then offers the login choices instead of logging in by itself.
+  // Whether the player logged out: the login scene then offers the login
+  // choices instead of logging in by itself. Nothing sets it until the
+  // user screen with its logout is built.
   bool isLogout = false;
 
   // Function nodes the hall server opened (absent before the first switch
   // notice; replaced whole by each one).
   std::optional<std::set<int>> funcOpenList;
+ private:
+  std::unique_ptr<Player> player_;
+
+ public:
   // The logged-in player's record.
-  Player player;
+  Player& player;
   // The product's row of VjoAppShowNodeCfg once the hall layout asked for
   // it (g_ProdAndEntry); never cleared.
   std::optional<engine::Value> g_ProdAndEntry;
-  // Sprites greyed by the utility class; emptied by toolKitInit.
-  GraySprites graySprites;
 
   // Run by MyApp::run before the login scene: the utility class's init
   // (toolKitInit, set by the entry unless something set it before).
@@ -162,13 +168,11 @@ struct AppContext {
   std::unique_ptr<engine::UiContext> ui;
   // The look (res/ui/theme.json), applied to ui by the entry once the
   // search paths are set; absent when nothing is drawn or it did not load.
-  std::optional<Theme> theme;
+  std::unique_ptr<Theme> theme;
 
   // The design tables, made when the hall core loads (MyApp).
   std::unique_ptr<ConfigUtil> design;
-  // The nickname word list (read at its first question) and the error-tip
-  // broadcast; made when the hall core loads (MyApp).
-  std::unique_ptr<SensitiveWords> sensitiveWords;
+  // The error-tip broadcast; made when the hall core loads (MyApp).
   std::unique_ptr<ErrorTipsBroadcast> errorTips;
 
   // The screen framework: view stack, counters, blocker and loading slots,
@@ -189,8 +193,7 @@ struct AppContext {
   std::unique_ptr<engine::Audio> audio;
 
   // Services created at fixed points of start-up and login.
-  std::unique_ptr<GameMusicUtil> gameMusicUtil;      // by toolKitInit
-  std::unique_ptr<GameSwitchUtil> gameSwitchUtil;    // by toolKitInit
+  std::unique_ptr<GameMusicUtil> gameMusicUtil;  // by toolKitInit
   // g_ClipboardTextController: made on first use.
   std::unique_ptr<ClipboardTextController> clipboardText;
   std::shared_ptr<LoginController> loginController;  // by the login scene
@@ -203,13 +206,11 @@ struct AppContext {
   // The cloud object store (g_AliYunUtil), made with the first login
   // controller; the log upload goes through it from then on.
   std::unique_ptr<AliYunUtil> aliYun;
-  // The voice recorder (VoiceRecordUtil), on the store's voice folder.
-  std::unique_ptr<VoiceRecordUtil> voiceRecord;
-  // Sharing and share rewards (ZxrShareUtil); its reply handlers stay
-  // registered on the dispatcher for the run. No screen of this build
-  // opens a share.
-  std::unique_ptr<ZxrShareUtil> shareUtil;
-  GlobalControllers globals;
+ private:
+  std::unique_ptr<GlobalControllers> globals_;
+
+ public:
+  GlobalControllers& globals;
   // The WeChat identity (g_wxUserInfor); absent until an authorisation.
   std::optional<WxUserInfor> wxUserInfor;
 

@@ -1,4 +1,4 @@
-#include "app/assetmgr/util/NamedClass.h"
+#include "app/hall/base/util/NamedClass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/GlobalConf.h"
+#include "app/hall/base/define/GlobalConf.h"
 
 namespace hall {
 namespace {

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The include order of app/: the framework (app/hall/base) below the
+# features (every other folder of app/) below the app's root (the files in
+# app/ itself and app/testsupport). A file may include its own layer or one
+# below; and no two folders of app/ may include each other, directly or
+# round a loop, at any depth. engine/ keeps the second rule too. Tests are
+# left out of both: nothing includes a test, so a test that uses a higher
+# layer as its harness ties no part of the program to it.
+#   scripts/check-includes.sh [TREE]   (TREE defaults to the source tree)
+# Prints each include against the order and each loop, and exits 1 if any.
+set -euo pipefail
+tree=${1:-"$(dirname "$0")/.."}
+cd "$tree"
+
+# "file included" pairs, quoted project includes only.
+edges() {
+  local top=$1
+  [ -d "$top" ] || return 0
+  find "$top" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
+    xargs -0 -r grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"'"$top"'/' |
+    sed -E 's/^([^:]*):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1 \2/' || true
+}
+
+program() { grep -v -E '^[^ ]*_test\.cpp ' || true; }
+app_edges=$(edges app | program)
+engine_edges=$(edges engine | program)
+
+# Layer of a path: 0 framework, 1 feature, 2 the app's root.
+layers=$(printf '%s\n' "$app_edges" | awk '
+  function layer(p) {
+    if (p ~ /^app\/hall\/base\//) return 0
+    if (p ~ /^app\/[^\/]*$/ || p ~ /^app\/testsupport\//) return 2
+    return 1
+  }
+  BEGIN { name[0] = "the framework"; name[1] = "a feature"; name[2] = "the app'"'"'s root" }
+  NF == 2 && layer($2) > layer($1) {
+    printf "%s: includes %s (%s includes %s)\n", $1, $2, name[layer($1)], name[layer($2)]
+  }')
+
+# Folder loops: at each depth, a file counts as its folder cut to that many
+# levels; folders that reach each other form a loop. Few
+# folders, so the transitive closure is enough.
+loops() {
+  awk '
+    function folder(p, d,   n, parts, i, s) {
+      n = split(p, parts, "/") - 1
+      if (n > d + 1) n = d + 1
+      s = parts[1]
+      for (i = 2; i <= n; i++) s = s "/" parts[i]
+      return s
+    }
+    NF == 2 { from[NR] = $1; to[NR] = $2; m = NR
+      n = split($1, x, "/"); if (n > maxd) maxd = n
+      n = split($2, x, "/"); if (n > maxd) maxd = n }
+    END {
+      for (d = 1; d <= maxd - 2; d++) {
+        split("", id); split("", nm); split("", r); split("", ex); k = 0
+        for (e = 1; e <= m; e++) {
+          a = folder(from[e], d); b = folder(to[e], d)
+          if (a == b) continue
+          if (!(a in id)) { id[a] = ++k; nm[k] = a }
+          if (!(b in id)) { id[b] = ++k; nm[k] = b }
+          r[id[a], id[b]] = 1
+          if (!((id[a], id[b]) in ex)) ex[id[a], id[b]] = from[e] " -> " to[e]
+        }
+        for (w = 1; w <= k; w++) for (i = 1; i <= k; i++) if ((i, w) in r)
+          for (j = 1; j <= k; j++) if ((w, j) in r) r[i, j] = 1
+        split("", done)
+        for (i = 1; i <= k; i++) {
+          if ((i in done) || !((i, i) in r)) continue
+          set = nm[i]; done[i] = 1
+          for (j = i + 1; j <= k; j++)
+            if (((i, j) in r) && ((j, i) in r)) { set = set " " nm[j]; done[j] = 1 }
+          key = d SUBSEP set
+          if (key in seen) continue
+          seen[key] = 1
+          printf "loop at depth %d: %s\n", d, set
+          for (a = 1; a <= k; a++) for (b = 1; b <= k; b++)
+            if (((a, b) in ex) && ((i, a) in r) && ((a, i) in r) && ((i, b) in r) && ((b, i) in r))
+              printf "  %s\n", ex[a, b]
+        }
+      }
+    }'
+}
+
+app_loops=$(printf '%s\n' "$app_edges" | loops)
+engine_loops=$(printf '%s\n' "$engine_edges" | loops)
+
+status=0
+for report in "$layers" "$app_loops" "$engine_loops"; do
+  if [ -n "$report" ]; then
+    printf '%s\n' "$report"
+    status=1
+  fi
+done
+if [ $status -ne 0 ]; then
+  echo "include order: $(printf '%s\n' "$layers" | grep -c . || true) includes against the layers;" \
+    "$(printf '%s\n%s\n' "$app_loops" "$engine_loops" | grep -c '^loop' || true) folder loops" >&2
+fi
+exit $status

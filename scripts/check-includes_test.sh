@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Runs the include-order check on small trees: a clean one passes, and each
+# planted include against the order fails it with its line.
+set -euo pipefail
+check="$(cd "$(dirname "$0")" && pwd)/check-includes.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# tree NAME, then "file included..." lines on stdin
+tree() {
+  local dir=$work/$1 line file inc
+  mkdir -p "$dir"
+  while read -r file line; do
+    mkdir -p "$dir/$(dirname "$file")"
+    : >>"$dir/$file"
+    for inc in $line; do echo "#include \"$inc\"" >>"$dir/$file"; done
+  done
+  echo "$dir"
+}
+
+# expect NAME STATUS [TEXT]: the check on tree NAME exits STATUS and prints TEXT
+expect() {
+  local name=$1 want=$2 text=${3:-} out got=0
+  out=$("$check" "$work/$name" 2>&1) || got=$?
+  if [ "$got" -ne "$want" ] || { [ -n "$text" ] && ! grep -qF -- "$text" <<<"$out"; }; then
+    echo "FAIL $name: exit $got (want $want), output:"; echo "$out"
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+
+clean='app/hall/base/ui/View.h app/hall/base/util/Bus.h
+app/hall/base/util/Bus.h
+app/hall/base/ui/View_test.cpp app/hall/base/testsupport/Fixture.h
+app/hall/base/testsupport/Fixture.h app/hall/base/ui/View.h
+app/hall/login/Login.cpp app/hall/base/ui/View.h
+app/newHall/data/Player.h app/hall/base/util/Bus.h
+app/assetmgr/Update.cpp app/newHall/data/Player.h app/hall/login/Login.h
+app/hall/login/Login.h
+app/Entry.cpp app/hall/login/Login.cpp app/assetmgr/Update.cpp
+app/testsupport/AppFixture.h app/Entry.cpp
+app/hall/login/Login_test.cpp app/testsupport/AppFixture.h
+engine/scene/Node.h engine/base/Value.h
+engine/base/Value.h'
+tree clean <<<"$clean" >/dev/null
+expect clean 0
+
+# The layers: one include from a lower layer to a higher one fails.
+tree framework-up <<<"$clean
+app/hall/base/ui/Gold.cpp app/newHall/data/Player.h" >/dev/null
+expect framework-up 1 "app/hall/base/ui/Gold.cpp: includes app/newHall/data/Player.h (the framework includes a feature)"
+
+tree feature-up <<<"$clean
+app/assetmgr/Starter.cpp app/Entry.cpp" >/dev/null
+expect feature-up 1 "app/assetmgr/Starter.cpp: includes app/Entry.cpp (a feature includes the app's root)"
+
+tree fixture-up <<<"$clean
+app/hall/base/testsupport/Fixture.h app/testsupport/AppFixture.h" >/dev/null
+expect fixture-up 1 "app/hall/base/testsupport/Fixture.h: includes app/testsupport/AppFixture.h"
+
+# The folders: no layer is broken, but app/hall holds the framework that
+# newHall uses, so a feature of app/hall that includes newHall loops.
+tree feature-loop <<<"$clean
+app/hall/login/Login.h app/newHall/data/Player.h" >/dev/null
+expect feature-loop 1 "loop at depth 1: app/hall app/newHall"
+
+tree deep-loop <<<"$clean
+app/hall/base/util/Bus.h app/hall/base/ui/View.h" >/dev/null
+expect deep-loop 1 "loop at depth 3: app/hall/base/ui app/hall/base/util"
+
+tree engine-loop <<<"$clean
+engine/base/Value.h engine/scene/Node.h" >/dev/null
+expect engine-loop 1 "  engine/base/Value.h -> engine/scene/Node.h"
+
+# A test may use any layer as its harness: nothing includes a test.
+tree test-harness <<<"$clean
+app/hall/base/util/Bus_test.cpp app/hall/base/ui/View.h app/testsupport/AppFixture.h" >/dev/null
+expect test-harness 0
+
+[ "$failures" -eq 0 ]
