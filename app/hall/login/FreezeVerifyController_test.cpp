@@ -44,7 +44,9 @@ TEST_F(FreezeVerify, TheFailedAlertIgnoresTapsOutsideAndItsButtonEndsTheApplicat
     };
     auto [tipLo, tipHi] = box2(*DlgAlert::tipText(box->getContentLayout()));
     auto [numLo, numHi] = box2(*number->findDescendant("text"));
-    EXPECT_LE(numHi.y, tipLo.y);
+    // The tip's box is taller than its one line, which sits in its middle.
+    const float line = DlgAlert::tipText(box->getContentLayout())->getAutoRenderSize().height;
+    EXPECT_LE(numHi.y, (tipLo.y + tipHi.y) / 2 - line / 2 + 0.5f);
     EXPECT_NEAR((numLo.x + numHi.x) / 2, (tipLo.x + tipHi.x) / 2, 1);
   }
   EXPECT_TRUE(box->node("btn_only_one")->isVisible());
