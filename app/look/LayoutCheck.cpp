@@ -439,6 +439,10 @@ double contrast(engine::Color3B a, engine::Color3B b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 engine::Color3B rgb(engine::Color4B c) { return {c.r, c.g, c.b}; }
+engine::Color3B mul(engine::Color3B a, engine::Color3B b) {
+  auto m = [](std::uint8_t x, std::uint8_t y) { return std::uint8_t((x * y + 127) / 255); };
+  return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
+}
 
 std::string ratio(double r) {
   std::ostringstream s;
@@ -482,7 +486,10 @@ std::vector<LayoutProblem> checkContrast(Node& scene, Node& root, std::string_vi
     Rect ink = intersection(t.ink, screen);
     if (empty(ink)) continue;
     const auto& fx = t.label->style().effects;
-    engine::Color3B fill = t.label->getTextColor();
+    // The colour drawn: the text's own, tinted by its node and the nodes
+    // that pass their tint on.
+    engine::Color3B tint = t.label == t.owner ? t.label->getDisplayedColor() : mul(t.label->getColor(), t.owner->getDisplayedColor());
+    engine::Color3B fill = mul(t.label->getTextColor(), tint);
     std::vector<double> ratios;
     // On display text a wide outline is the text's own backdrop; on small
     // text it fills the strokes' gaps and the fill is read against what is

@@ -37,8 +37,20 @@ TEST_F(FreezeVerify, TheFailedAlertIgnoresTapsOutsideAndItsButtonEndsTheApplicat
   EXPECT_FLOAT_EQ(DlgAlert::tipText(box->getContentLayout())->getFontSize(), 28);
   engine::Node* number = box->getContentLayout()->getChildByName("btn_service_number");
   ASSERT_TRUE(number);
-  EXPECT_EQ(number->getPosition(), (engine::Vec2{145, 0}));
   EXPECT_EQ(textOf(number->findDescendant("text")), "400-000-0000") << "the shipped service number";
+  {
+    // The number is read on its own line under the tip, not over it.
+    auto box2 = [](engine::Node& n) {
+      engine::Vec2 lo = n.convertToWorldSpace({0, 0}), hi = n.convertToWorldSpace({n.getContentSize().width, n.getContentSize().height});
+      return std::pair{lo, hi};
+    };
+    auto [tipLo, tipHi] = box2(*DlgAlert::tipText(box->getContentLayout()));
+    auto [numLo, numHi] = box2(*number->findDescendant("text"));
+    // The tip's box is taller than its one line, which sits in its middle.
+    const float line = DlgAlert::tipText(box->getContentLayout())->getAutoRenderSize().height;
+    EXPECT_LE(numHi.y, (tipLo.y + tipHi.y) / 2 - line / 2 + 0.5f);
+    EXPECT_NEAR((numLo.x + numHi.x) / 2, (tipLo.x + tipHi.x) / 2, 1);
+  }
   EXPECT_TRUE(box->node("btn_only_one")->isVisible());
   EXPECT_FALSE(box->node("btn_confirm")->isVisible());
 

@@ -62,7 +62,7 @@ void addRootLayerGallery(gallery::Registry& r) {
         [](gallery::Stage& s) -> Look { return LoginLayer::createForLook(s.fw, true); });
   r.add("LoginLayer", "after a logout: account panel open", [](gallery::Stage& s) -> Look {
     auto layer = LoginLayer::createForLook(s.fw, true);
-    if (layer && layer->loginView()) layer->loginView()->setVisible(true);
+    if (layer) layer->showAccountPanel(true);
     return layer;
   });
   r.add("LoginLayer", "WeChat unbound box",
@@ -201,7 +201,7 @@ void LoginLayer::onTouchCallback(engine::Widget& sender) {
   if (name == "button_loginYouke") {
     if (LoginController* c = controller()) c->login();
   } else if (name == "button_loginAccount") {
-    loginView_->setVisible(true);
+    showAccountPanel(true);
   } else if (name == "button_loginWeixin") {
     setWxLoginBtn();
   }
@@ -213,12 +213,22 @@ void LoginLayer::onTouchCallback1(engine::Widget& sender) {
   if (name == "button_forgetBtn") {
     openPhoneForm();
   } else if (name == "button_closeBtn") {
-    loginView_->setVisible(false);
+    showAccountPanel(false);
     for (engine::TextField* field : {textField_accountField_, textField_passwordField_})
       if (field) field->setString("");
   } else if (name == "button_loginBtn") {
     loginFromPanel();
   }
+}
+
+void LoginLayer::showAccountPanel(bool open) {
+  if (!loginView_) return;
+  loginView_->setVisible(open);
+  // The panel stands where the ways in were: half of each would show
+  // under its lower edge.
+  if (ways_)
+    for (const char* way : {"button_loginYouke", "button_loginAccount", "button_loginWeixin"})
+      if (engine::Node* b = ways_->findDescendant(way)) b->setVisible(!open);
 }
 
 void LoginLayer::loginFromPanel() {

@@ -94,6 +94,9 @@ class LoginLayer : public QXLayer {
   void showLoginType() {}
   float getSizeScale() const { return 1; }
 
+  // The account panel in place of the ways in, or the ways back.
+  void showAccountPanel(bool open);
+
   // The faces, for the scene's tests and the gallery; null when not built.
   engine::Node* picture() const { return picture_.get(); }
   // The lit one of the picture's loading dots.

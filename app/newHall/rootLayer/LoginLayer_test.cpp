@@ -268,6 +268,8 @@ TEST_F(LoginScreenTest, AfterALogoutEveryNamedNodeIsShownWithTheThemesSkins) {
 TEST_F(LoginScreenTest, ThePanelsCloseButtonHidesItAndEmptiesBothFields) {
   show(true);
   ASSERT_TRUE(driver.tap("button_loginAccount"));
+  // The panel takes the ways' place rather than half covering them.
+  for (const char* way : kWays) EXPECT_FALSE(shownOnScreen(driver.find(way))) << way;
   ASSERT_TRUE(type("textField_accountField", "123456"));
   ASSERT_TRUE(type("textField_passwordField", "987654"));
   ASSERT_EQ(layer->accountField()->getString(), "123456");
@@ -275,6 +277,7 @@ TEST_F(LoginScreenTest, ThePanelsCloseButtonHidesItAndEmptiesBothFields) {
   EXPECT_FALSE(shownOnScreen(layer->loginView()));
   EXPECT_EQ(layer->accountField()->getString(), "");
   EXPECT_EQ(layer->passwordField()->getString(), "");
+  for (const char* way : kWays) EXPECT_TRUE(shownOnScreen(driver.find(way))) << way;
   ASSERT_TRUE(driver.tap("button_loginAccount"));
   EXPECT_TRUE(shownOnScreen(layer->loginView()));
 }
