@@ -16,6 +16,7 @@
 #include "app/AppContext.h"
 #include "app/AppEntry.h"
 #include "app/MainLoop.h"
+#include "app/assetmgr/UpdateCheckpoint.h"
 #include "app/assetmgr/util/NamedClass.h"
 #include "engine/app/WindowRunner.h"
 #include "engine/base/Log.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [--headless [--until-hall]] [--frames N]\n", argv[0]);
     return 64;
   }
+  hall::UpdateCheckpoint::armFromEnvironment();
   if (!args.headless && !engine::displayAvailable()) {
     std::fprintf(stderr, "no display: set DISPLAY or run under xvfb-run (or pass --headless)\n");
     return 3;
