@@ -38,7 +38,14 @@ bool AppEntry::start() {
   // Before the first data file is read: an interrupted commit is finished
   // (or an unfinished run's stage dropped), so the search paths see one
   // whole version of every package.
-  UpdateJournal(ctx_.updateFolder).recover();
+  UpdateJournal journal(ctx_.updateFolder);
+  journal.recover();
+  if (journal.unfinished()) {
+    // The committed files are a mixture: the packaged ones alone until a
+    // start can finish the commit.
+    engine::log::error("update recovery: a commit is left unfinished; starting on the packaged files");
+    ctx_.updateFolder.useCommitted(ctx_.files, false);
+  }
   // Committed updates ahead of the packaged files.
   for (const auto& path : ctx_.updateFolder.searchPaths()) ctx_.files.addSearchPath(path);
   if (!MyAppConfig::load(ctx_)) {

@@ -15,6 +15,8 @@
 
 #include "app/AppEntry.h"
 #include "app/MainLoop.h"
+#include "app/assetmgr/UpdateCheckpoint.h"
+#include "app/assetmgr/util/NamedClass.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/util/NamedClass.h"
 #include "engine/app/WindowRunner.h"
@@ -80,6 +82,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [--headless [--until-hall]] [--frames N]\n", argv[0]);
     return 64;
   }
+  hall::UpdateCheckpoint::armFromEnvironment();
   if (!args.headless && !engine::displayAvailable()) {
     std::fprintf(stderr, "no display: set DISPLAY or run under xvfb-run (or pass --headless)\n");
     return 3;

@@ -63,8 +63,10 @@ UnzipResult checkEntries(zip_t* z, const QFileUtil::Accept& accept, const ZipLim
     if (zip_file_get_external_attributes(z, static_cast<zip_uint64_t>(i), 0, &opsys, &attributes) == 0 &&
         opsys == ZIP_OPSYS_UNIX) {
       const mode_t mode = static_cast<mode_t>(attributes >> 16);
+      // Permission bits without a type (Python's writestr) are a plain file.
+      const mode_t type = mode & S_IFMT;
       if (S_ISLNK(mode)) return failed("entry \"" + name + "\" is a symbolic link");
-      if (mode != 0 && !S_ISREG(mode) && !S_ISDIR(mode)) return failed("entry \"" + name + "\" is not a plain file");
+      if (type != 0 && !S_ISREG(mode) && !S_ISDIR(mode)) return failed("entry \"" + name + "\" is not a plain file");
     }
     if (!seen.insert(name).second) return failed("entry \"" + name + "\" comes twice");
     e.name = std::move(name);

@@ -78,6 +78,31 @@ TEST_F(QFileUtilTest, RefusesLinksDuplicatesAndOversizedZips) {
   EXPECT_EQ(everything(), (std::vector<std::string>{"out", "p.zip"}));
 }
 
+TEST_F(QFileUtilTest, EntriesAreTakenOrRefusedByTheirStoredUnixType) {
+  struct Case {
+    const char* what;
+    unsigned mode;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"permission bits alone, as Python's writestr stores them", 0600, true},
+      {"a regular file", S_IFREG | 0644, true},
+      {"a fifo", S_IFIFO | 0644, false},
+      {"a device", S_IFCHR | 0600, false},
+      {"a socket", S_IFSOCK | 0600, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileUtils::removeDirectory(out);
+    FileUtils::createDirectories(out);
+    ASSERT_TRUE(testing::writeZip(zip, {{"a/b.txt", "B", false, c.mode}}));
+    engine::log::Capture quiet;
+    auto r = QFileUtil::uncompress(zip, out);
+    EXPECT_EQ(r.ok, c.taken) << r.error;
+    EXPECT_EQ(FileUtils::readFile(out + "a/b.txt"), c.taken ? std::optional<std::string>("B") : std::nullopt);
+  }
+}
+
 TEST_F(QFileUtilTest, TheCallerRefusesAnEntryByItsNameAndSize) {
   ASSERT_TRUE(testing::writeZip(zip, {{"listed", "1"}, {"unlisted", "2"}}));
   auto r = QFileUtil::uncompress(zip, out, [](const ZipEntry& e, std::string& why) {

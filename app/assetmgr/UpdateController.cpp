@@ -158,7 +158,8 @@ void UpdateController::pointUpdateCallback(const HttpEvent& event) {
 }
 
 void UpdateController::checkFailed(const HttpEvent& event) {
-  const int code = event.completed() ? 0 : (event.errorCode ? event.errorCode : -1);
+  // A completed reply carries no error code of the client's.
+  const int code = event.errorCode ? event.errorCode : -1;
   std::string alert;
   if (event.completed()) {
     ctx_.bugly.reportException("checkUpdateFail", "ec: " + std::to_string(code) + "\nip:" + ctx_.phoneInfo.getPhoneIP());
@@ -259,6 +260,9 @@ void UpdateController::updatePlatform() {
   phase_ = Phase::Description;
   UpdateFolder& folder = ctx_.updateFolder;
   if (!folder.createTopFolders()) return updateFail(Ret::OTHER_ERROR, "cannot make the update folder");
+  // Nothing is compared with, or committed over, a half-done commit.
+  if (UpdateJournal(folder).unfinished())
+    return updateFail(Ret::OTHER_ERROR, "an earlier commit is unfinished; the next start finishes it");
   oldVersion_ = ctx_.updateFunctions.device().getAppVersionCode();
   if (!isIntime_) initOldAppVersion();
   if (failed_) return;
@@ -285,6 +289,7 @@ void UpdateController::initOldAppVersion() {
   auto stored = loadUpdateInfoFile(folder.description());
   if (stored) updateInfo_ = *stored;
   const bool commit = stored && stored->forceUpdate == 0;
+  std::string recorded;  // the stage of a commit left half done
   for (const auto& id : UpdateStage::completeRuns(folder)) {
     auto stage = UpdateStage::open(folder, id);
     if (!stage) continue;
@@ -303,6 +308,10 @@ void UpdateController::initOldAppVersion() {
       continue;
     }
     CommitResult r = UpdateJournal(folder).commit(*stage, info, *chain);
+    if (r.unfinished) {
+      recorded = id;
+      keepUnfinished();
+    }
     if (!r.ok) {
       updateFail(r.code, r.error);
     } else if (!r.committed.empty()) {
@@ -311,7 +320,8 @@ void UpdateController::initOldAppVersion() {
   }
   // Whatever is left is no one's: an older set must never come in later.
   for (const auto& id : FileUtils::listDirectory(folder.stagesRoot()))
-    updfiles::removeTree(folder.stage(id));
+    if (id != recorded && !updfiles::removeBelow(folder, folder.stagesRoot() + id))
+      engine::log::warn("UpdateController: cannot delete the stage", id);
 }
 
 void UpdateController::onUpdateInfoFinished(Updater& updater, Status status) {
@@ -342,7 +352,7 @@ void UpdateController::onUpdateInfoFinished(Updater& updater, Status status) {
   if (olderApp && !isIntime_ && platform != "windows" && platform != "linux") {
     for (const char* top : {"res", "src"}) {
       const std::string path = folder.root() + top;
-      if (folder.noLinkOnTheWay(path)) updfiles::removeTree(path);
+      if (!updfiles::removeBelow(folder, path)) engine::log::warn("UpdateController: cannot delete", path);
     }
     folder.createTopFolders();
   }
@@ -389,6 +399,14 @@ void UpdateController::abandon(std::string why) {
 }
 
 void UpdateController::removeCache() { UpdateJournal(ctx_.updateFolder).removeCache(); }
+
+void UpdateController::keepUnfinished() {
+  // The record needs its stage, and the committed files are a mixture until
+  // the next start finishes the moves: nothing reads them meanwhile.
+  stage_.reset();
+  ctx_.updateFolder.useCommitted(ctx_.files, false);
+  engine::log::error("UpdateController: a commit stopped halfway; the packaged files are used until the next start");
+}
 
 void UpdateController::end(std::string outcome) {
   if (phase_ == Phase::Ended) return;

@@ -181,6 +181,8 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
   bool startupForced() const;
   void startApp();
   void quitApp();
+  // After a commit that stopped halfway.
+  void keepUnfinished();
   void end(std::string outcome);
   // Keeps a finished download until the next frame: it may be the one
   // whose callback is running.

@@ -232,6 +232,7 @@ void UpdateController::onDownloadCompleted() {
   if (!startupForced()) return deferToNextStart();
   if (auto s = screen()) s->showZipContent(kCommitting);
   CommitResult r = UpdateJournal(ctx_.updateFolder).commit(*stage_, *updateInfo_, chain_);
+  if (r.unfinished) keepUnfinished();
   if (!r.ok) return updateFail(r.code, r.error);
   end("committed " + std::to_string(r.committed.size()) + " packages");
   startApp();

@@ -9,6 +9,7 @@
 
 #include "app/assetmgr/UpdateFolder.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/SafePath.h"
 
 namespace hall::updfiles {
 
@@ -43,6 +44,18 @@ void removeTree(const std::string& path) {
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   std::filesystem::remove_all(p, ec);
+}
+
+bool removeBelow(const UpdateFolder& folder, const std::string& full) {
+  std::string p = full;
+  while (!p.empty() && p.back() == '/') p.pop_back();
+  const std::string& root = folder.root();
+  if (p.size() <= root.size() || p.compare(0, root.size(), root) != 0) return false;
+  if (!engine::isSafeRelativePath(std::string_view(p).substr(root.size()))) return false;
+  if (!folder.noLinkOnTheWay(parentOf(p))) return false;
+  std::error_code ec;
+  std::filesystem::remove_all(p, ec);
+  return !ec && !exists(p);
 }
 
 bool exists(const std::string& path) {

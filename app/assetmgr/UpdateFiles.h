@@ -19,6 +19,10 @@ std::string parentOf(const std::string& path);
 [[nodiscard]] bool makeParents(const UpdateFolder& folder, const std::string& full);
 // Deletes a file or tree; links are removed, never followed.
 void removeTree(const std::string& path);
+// Deletes a file or tree strictly below the update folder, refusing a name
+// that leaves it or has a link on its way; a link at the name itself goes as
+// a link. True when nothing is left there.
+[[nodiscard]] bool removeBelow(const UpdateFolder& folder, const std::string& full);
 bool exists(const std::string& path);  // lstat: links count as present
 
 }  // namespace hall::updfiles

@@ -23,7 +23,7 @@ UpdateFolder::UpdateFolder(const engine::FileUtils& files) : UpdateFolder(files.
 std::optional<std::string> UpdateFolder::currentCopy(std::string_view name) const {
   if (!isConfinedName(name)) return std::nullopt;
   std::string c = committed(name);
-  if (engine::FileUtils::isFile(c)) return c;
+  if (committedInUse_ && engine::FileUtils::isFile(c)) return c;
   std::string p = packaged(name);
   if (engine::FileUtils::isFile(p)) return p;
   return std::nullopt;
@@ -55,7 +55,15 @@ std::optional<std::string> UpdateFolder::safePath(std::string_view nameBelowRoot
   return full;
 }
 
-std::vector<std::string> UpdateFolder::searchPaths() const { return {root_ + "res/", root_ + "src/", "res/", "src/"}; }
+std::vector<std::string> UpdateFolder::searchPaths() const {
+  if (!committedInUse_) return {"res/", "src/"};
+  return {root_ + "res/", root_ + "src/", "res/", "src/"};
+}
+
+void UpdateFolder::useCommitted(engine::FileUtils& files, bool inUse) {
+  committedInUse_ = inUse;
+  if (!inUse) files.excludeSearchPaths(root_);
+}
 
 bool UpdateFolder::createTopFolders() const {
   if (!noLinkOnTheWay(root_ + "res/") || !noLinkOnTheWay(root_ + "src/")) return false;

@@ -60,6 +60,9 @@ class UpdateFolder {
   // Asks the next start to delete the folder (a clear that may not happen
   // under the running hall).
   std::string clearRequest() const { return writable_ + "upd.clear"; }
+  // The text of the last clear request made, kept when the request itself
+  // cannot be deleted, so the same request never clears twice.
+  std::string clearMade() const { return writable_ + "upd.cleared"; }
 
   // The full path of a name below root, when every part of the way that
   // exists is a real folder (no symbolic link), root itself included.
@@ -70,11 +73,21 @@ class UpdateFolder {
   // The search paths of the application, updated copies first.
   std::vector<std::string> searchPaths() const;
 
+  // Off while a commit is left half done: the committed files are then a
+  // mixture of versions, and the application runs on the packaged ones
+  // alone (searchPaths(), currentCopy(), and useCommitted() on the files).
+  bool committedInUse() const { return committedInUse_; }
+  void setCommittedInUse(bool inUse) { committedInUse_ = inUse; }
+  // Sets the flag and, when off, drops every search path under "upd/" from
+  // files, also those added later.
+  void useCommitted(engine::FileUtils& files, bool inUse);
+
   // Creates root, "res/" and "src/" (what every lobby run starts with).
   bool createTopFolders() const;
 
  private:
   std::string packageRoot_, writable_, root_;
+  bool committedInUse_ = true;
 };
 
 }  // namespace hall

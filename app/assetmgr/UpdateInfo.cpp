@@ -1,6 +1,8 @@
 #include "app/assetmgr/UpdateInfo.h"
 
 #include <charconv>
+#include <cmath>
+#include <set>
 
 #include "engine/base/WholeNumber.h"
 #include "engine/platform/FileUtils.h"
@@ -26,12 +28,17 @@ struct Reader {
     why = where + ": " + std::string(key) + " is not " + std::string(want);
     return false;
   }
-  bool integer(std::string_view key, std::int64_t& out) {
-    const Value* v = field(key);
-    if (!v) return false;
-    if (!v->isInt() && !(v->isDouble() && v->asDouble() == static_cast<double>(static_cast<std::int64_t>(v->asDouble()))))
-      return wrong(key, "an integer");
-    out = v->asInt();
+  bool integer(std::string_view key, std::int64_t& out, bool optional = false) {
+    const Value* v = field(key, optional);
+    if (!v) return optional && why.empty();
+    if (v->isInt()) {
+      out = v->asInt();
+      return true;
+    }
+    // A whole double inside the 64-bit range; the cast of any other is undefined.
+    const double d = v->isDouble() ? v->asDouble() : 0.5;
+    if (!(d >= -0x1p63 && d < 0x1p63) || std::trunc(d) != d) return wrong(key, "an integer");
+    out = static_cast<std::int64_t>(d);
     return true;
   }
   bool number(std::string_view key, double& out) {
@@ -115,7 +122,7 @@ Loaded<UpdateInfo> parseUpdateInfo(const Value& v) {
   UpdateInfo info;
   std::int64_t force = 0;
   if (!r.integer("forceUpdate", force) || !r.integer("apkVersion", info.apkVersion) ||
-      !r.integer("apkSize", info.apkSize) || !r.urls("downloadapkUrl", info.downloadapkUrl) ||
+      !r.integer("apkSize", info.apkSize, /*optional=*/true) || !r.urls("downloadapkUrl", info.downloadapkUrl) ||
       !r.urls("updateUrl", info.updateUrl) || !r.urls("downloadUrl", info.downloadUrl))
     return L::fail(r.why);
   info.forceUpdate = force;
@@ -155,6 +162,7 @@ Loaded<Manifest> parseManifest(const Value& v) {
   if (!list) return L::fail(r.why);
   if (!list->isList()) return L::fail("manifest: fileInfoList is not a list");
   m.fileInfoList.reserve(list->asList().size());
+  std::set<std::string> names;
   std::size_t i = 0;
   for (const Value& row : list->asList()) {
     const std::string where = "manifest row " + std::to_string(++i);
@@ -171,6 +179,9 @@ Loaded<Manifest> parseManifest(const Value& v) {
       out.size = size;
     }
     m.fileInfoList.push_back(std::move(out));
+    // One name, one file: a second row would contradict the first.
+    if (!names.insert(m.fileInfoList.back().name).second)
+      return L::fail(where + ": name \"" + m.fileInfoList.back().name + "\" is listed twice");
   }
   return {std::move(m), {}};
 }

@@ -54,7 +54,7 @@ struct PointInfo {
 struct UpdateInfo {
   std::int64_t forceUpdate = 0;  // only 1 is forced; the background commit acts on 0 alone
   std::int64_t apkVersion = 0;
-  std::int64_t apkSize = 0;
+  std::int64_t apkSize = 0;      // 0 when the description gives none
   UrlPair downloadapkUrl, updateUrl, downloadUrl;
   std::map<int, PackageRec> packages;
   std::optional<PointInfo> pointInfo;

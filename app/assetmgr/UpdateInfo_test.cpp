@@ -72,6 +72,10 @@ TEST(UpdateInfoTest, ADescriptionWithABadFieldDoesNotLoad) {
       {"version a text", [](Value& v) { v["package"]["1"]["version"] = "281"; }},
       {"nextPackageId missing", [](Value& v) { v["package"]["1"].asRecord().erase("nextPackageId"); }},
       {"zipSize a text", [](Value& v) { v["package"]["1"]["zipSize"] = "big"; }},
+      {"version with a fraction", [](Value& v) { v["package"]["1"]["version"] = 281.5; }},
+      {"version past the 64-bit range", [](Value& v) { v["package"]["1"]["version"] = 1e30; }},
+      {"version just past the 64-bit range", [](Value& v) { v["package"]["1"]["version"] = 0x1p63; }},
+      {"apkVersion far below the 64-bit range", [](Value& v) { v["apkVersion"] = -1e300; }},
       {"flistPath leaving", [](Value& v) { v["package"]["1"]["flistPath"] = "../flist.json"; }},
       {"flistPath absolute", [](Value& v) { v["package"]["1"]["flistPath"] = "/etc/flist.json"; }},
       {"flistPath outside res and src", [](Value& v) { v["package"]["1"]["flistPath"] = "lib/flist.json"; }},
@@ -95,6 +99,28 @@ TEST(UpdateInfoTest, ADescriptionWithABadFieldDoesNotLoad) {
     EXPECT_FALSE(info.error.empty()) << c.what;
   }
   EXPECT_FALSE(parseUpdateInfoText("return {forceUpdate = 1}"));
+  // As JSON text the server writes it.
+  EXPECT_FALSE(parseManifestText(R"({"version": 100000000000000000000, "fileInfoList": []})"));
+}
+
+TEST(UpdateInfoTest, IntegersAsWholeDoublesLoadUpToTheirRange) {
+  Value v = description(onePackage());
+  v["package"]["1"]["version"] = 281.0;
+  v["apkVersion"] = -0x1p63;  // the least 64-bit integer
+  auto info = parseUpdateInfo(v);
+  ASSERT_TRUE(info) << info.error;
+  EXPECT_EQ(info->package(1)->version, 281);
+  EXPECT_EQ(info->apkVersion, INT64_MIN);
+}
+
+TEST(UpdateInfoTest, ADescriptionWithoutApkSizeLoads) {
+  Value v = description(onePackage());
+  v.asRecord().erase("apkSize");
+  auto info = parseUpdateInfo(v);
+  ASSERT_TRUE(info) << info.error;
+  EXPECT_EQ(info->apkSize, 0);
+  v["apkSize"] = "big";
+  EXPECT_FALSE(parseUpdateInfo(v));
 }
 
 TEST(UpdateInfoTest, AManifestRowMustNameAConfinedFileWithAnMd5) {
@@ -124,6 +150,15 @@ TEST(UpdateInfoTest, AManifestRowMustNameAConfinedFileWithAnMd5) {
   };
   for (const auto& row : badRows)
     EXPECT_FALSE(parseManifestText(R"({"version": 1, "fileInfoList": [)" + row + "]}")) << row;
+  // A name listed twice, with the same or another MD5.
+  for (const std::string& second : {md5, std::string("fedcba9876543210fedcba9876543210")}) {
+    const std::string twice = R"({"version": 1, "fileInfoList": [{"name": "res/x", "md5": ")" + md5 +
+                              R"("}, {"name": "res/y", "md5": ")" + md5 + R"("}, {"name": "res/x", "md5": ")" + second +
+                              R"("}]})";
+    auto m = parseManifestText(twice);
+    EXPECT_FALSE(m) << twice;
+    EXPECT_NE(m.error.find("res/x"), std::string::npos) << m.error;
+  }
   EXPECT_FALSE(parseManifestText(R"({"fileInfoList": []})"));
   EXPECT_FALSE(parseManifestText(R"({"version": "1", "fileInfoList": []})"));
   EXPECT_FALSE(parseManifestText(R"({"version": 1, "fileInfoList": {}})"));

@@ -4,7 +4,9 @@
 #include <set>
 #include <unordered_map>
 
+#include "app/assetmgr/UpdateCheckpoint.h"
 #include "app/assetmgr/UpdateFiles.h"
+#include "app/assetmgr/UpdateStage.h"
 #include "app/assetmgr/util/Md5.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
@@ -48,6 +50,8 @@ bool safeBelow(std::string_view rel) {
 std::optional<std::vector<Move>> parseRecord(const std::string& text, std::string& stage) {
   auto v = Value::parseJson(text);
   if (!v || !v->isRecord() || !(*v)["moves"].isList() || !(*v)["stage"].isString()) return std::nullopt;
+  // The stage is deleted once the moves are in: a name, never a path.
+  if (!UpdateStage::isRunId((*v)["stage"].asString())) return std::nullopt;
   stage = (*v)["stage"].asString();
   std::vector<Move> moves;
   for (const Value& item : (*v)["moves"].asList()) {
@@ -79,6 +83,11 @@ void syncFolders(const std::string& dir) {
 
 }  // namespace
 
+void UpdateJournal::at(std::string_view point) const {
+  if (checkpoint_) checkpoint_(point);
+  UpdateCheckpoint::reach(point);
+}
+
 CommitResult UpdateJournal::commit(const UpdateStage& stage, const UpdateInfo& info, const std::vector<int>& chain) {
   // The stage goes whatever the outcome, unless a record still needs it.
   struct StageGone {
@@ -88,6 +97,9 @@ CommitResult UpdateJournal::commit(const UpdateStage& stage, const UpdateInfo& i
       if (!keep) s.remove();
     }
   } gone{stage};
+  // A half-done commit is the next start's to finish: another record would
+  // replace the one that knows how.
+  if (unfinished()) return failure(Ret::OTHER_ERROR, "an earlier commit is unfinished; the next start finishes it");
   const std::string& root = folder_.root();
   auto rel = [&](const std::string& full) { return full.substr(root.size()); };
   std::vector<Move> swaps, files, manifests;
@@ -118,8 +130,8 @@ CommitResult UpdateJournal::commit(const UpdateStage& stage, const UpdateInfo& i
       manifestInFolder = p->flistPath.starts_with(folderName);
       const std::string ownManifest = manifestInFolder ? p->flistPath.substr(folderName.size()) : std::string();
       const std::string unpacked = stage.root() + ".unpacked/" + std::to_string(id) + "/";
-      updfiles::removeTree(unpacked);
-      if (!updfiles::makeParents(folder_, unpacked + "x") || !FileUtils::createDirectories(unpacked))
+      if (!updfiles::removeBelow(folder_, unpacked) || !updfiles::makeParents(folder_, unpacked + "x") ||
+          !FileUtils::createDirectories(unpacked))
         return failure(Ret::UNZIP_ERROR, "cannot make " + unpacked);
       auto accept = [&](const native::ZipEntry& e, std::string& why) {
         if (e.directory || e.name == ownManifest) return true;
@@ -142,6 +154,7 @@ CommitResult UpdateJournal::commit(const UpdateStage& stage, const UpdateInfo& i
         if (!d) return failure(Ret::UNZIP_ERROR, "the zip of package " + std::to_string(id) + " lacks " + row->name);
         if (!matches(*d, *row)) return failure(Ret::MD5_ERROR, "unpacked " + row->name + " has another MD5 or size");
       }
+      UpdateCheckpoint::reach("verify");
       if (manifestInFolder) {
         // The verified manifest, not whatever copy the zip carried.
         auto bytes = FileUtils::readFile(pendingManifest);
@@ -160,6 +173,7 @@ CommitResult UpdateJournal::commit(const UpdateStage& stage, const UpdateInfo& i
       if (!FileUtils::isFile(pending)) continue;  // unchanged, or not fetched
       auto d = md5OfFile(pending, /*sync=*/true);
       if (!d || !matches(*d, r)) return failure(Ret::MD5_ERROR, "pending " + r.name + " has another MD5 or size");
+      UpdateCheckpoint::reach("verify");
       if (!folder_.safePath(r.name)) return failure(Ret::OTHER_ERROR, r.name + " passes a link");
       if (targets.insert(r.name).second) files.push_back({Move::Kind::File, rel(pending), r.name, {}});
     }
@@ -183,16 +197,18 @@ CommitResult UpdateJournal::commit(const UpdateStage& stage, const UpdateInfo& i
   if (!apply(moves)) {
     // The record and its stage stay: the next start finishes the moves.
     gone.keep = true;
-    return failure(Ret::OTHER_ERROR, "a move of the commit failed; it is finished at the next start");
+    CommitResult half = failure(Ret::OTHER_ERROR, "a move of the commit failed; it is finished at the next start");
+    half.unfinished = true;
+    return half;
   }
   return result;
 }
 
 bool UpdateJournal::applyOne(const Move& m) {
-  const std::string& root = folder_.root();
   auto to = folder_.safePath(m.to);
-  if (!to) return false;
-  const std::string from = root + m.from;
+  auto source = folder_.safePath(m.from);
+  if (!to || !source) return false;
+  const std::string& from = *source;
   if (m.kind == Move::Kind::File) {
     if (updfiles::exists(from)) return updfiles::makeParents(folder_, *to) && FileUtils::rename(from, *to);
     return FileUtils::isFile(*to);  // done before
@@ -213,7 +229,9 @@ bool UpdateJournal::applyOne(const Move& m) {
     updfiles::syncDir(updfiles::parentOf(t));
     at("swap");
   }
-  if (updfiles::exists(a)) updfiles::removeTree(a);
+  // The old folder is no one's now; what stays of it is only space.
+  if (updfiles::exists(a) && !updfiles::removeBelow(folder_, a))
+    engine::log::warn("update commit: cannot delete the old folder", m.aside);
   return updfiles::exists(t) && !updfiles::exists(f);
 }
 
@@ -230,47 +248,88 @@ bool UpdateJournal::apply(const std::vector<Move>& moves) {
   }
   for (const auto& p : parents) updfiles::syncDir(p);
   if (!ok) return false;
-  if (FileUtils::removeFile(folder_.journal())) updfiles::syncDir(folder_.root());
+  if (FileUtils::removeFile(folder_.journal()))
+    updfiles::syncDir(folder_.root());
+  else
+    engine::log::error("update commit: the moves are in but the intent record cannot be deleted");
   return true;
 }
 
 bool UpdateJournal::requestClear() {
-  const bool ok = FileUtils::writeFileAtomic(folder_.clearRequest(), "clear");
+  // Each request its own text, so one already made is known by it.
+  const bool ok = FileUtils::writeFileAtomic(folder_.clearRequest(), "clear " + UpdateStage::newRunId());
   if (ok) updfiles::syncDir(folder_.writablePath());
   return ok;
 }
 
-void UpdateJournal::recover() {
-  if (updfiles::exists(folder_.removing())) updfiles::removeTree(folder_.removing());
-  if (updfiles::exists(folder_.clearRequest())) {
+bool UpdateJournal::unfinished() const { return updfiles::exists(folder_.journal()); }
+
+void UpdateJournal::makeRequestedClear() {
+  const std::string request = folder_.clearRequest();
+  if (!updfiles::exists(request)) return;
+  const std::string text = FileUtils::readFile(request).value_or("");
+  if (FileUtils::readFile(folder_.clearMade()) != text) {
     engine::log::print("update recovery: clearing the update folder as the last check asked");
     removeCache();
-    FileUtils::removeFile(folder_.clearRequest());
-    updfiles::syncDir(folder_.writablePath());
+    const std::string& root = folder_.root();
+    if (updfiles::exists(root.substr(0, root.size() - 1))) return;  // the request stays for the next start
   }
+  if (FileUtils::removeFile(request) || !updfiles::exists(request)) {
+    if (updfiles::exists(folder_.clearMade()) && !FileUtils::removeFile(folder_.clearMade()))
+      engine::log::warn("update recovery: cannot delete", folder_.clearMade());
+    updfiles::syncDir(folder_.writablePath());
+    return;
+  }
+  // A request that cannot be deleted must not clear every start.
+  if (FileUtils::readFile(folder_.clearMade()) == text) return;
+  if (FileUtils::writeFileAtomic(folder_.clearMade(), text))
+    engine::log::warn("update recovery: the clear request cannot be deleted; it is not made again");
+  else
+    engine::log::error("update recovery: the clear request can be neither deleted nor marked made");
+}
+
+void UpdateJournal::recover() {
+  struct Done {
+    ~Done() { UpdateCheckpoint::reach("recovered"); }
+  } done;
+  if (updfiles::exists(folder_.removing())) updfiles::removeTree(folder_.removing());
+  makeRequestedClear();
   const std::string& root = folder_.root();
   if (!updfiles::exists(root.substr(0, root.size() - 1))) return;
-  FileUtils::removeFile(folder_.journal() + ".tmp");
+  if (!folder_.noLinkOnTheWay(root)) {
+    engine::log::error("update recovery: the update folder is a link; nothing under it is touched");
+    return;
+  }
+  if (!updfiles::removeBelow(folder_, folder_.journal() + ".tmp"))
+    engine::log::warn("update recovery: cannot delete a half-written intent record");
   std::string stageId;
-  if (FileUtils::isFile(folder_.journal())) {
-    auto text = FileUtils::readFile(folder_.journal());
+  if (unfinished()) {
+    auto text = FileUtils::isFile(folder_.journal()) ? FileUtils::readFile(folder_.journal()) : std::nullopt;
     auto moves = text ? parseRecord(*text, stageId) : std::nullopt;
     if (!moves) {
+      stageId.clear();
       engine::log::error("update recovery: the intent record does not load; it is dropped");
-      FileUtils::removeFile(folder_.journal());
+      if (!updfiles::removeBelow(folder_, folder_.journal()))
+        engine::log::error("update recovery: cannot delete the intent record");
     } else {
       engine::log::print("update recovery: finishing the commit of run", stageId);
-      if (apply(*moves))
-        updfiles::removeTree(folder_.stage(stageId));
-      else
-        engine::log::error("update recovery: the commit could not be finished");
+      if (!apply(*moves))
+        engine::log::error("update recovery: the commit could not be finished; the next start tries again");
+      else if (!updfiles::removeBelow(folder_, folder_.stage(stageId)))
+        engine::log::warn("update recovery: cannot delete the stage of run", stageId);
     }
   }
-  for (const auto& id : FileUtils::listDirectory(folder_.stagesRoot())) {
+  const std::string stages = folder_.stagesRoot();
+  if (!folder_.noLinkOnTheWay(stages)) {
+    // A link in the stages' place goes, as a link.
+    if (!updfiles::removeBelow(folder_, stages)) engine::log::error("update recovery: cannot delete", stages);
+    return;
+  }
+  for (const auto& id : FileUtils::listDirectory(stages)) {
     auto stage = UpdateStage::open(folder_, id);
-    const bool recorded = id == stageId && FileUtils::isFile(folder_.journal());
+    const bool recorded = id == stageId && unfinished();
     if (stage && (stage->isComplete() || recorded)) continue;
-    updfiles::removeTree(folder_.stagesRoot() + id);
+    if (!updfiles::removeBelow(folder_, stages + id)) engine::log::warn("update recovery: cannot delete the stage", id);
   }
 }
 
@@ -279,7 +338,8 @@ void UpdateJournal::removeCache() {
   const std::string bare = root.substr(0, root.size() - 1);
   if (!updfiles::exists(bare)) return;
   if (!folder_.noLinkOnTheWay(root)) {
-    FileUtils::removeFile(bare);  // the link itself, never what it points at
+    // The link itself, never what it points at.
+    if (!FileUtils::removeFile(bare)) engine::log::error("removeCache: cannot delete the link", bare);
     return;
   }
   const std::string aside = folder_.removing();

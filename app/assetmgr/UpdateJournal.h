@@ -13,7 +13,9 @@
 //
 // recover() runs before the first data file is read: it finishes a recorded
 // commit or an interrupted removeCache(), makes a requested clear, keeps stages marked complete and
-// deletes any other. It never touches committed files.
+// deletes any other. It never touches committed files. A commit it cannot
+// finish keeps its record and stage for the next start; until then the
+// application runs on the packaged files alone.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,9 @@ struct CommitResult {
   UpdateConfig::UpdateRetType code = UpdateConfig::UpdateRetType::SUCCESSED;
   std::string error;
   std::vector<int> committed;  // packages whose manifest was committed, in chain order
+  // The record and its stage stayed: the moves stopped halfway, and the
+  // committed files are a mixture until the next start finishes them.
+  bool unfinished = false;
 };
 
 class UpdateJournal {
@@ -43,13 +48,19 @@ class UpdateJournal {
       : folder_(folder), checkpoint_(std::move(checkpoint)) {}
 
   // Commits the stage's packages of the chain, in chain order. The stage is
-  // deleted afterwards whatever the outcome.
+  // deleted afterwards, unless the moves stopped halfway (then the record
+  // needs it). Refused while an earlier commit is unfinished.
   [[nodiscard]] CommitResult commit(const UpdateStage& stage, const UpdateInfo& info, const std::vector<int>& chain);
+  // Confined like the moves: nothing outside the update folder, and nothing
+  // past a link, is removed or moved, whatever the record says.
   void recover();
+  // An intent record is left: a commit stopped halfway.
+  bool unfinished() const;
   // Deletes the update folder: renamed aside first, so a crash leaves it
   // whole or gone; nothing when there is none.
   void removeCache();
-  // removeCache() at the next recover(), before anything is read.
+  // removeCache() at the next recover(), before anything is read; once per
+  // request, also when the request cannot be deleted.
   [[nodiscard]] bool requestClear();
 
   struct Move {
@@ -61,10 +72,8 @@ class UpdateJournal {
  private:
   bool apply(const std::vector<Move>& moves);
   bool applyOne(const Move& m);
-  void finish(const std::string& stageRoot);
-  void at(std::string_view point) const {
-    if (checkpoint_) checkpoint_(point);
-  }
+  void makeRequestedClear();
+  void at(std::string_view point) const;
 
   const UpdateFolder& folder_;
   Checkpoint checkpoint_;

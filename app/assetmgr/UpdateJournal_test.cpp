@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 
 #include "app/assetmgr/UpdateFiles.h"
@@ -12,6 +13,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/testsupport/TempDir.h"
+#include "engine/testsupport/TreeSnapshot.h"
 #include "native/testsupport/ZipWriter.h"
 
 namespace hall {
@@ -303,6 +305,135 @@ TEST(UpdateJournalTest, AKilledRemoveCacheLeavesTheFolderWholeOrGone) {
   // The packaged files are the baseline again.
   EXPECT_EQ(w.seen(2)[w.manifestPath[2]], std::nullopt);
   EXPECT_TRUE(w.isOld(1));
+}
+
+// A record or a folder that points recovery outside the update folder: the
+// outside stays as it was, whatever recovery is told.
+TEST(UpdateJournalTest, RecoveryRemovesAndMovesNothingOutsideTheUpdateFolder) {
+  struct Case {
+    const char* what;
+    std::function<void(World&, const std::string& outside)> plant;
+  };
+  auto record = [](World& w, const std::string& text) {
+    FileUtils::createDirectories(w.folder.root());
+    put(w.folder.journal(), text);
+  };
+  const std::vector<Case> cases = {
+      {"a stage id that climbs out",
+       [&](World& w, const std::string&) {
+         record(w, R"({"stage": "../../../outside", "moves": []})");
+       }},
+      {"a stage id that is a path",
+       [&](World& w, const std::string&) {
+         record(w, R"({"stage": "run1/../../../../outside", "moves": []})");
+       }},
+      {"the stages' folder is a link",
+       [](World& w, const std::string& outside) {
+         FileUtils::createDirectories(w.folder.root());
+         ASSERT_EQ(::symlink(outside.c_str(), (w.folder.root() + ".stage").c_str()), 0);
+       }},
+      {"a stage is a link",
+       [](World& w, const std::string& outside) {
+         FileUtils::createDirectories(w.folder.stagesRoot());
+         ASSERT_EQ(::symlink(outside.c_str(), (w.folder.stagesRoot() + "run1").c_str()), 0);
+       }},
+      {"a move's source passes a link",
+       [&](World& w, const std::string& outside) {
+         FileUtils::createDirectories(w.folder.stagesRoot() + "run1");
+         ASSERT_EQ(::symlink(outside.c_str(), (w.folder.stagesRoot() + "run1/res").c_str()), 0);
+         record(w, R"({"stage": "run1", "moves": [{"kind": "file", "from": ".stage/run1/res/keep", "to": "res/keep"}]})");
+       }},
+      {"a folder swap's source passes a link",
+       [&](World& w, const std::string& outside) {
+         FileUtils::createDirectories(w.folder.root() + "src");
+         ASSERT_EQ(::symlink(outside.c_str(), (w.folder.root() + "src/linked").c_str()), 0);
+         record(w, R"({"stage": "run1", "moves": [{"kind": "folder", "from": "src/linked/deep/", "to": "res/", )"
+                   R"("aside": ".stage/run1/.aside/1/"}]})");
+       }},
+      {"the update folder is a link",
+       [&](World& w, const std::string& outside) {
+         std::filesystem::remove_all(w.writable + "upd");
+         ASSERT_EQ(::symlink(outside.c_str(), (w.writable + "upd").c_str()), 0);
+         put(outside + ".journal", R"({"stage": "deep", "moves": []})");
+         put(outside + ".stage/old/f", "f");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    const std::string outside = w.dir / "outside/";
+    put(outside + "keep", "k");
+    put(outside + "deep/inner", "i");
+    put(outside + "run1/x.upd", "x");
+    c.plant(w, outside);
+    const auto before = engine::testing::snapshotTree(w.dir.path(), "w/upd");
+    engine::log::Capture quiet;
+    UpdateJournal(w.folder).recover();
+    EXPECT_EQ(engine::testing::snapshotTree(w.dir.path(), "w/upd"), before);
+    if (!std::filesystem::is_symlink(w.writable + "upd")) {
+      for (int id : w.chain) EXPECT_TRUE(w.isOld(id)) << id;
+    }
+  }
+}
+
+TEST(UpdateJournalTest, ACommitStoppedHalfwayKeepsItsRecordAndStageUntilAStartFinishesIt) {
+  World w;
+  UpdateStage stage = w.stage();
+  // Package 1's folder cannot be made: its moves fail, the others' go in.
+  put(w.folder.committed("src/app/assetmgr"), "in the way");
+  engine::log::Capture log;
+  CommitResult r = UpdateJournal(w.folder).commit(stage, w.info, w.chain);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.unfinished);
+  EXPECT_TRUE(UpdateJournal(w.folder).unfinished());
+  EXPECT_TRUE(FileUtils::isDirectory(stage.root()));
+  EXPECT_TRUE(w.isNew(2));  // the mixture the application must not run on
+
+  // No other commit while the record waits, and its stage outlives it.
+  UpdateStage other = w.stage("run2");
+  EXPECT_FALSE(UpdateJournal(w.folder).commit(other, w.info, w.chain).ok);
+  EXPECT_TRUE(FileUtils::isFile(w.folder.journal()));
+  EXPECT_TRUE(FileUtils::isDirectory(stage.root()));
+
+  // A start that still cannot finish keeps both.
+  UpdateJournal(w.folder).recover();
+  EXPECT_TRUE(UpdateJournal(w.folder).unfinished());
+  EXPECT_TRUE(FileUtils::isDirectory(stage.root()));
+  EXPECT_TRUE(log.contains("the commit could not be finished"));
+
+  // Once the way is free, the next start finishes the commit.
+  ASSERT_TRUE(FileUtils::removeFile(w.folder.committed("src/app/assetmgr")));
+  UpdateJournal(w.folder).recover();
+  EXPECT_FALSE(UpdateJournal(w.folder).unfinished());
+  for (int id : w.chain) EXPECT_TRUE(w.isNew(id)) << id;
+  EXPECT_TRUE(FileUtils::listDirectory(w.folder.stagesRoot()).empty());
+}
+
+TEST(UpdateJournalTest, AClearRequestIsMadeOnceEvenWhenItCannotBeDeleted) {
+  World w;
+  ASSERT_TRUE(UpdateJournal(w.folder).requestClear());
+  UpdateJournal(w.folder).recover();
+  EXPECT_FALSE(updfiles::exists(w.folder.root()));
+  EXPECT_FALSE(updfiles::exists(w.folder.clearRequest()));
+  EXPECT_FALSE(updfiles::exists(w.folder.clearMade()));
+
+  // A request that stays where it is (here a folder in its place, which no
+  // unlink removes) clears once, not at every start.
+  put(w.folder.clearRequest() + "/stuck", "s");
+  engine::log::Capture log;
+  UpdateJournal(w.folder).recover();
+  EXPECT_EQ(log.count("clearing the update folder"), 1u);
+  put(w.folder.committed("res/img.txt"), "committed after the clear");
+  for (int start = 0; start < 2; ++start) UpdateJournal(w.folder).recover();
+  EXPECT_EQ(log.count("clearing the update folder"), 1u);
+  EXPECT_EQ(FileUtils::readFile(w.folder.committed("res/img.txt")), "committed after the clear");
+
+  // A new request is a new clear.
+  ASSERT_TRUE(FileUtils::removeDirectory(w.folder.clearRequest()));
+  ASSERT_TRUE(UpdateJournal(w.folder).requestClear());
+  UpdateJournal(w.folder).recover();
+  EXPECT_EQ(log.count("clearing the update folder"), 2u);
+  EXPECT_FALSE(updfiles::exists(w.folder.committed("res/img.txt")));
 }
 
 }  // namespace

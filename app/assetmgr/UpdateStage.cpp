@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "app/assetmgr/UpdateFiles.h"
+#include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SafePath.h"
 
@@ -14,17 +15,18 @@ namespace hall {
 UpdateStage::UpdateStage(const UpdateFolder& folder, std::string runId)
     : folder_(&folder), runId_(std::move(runId)), root_(folder.stage(runId_)) {}
 
+bool UpdateStage::isRunId(std::string_view id) { return engine::isSafeSegment(id) && id.front() != '.'; }
+
 std::optional<UpdateStage> UpdateStage::create(const UpdateFolder& folder, std::string runId) {
-  if (!engine::isSafeSegment(runId) || runId.front() == '.') return std::nullopt;
+  if (!isRunId(runId)) return std::nullopt;
   UpdateStage s(folder, std::move(runId));
-  if (!folder.noLinkOnTheWay(s.root_)) return std::nullopt;
-  updfiles::removeTree(s.root_);
+  if (!folder.noLinkOnTheWay(s.root_) || !updfiles::removeBelow(folder, s.root_)) return std::nullopt;
   if (!engine::FileUtils::createDirectories(s.root_) || !folder.noLinkOnTheWay(s.root_)) return std::nullopt;
   return s;
 }
 
 std::optional<UpdateStage> UpdateStage::open(const UpdateFolder& folder, std::string runId) {
-  if (!engine::isSafeSegment(runId) || runId.front() == '.') return std::nullopt;
+  if (!isRunId(runId)) return std::nullopt;
   UpdateStage s(folder, std::move(runId));
   if (!folder.noLinkOnTheWay(s.root_) || !engine::FileUtils::isDirectory(s.root_)) return std::nullopt;
   return s;
@@ -76,6 +78,8 @@ void UpdateStage::unmarkComplete() const {
   if (engine::FileUtils::removeFile(root_ + std::string(kCompleteMark))) updfiles::syncDir(root_);
 }
 
-void UpdateStage::remove() const { updfiles::removeTree(root_); }
+void UpdateStage::remove() const {
+  if (!updfiles::removeBelow(*folder_, root_)) engine::log::warn("update: cannot delete the stage", root_);
+}
 
 }  // namespace hall

@@ -25,6 +25,8 @@ class UpdateStage {
   static std::vector<std::string> completeRuns(const UpdateFolder& folder);
   // A new id: start time and process, unique among the runs of a device.
   static std::string newRunId();
+  // A name a stage may have: one segment, not hidden.
+  static bool isRunId(std::string_view id);
 
   const std::string& runId() const { return runId_; }
   // Ends in "/".
@@ -47,6 +49,7 @@ class UpdateStage {
   [[nodiscard]] bool markComplete() const;
   bool isComplete() const;
   void unmarkComplete() const;
+  // Deletes the stage; never anything past a link.
   void remove() const;
 
   static constexpr std::string_view kCompleteMark = ".complete";

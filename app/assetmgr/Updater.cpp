@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include "app/assetmgr/UpdateCheckpoint.h"
 #include <algorithm>
 
 #include "engine/base/Log.h"
@@ -51,6 +52,7 @@ bool Updater::doUpdate() {
       received_ += static_cast<std::int64_t>(bytes.size());
     };
   request_ = http_.start(std::move(req), std::move(cb));
+  UpdateCheckpoint::reach("download");
   return true;
 }
 
@@ -65,6 +67,7 @@ void Updater::onResponse(const engine::HttpResponse& r) {
   if (r.completed() && r.status == 200) {
     if (params_.size && received_ != *params_.size) return fail(Failure::Size);
     if (params_.md5 && md5_.hex() != *params_.md5) return fail(Failure::Md5);
+    UpdateCheckpoint::reach("downloaded");
     return report(Status::SUCCESSED);
   }
   // A file we cannot write fails at once: the backup would fare no better.

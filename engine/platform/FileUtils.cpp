@@ -54,8 +54,15 @@ void FileUtils::setSearchPaths(std::vector<std::string> paths) {
   for (auto& p : paths) addSearchPath(std::move(p));
 }
 
+void FileUtils::excludeSearchPaths(std::string prefix) {
+  std::erase_if(searchPaths_, [&](const std::string& p) { return p.starts_with(prefix); });
+  excluded_.push_back(std::move(prefix));
+}
+
 void FileUtils::addSearchPath(std::string path, bool front) {
   std::string full = resolveSearchPath(std::move(path));
+  for (const auto& prefix : excluded_)
+    if (full.starts_with(prefix)) return;
   auto it = std::find(searchPaths_.begin(), searchPaths_.end(), full);
   if (it != searchPaths_.end()) {
     // Moving an existing path to the front is how updated files take over.

@@ -28,6 +28,9 @@ class FileUtils {
   void setSearchPaths(std::vector<std::string> paths);
   const std::vector<std::string>& searchPaths() const { return searchPaths_; }
   void addSearchPath(std::string path, bool front = false);
+  // Drops the search paths under an absolute prefix, now and whenever one is
+  // added later: a folder whose content must not be read for a while.
+  void excludeSearchPaths(std::string prefix);
 
   // Absolute path of the first match, or "" when nothing matches. An
   // absolute name is returned when it exists.
@@ -62,6 +65,7 @@ class FileUtils {
   std::string packageRoot_;
   std::string writablePath_;
   std::vector<std::string> searchPaths_;
+  std::vector<std::string> excluded_;
 };
 
 }  // namespace engine

@@ -17,6 +17,7 @@ namespace native::testing {
 struct ZipItem {
   std::string name, bytes;
   bool link = false;  // a Unix symbolic link whose target is bytes
+  unsigned unixMode = 0;  // the entry's Unix mode as stored; 0: libzip's own
 };
 
 inline bool writeZip(const std::string& path, const std::vector<ZipItem>& items) {
@@ -36,9 +37,10 @@ inline bool writeZip(const std::string& path, const std::vector<ZipItem>& items)
       zip_discard(z);
       return false;
     }
-    if (item.link)
+    const unsigned mode = item.link ? (S_IFLNK | 0777) : item.unixMode;
+    if (mode)
       zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(idx), 0, ZIP_OPSYS_UNIX,
-                                       static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+                                       static_cast<zip_uint32_t>(mode) << 16);
   }
   return zip_close(z) == 0;
 }

@@ -148,7 +148,8 @@ TEST_F(UpdateRun, BothCheckAddressesFailingGiveTwoRequestsAndTheStatusAlert) {
   EXPECT_EQ(screen->alerts[0].btnText1, "确定");
   EXPECT_FALSE(screen->alerts[0].callback2);
   EXPECT_EQ(starter.starts, 0);
-  EXPECT_TRUE(log.contains("BuglyUtil:reportException\tcheckUpdateFail"));
+  // "ec: -1\nip:": a reply that came has no error code, and no public IP is known yet.
+  EXPECT_TRUE(log.contains("BuglyUtil:reportException\tcheckUpdateFail\t10 characters"));
   // The only button ends the application.
   screen->alerts[0].callback1();
   EXPECT_TRUE(director.isEnded());
@@ -254,6 +255,46 @@ TEST_F(UpdateRun, AForcedRunCommitsTheNewVersionAndStartsOnce) {
   EXPECT_EQ(screen->details.back().filesDone, 4u);
   EXPECT_EQ(screen->details.back().bytesDone, screen->details.back().bytesTotal);
   EXPECT_TRUE(log.contains("UpdateController: run ended: committed 2 packages"));
+}
+
+TEST_F(UpdateRun, AForcedRunWhoseMovesStopHalfwayStartsOnThePackagedFilesAndLeavesItsRecord) {
+  changeHallFiles();
+  put(newTree / "res/one.txt", "one, new");
+  publish();
+  // The hall's folder cannot be made: its files stay old while res/ goes in.
+  const std::string blocker = ctx->updateFolder.committed("src/app/hall");
+  put(blocker, "in the way");
+  auto c = run();
+  EXPECT_EQ(c->retType(), Ret::OTHER_ERROR);
+  EXPECT_EQ(starter.starts, 1);
+  EXPECT_EQ(FileUtils::readFile(ctx->updateFolder.committed("res/one.txt")), "one, new");
+  // What the application reads is the packaged version, whole.
+  EXPECT_EQ(ctx->files.readText("one.txt"), "one, old");
+  EXPECT_EQ(ctx->files.readText("app/hall/a.txt"), "a old");
+  expectOldVersion();
+  EXPECT_TRUE(hall::UpdateJournal(ctx->updateFolder).unfinished());
+  EXPECT_EQ(FileUtils::listDirectory(ctx->updateFolder.stagesRoot()).size(), 1u);
+
+  // A start that cannot finish it either runs no update over it.
+  c.reset();
+  makeContext();
+  hall::UpdateJournal(ctx->updateFolder).recover();
+  ctx->updateFolder.useCommitted(ctx->files, false);  // as the entry does
+  const std::size_t descriptions = requests(std::string(HttpDevServer::kDescriptionPath));
+  c = run();
+  EXPECT_EQ(c->retType(), Ret::OTHER_ERROR);
+  EXPECT_EQ(requests(std::string(HttpDevServer::kDescriptionPath)), descriptions);
+  EXPECT_EQ(starter.starts, 2);
+  EXPECT_EQ(FileUtils::listDirectory(ctx->updateFolder.stagesRoot()).size(), 1u);
+
+  // Once the way is free, the next start finishes the commit.
+  c.reset();
+  ASSERT_TRUE(FileUtils::removeFile(blocker));
+  makeContext();
+  hall::UpdateJournal(ctx->updateFolder).recover();
+  EXPECT_FALSE(hall::UpdateJournal(ctx->updateFolder).unfinished());
+  EXPECT_EQ(current("res/one.txt"), "one, new");
+  for (const char* f : {"a", "b", "c"}) EXPECT_EQ(current("src/app/hall/" + std::string(f) + ".txt"), std::string(f) + " new");
 }
 
 TEST_F(UpdateRun, ProgressWeighsFilesAsOneAndAZipByItsSize) {

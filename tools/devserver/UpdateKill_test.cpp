@@ -1,55 +1,29 @@
-// The client binary killed at random moments of a forced update, over many
-// restarts: whatever the moment, the next start finds every package wholly
-// old or wholly new, and a run left alone reaches the login scene on the
-// new version.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// The client binary killed at its update checkpoints, one after another,
+// over the downloads, the verification and the moves of a forced update: a
+// restarted client's own recovery leaves the whole tree on one version
+// (every package old before the intent record, every package new after
+// it), and left alone it reaches the login scene on the new version. The
+// kill points are counted, not timed: HALL_UPDATE_KILL_AT=N makes the client
+// kill itself at its Nth checkpoint.
 #include <gtest/gtest.h>
+#include <signal.h>
 
-#include <chrono>
 #include <filesystem>
-#include <random>
-#include <thread>
+#include <regex>
 
 #include "app/assetmgr/UpdateFolder.h"
-#include "app/assetmgr/UpdateJournal.h"
 #include "app/assetmgr/util/Md5.h"
-#include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/testsupport/HallPackage.h"
 #include "tools/flistgen/Flist.h"
 
-extern char** environ;
-
 namespace devserver {
 namespace {
 
 using engine::FileUtils;
-
-// Starts the client on the package with its output discarded.
-pid_t spawnHall(const testing::HallPackage& package) {
-  const std::string exe = HALL_TEST_BUILD_DIR "/app/hall";
-  std::vector<std::string> env = {"HALL_PACKAGE_DIR=" + package.root(), "HALL_WRITABLE_DIR=" + package.writable()};
-  for (char** e = environ; *e; ++e)
-    if (!std::string_view(*e).starts_with("HALL_")) env.emplace_back(*e);
-  std::vector<char*> envp, argv = {const_cast<char*>(exe.c_str()), const_cast<char*>("--headless")};
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
+// The shell's exit status of a command that SIGKILL ended.
+constexpr int kKilled = 128 + SIGKILL;
 
 class UpdateKill : public ::testing::Test {
  protected:
@@ -108,35 +82,73 @@ class UpdateKill : public ::testing::Test {
   std::unique_ptr<testing::HallPackage> package;
   engine::testing::TempDir newTree, world;
   std::map<std::string, std::pair<std::int64_t, std::int64_t>> versions;
+
+  // The checkpoints a run passes, in order, from a run that only logs them.
+  static std::vector<std::string> checkpointsIn(const std::string& output) {
+    std::vector<std::string> names;
+    static const std::regex line(R"(update checkpoint\t([0-9]+)\t([a-z]+))");
+    for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
+      names.push_back((*it)[2]);
+    return names;
+  }
+  int runClient(const std::string& killAt, const std::string& args, std::string& output) const {
+    output.clear();
+    return testing::runHall(package->env() + " HALL_UPDATE_KILL_AT=" + killAt, args, output);
+  }
+  void freshInstallation() const {
+    for (const char* name : {"upd", "upd.removing", "upd.clear", "upd.cleared"})
+      std::filesystem::remove_all(package->writable() + name);
+  }
+  int changedPackages() const {
+    int n = 0;
+    for (const auto& [name, v] : versions) n += v.first != v.second;
+    return n;
+  }
 };
 
-TEST_F(UpdateKill, EveryKillLeavesEachPackageWhollyOldOrNew) {
-  engine::log::Capture quiet;
-  std::mt19937 random(26);
-  // A whole run takes some hundred milliseconds here, the commit a few.
-  std::uniform_int_distribution<int> moment(20, 900);
-  hall::UpdateFolder folder(package->root(), package->writable());
-  for (int i = 0; i < 16; ++i) {
-    const int ms = moment(random);
-    const pid_t pid = spawnHall(*package);
-    ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    // What the next start does first.
-    hall::UpdateJournal(folder).recover();
-    const int onNew = checkWhole("kill " + std::to_string(i) + " after " + std::to_string(ms) + " ms");
-    // Updated: start again from a fresh installation, so the next kills
-    // land in an update too.
-    if (onNew == 2) std::filesystem::remove_all(package->writable() + "upd");
+TEST_F(UpdateKill, EveryKillLeavesTheTreeOnOneVersionAndTheRestartedClientFinishes) {
+  std::string output;
+  ASSERT_EQ(runClient("0", "--headless --frames 900", output), 0) << output;
+  const std::vector<std::string> points = checkpointsIn(output);
+  const auto record = std::find(points.begin(), points.end(), "record");
+  ASSERT_NE(record, points.end()) << output;
+  const std::size_t recordAt = static_cast<std::size_t>(record - points.begin()) + 1;
+  // Downloads and their verification come before the record, the moves after.
+  for (const char* name : {"download", "downloaded", "verify"})
+    EXPECT_NE(std::find(points.begin(), record, name), record) << name;
+  for (const char* name : {"swap", "move"}) EXPECT_NE(std::find(record, points.end(), name), points.end()) << name;
+  ASSERT_EQ(checkWhole("the run left alone"), changedPackages());
+
+  const auto verify = std::find(points.begin(), points.end(), "verify");
+  const std::size_t verifyAt = static_cast<std::size_t>(verify - points.begin()) + 1;
+  int kills = 0;
+  for (std::size_t n = 1; n <= points.size(); ++n) {
+    if (points[n - 1] == "recovered") continue;  // the first start's own recovery: nothing to recover yet
+    // Every other download moment is enough; every moment of the commit counts.
+    if (n < verifyAt && n % 2 == 1) continue;
+    ++kills;
+    const std::string when = "killed at checkpoint " + std::to_string(n) + " (" + points[n - 1] + ")";
+    SCOPED_TRACE(when);
+    freshInstallation();
+    EXPECT_EQ(runClient(std::to_string(n), "--headless --frames 900", output), kKilled) << output;
+    ASSERT_NE(output.find("update checkpoint\t" + std::to_string(n) + "\t" + points[n - 1]), std::string::npos)
+        << output;
+    // Killed again inside the next start's recovery, where there is one to do.
+    if (FileUtils::isFile(package->writable() + "upd/.journal")) (void)runClient("1", "--headless", output);
+    // The next start, stopped right after its recovery.
+    EXPECT_EQ(runClient("recovered", "--headless", output), kKilled) << output;
+    EXPECT_EQ(checkWhole(when), n < recordAt ? 0 : changedPackages());
+    // Left alone, it updates and goes on to the login scene (a third of
+    // the kills, and the last, are followed that far: a whole run is slow).
+    if (kills % 3 == 1 || n == points.size()) {
+      ASSERT_EQ(runClient("", "--headless --frames 900", output), 0) << output;
+      EXPECT_NE(output.find("LoginScene:onEnter"), std::string::npos) << output;
+      EXPECT_EQ(checkWhole(when + ", then left alone"), changedPackages());
+      EXPECT_TRUE(FileUtils::isFile(package->writable() + "upd/res/kill/f39.txt"));
+    }
     if (HasFailure()) return;
   }
-  std::string output;
-  ASSERT_EQ(testing::runHall(package->env(), "--headless --frames 900", output), 0) << output;
-  EXPECT_NE(output.find("LoginScene:onEnter"), std::string::npos) << output;
-  EXPECT_EQ(checkWhole("the last run"), 2);  // res and the hall package
-  EXPECT_TRUE(FileUtils::isFile(package->writable() + "upd/res/kill/f39.txt"));
+  EXPECT_GE(kills, 12);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "app/assetmgr/util/Md5.h"
@@ -67,16 +68,28 @@ bool sameRows(const std::vector<ManifestRow>& a, const std::vector<ManifestRow>&
   return true;
 }
 
+// What flistgen writes is served and shipped, read by other users (a web
+// server's, the next developer's): ordinary modes, not the client's 0600.
+constexpr mode_t kFileMode = 0644, kFolderMode = 0755;
+
+bool makeFolders(const std::string& folder) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(folder, ec)) return true;
+  const std::string parent = folder.substr(0, folder.rfind('/'));
+  if (!parent.empty() && parent != folder && !makeFolders(parent)) return false;
+  if (::mkdir(folder.c_str(), kFolderMode) != 0 && errno != EEXIST) return false;
+  return ::chmod(folder.c_str(), kFolderMode) == 0;
+}
+
 bool put(const std::string& path, std::string_view bytes) {
-  FileUtils::createDirectories(path.substr(0, path.rfind('/')));
-  return FileUtils::writeFileAtomic(path, bytes);
+  return makeFolders(path.substr(0, path.rfind('/'))) && FileUtils::writeFileAtomic(path, bytes, kFileMode);
 }
 
 // The package folder's content (manifest included) as a zip whose entries
 // are relative to the folder.
 bool writeZip(const std::string& root, const Package& p, const std::vector<ManifestRow>& rows,
               const std::string& manifestText, const std::string& zipFile) {
-  FileUtils::createDirectories(zipFile.substr(0, zipFile.rfind('/')));
+  if (!makeFolders(zipFile.substr(0, zipFile.rfind('/')))) return false;
   int err = 0;
   zip_t* z = zip_open(zipFile.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   if (!z) return false;
@@ -101,7 +114,7 @@ bool writeZip(const std::string& root, const Package& p, const std::vector<Manif
     zip_discard(z);
     return false;
   }
-  return zip_close(z) == 0;
+  return zip_close(z) == 0 && ::chmod(zipFile.c_str(), kFileMode) == 0;
 }
 
 // The description's record of the package at index i of the chain.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 
@@ -191,6 +193,29 @@ TEST_F(PublishedWorld, AWholePackageZipUnpacksUnderItsVerifiedManifest) {
   EXPECT_EQ(FileUtils::readFile(folder.committed("res/one.txt")), "one, new");
   EXPECT_EQ(FileUtils::readFile(folder.committed("res/many/f39")), "old 39");
   EXPECT_EQ(hall::loadManifestFile(folder.committed(res.flistPath))->version, 100259);
+}
+
+TEST_F(PublishedWorld, WhatIsPublishedAndUpdatedKeepsOrdinaryModes) {
+  // Under the client's umask too: the modes are flistgen's own.
+  const mode_t before = ::umask(077);
+  engine::testing::TempDir fresh;
+  std::string error;
+  const bool published = publish({oldTree.path(), newTree.path(), fresh / "out"}, error);
+  put(newTree / "res/later.txt", "later");
+  const bool updated = update(newTree.path(), resPackage());
+  ::umask(before);
+  ASSERT_TRUE(published) << error;
+  ASSERT_TRUE(updated);
+  auto mode = [](const std::string& path) {
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+  };
+  for (const char* name : {"out/mobile/UpdateInfo.json", "out/files/res/flist.json", "out/files/res/one.txt",
+                                 "out/files/res.zip", "out/files/src/app/hall.zip"})
+    EXPECT_EQ(mode(fresh / name), 0644) << name;
+  for (const char* name : {"out", "out/mobile", "out/files/res/many", "out/files/src/app/hall"})
+    EXPECT_EQ(mode(fresh / name), 0755) << name;
+  EXPECT_EQ(mode(newTree / "res/flist.json"), 0644);
 }
 
 }  // namespace
