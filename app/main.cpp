@@ -16,7 +16,7 @@
 #include "app/AppEntry.h"
 #include "app/MainLoop.h"
 #include "app/assetmgr/UpdateCheckpoint.h"
-#include "app/assetmgr/util/NamedClass.h"
+#include "app/hall/base/util/NamedClass.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/util/NamedClass.h"
 #include "engine/app/WindowRunner.h"

@@ -1,6 +1,6 @@
 #include "app/hall/login/FreezeVerifyController.h"
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/base/AppContext.h"
 #include <algorithm>
 #include "app/hall/base/define/Macro.h"
