@@ -245,19 +245,19 @@ void UpdateJournal::recover() {
   if (updfiles::exists(folder_.clearRequest())) {
     engine::log::print("update recovery: clearing the update folder as the last check asked");
     removeCache();
-    FileUtils::removeFile(folder_.clearRequest());
+    if (!FileUtils::removeFile(folder_.clearRequest())) engine::log::warn("update recovery: the clear request stays");
     updfiles::syncDir(folder_.writablePath());
   }
   const std::string& root = folder_.root();
   if (!updfiles::exists(root.substr(0, root.size() - 1))) return;
-  FileUtils::removeFile(folder_.journal() + ".tmp");
+  if (!FileUtils::removeFile(folder_.journal() + ".tmp")) engine::log::warn("update recovery: a half-written record stays");
   std::string stageId;
   if (FileUtils::isFile(folder_.journal())) {
     auto text = FileUtils::readFile(folder_.journal());
     auto moves = text ? parseRecord(*text, stageId) : std::nullopt;
     if (!moves) {
       engine::log::error("[ERROR] update recovery: the intent record does not load; it is dropped");
-      FileUtils::removeFile(folder_.journal());
+      if (!FileUtils::removeFile(folder_.journal())) engine::log::warn("update recovery: the unreadable record stays");
     } else {
       engine::log::print("update recovery: finishing the commit of run", stageId);
       if (apply(*moves))
@@ -279,7 +279,8 @@ void UpdateJournal::removeCache() {
   const std::string bare = root.substr(0, root.size() - 1);
   if (!updfiles::exists(bare)) return;
   if (!folder_.noLinkOnTheWay(root)) {
-    FileUtils::removeFile(bare);  // the link itself, never what it points at
+    // The link itself, never what it points at.
+    if (!FileUtils::removeFile(bare)) engine::log::warn("removeCache: the link in place of the update folder stays");
     return;
   }
   const std::string aside = folder_.removing();
