@@ -7,6 +7,7 @@
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/util/ToolKitChannel.h"
 #include "app/hall/login/view/LoginLayer.h"
+#include "app/hall/login/view/LoginLayerScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "app/newHall/message/LoginController.h"
 #include "app/testsupport/AppUiFixture.h"
@@ -18,8 +19,9 @@ namespace {
 
 constexpr std::string_view kLoginStarted = "LoginController: connecting the login server";
 
-struct HostScene : engine::Scene, LoginLayerHost {
+struct HostScene : engine::Scene, LoginLayerScene {
   bool loaded = true;
+  LoginController* logonController() const override { return nullptr; }
   bool isLoadResCompleted() const override { return loaded; }
 };
 

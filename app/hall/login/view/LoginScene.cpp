@@ -130,7 +130,7 @@ void LoginScene::onCheckServerStatus(const engine::Value& reply) {
   ToolKit::removeLoadingDialog(fw_);
   if (!reply.isRecord()) {
     ctx_.showToast(kStatusFailedToast);
-    if (logonController_) logonController_->webConnectFailed = true;
+    if (logonController_) logonController_->setWebConnectFailed(true);
     return;
   }
   const engine::Value& status = reply["CurrentStatus"];
@@ -138,12 +138,12 @@ void LoginScene::onCheckServerStatus(const engine::Value& reply) {
   if (s == 1) {
     loginAlerts::showWebMaintenance(fw_, localTime(reply["StartMaintainingTime"], "%H:%M"),
                                     localTime(reply["EndMaintainingTime"], "%H:%M"), [this] { exitApp(); });
-    if (logonController_) logonController_->webConnectFailed = true;
+    if (logonController_) logonController_->setWebConnectFailed(true);
   } else if (s == -1) {
     ctx_.showToast(kStatusConfigToast);
   } else if (s == 0) {
-    if (logonController_ && logonController_->serverConnectFailed) onLoginFail();
-    if (logonController_) logonController_->webConnectFailed = false;
+    if (logonController_ && logonController_->serverConnectFailed()) onLoginFail();
+    if (logonController_) logonController_->setWebConnectFailed(false);
   }
 }
 
