@@ -72,8 +72,8 @@ void LoginController::myInit() {
   // The scene base opens the protection dialogs under this controller's flag.
   if (ctx_.uiFramework) ctx_.uiFramework->setVerify(ctx_.globals.GlobalVerifyController);
   ctx_.globals.createMissing(ctx_);
-  // No player record before the first login in this build: account id 0.
-  const std::int64_t id = 0;
+  // 0 before the first login of the run.
+  const std::int64_t id = ctx_.player.getAccountID();
   ctx_.globals.GlobalRankController->reqTdRankList(engine::Value::list({0, 1, 1}), id);
   ctx_.globals.GlobalRankController->reqTdRankList(engine::Value::list({0, 2, 1}), id);
 }
@@ -202,6 +202,7 @@ void LoginController::onSocketEventMsgRecived(const engine::Value& tag, std::str
       }
     } else if (event == SocketTCP::EVENT_CLOSED || event == SocketTCP::EVENT_CLOSE) {
       clearRollNotice();
+      if (event == SocketTCP::EVENT_CLOSED && isReconnect()) ctx_.network->connections().dropReconnect();
       if (event == SocketTCP::EVENT_CLOSED && hallPending_) hallLoginFailed("the hall closed before its login answer");
     }
   }
