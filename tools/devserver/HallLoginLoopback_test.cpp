@@ -128,6 +128,25 @@ TEST_F(HallLogin, ARefusedKeyLogsInAgainAndTheNextAcceptedLoginWins) {
   EXPECT_EQ(scene->successes, 1);
 }
 
+// Refusals count within one road to the hall: an accepted login starts the
+// count again, so two refusals before each of two logins give up nothing.
+TEST_F(HallLogin, AnAcceptedLoginStartsTheRefusalCountAgain) {
+  auto refuseTwice = [&] {
+    for (int i = 0; i < 2; ++i)
+      server.hall().on("CS_C2H_LoginReq").once().reply("CS_H2C_LoginAck", Value::record({{"m_nResult", -1}}));
+  };
+  openClient();
+  refuseTwice();
+  ctl().login();
+  ASSERT_TRUE(inHall());
+  EXPECT_EQ(hallCount("CS_C2H_LoginReq"), 3u);
+  refuseTwice();
+  ctl().ThirdChangeAccount();
+  ASSERT_TRUE(pumpUntil([&] { return hallCount("CS_C2H_LoginReq") == 6u && pinging(); }));
+  EXPECT_EQ(scene->fails, 0);
+  EXPECT_TRUE(pinging());
+}
+
 TEST_F(HallLogin, AReconnectLogsInAgainAndAsksForTheTokenAgain) {
   openClient();
   // Another phone's session was ended by this login.

@@ -393,6 +393,38 @@ TEST_F(LoginLifecycle, ThirdChangeAccountLogsOutClosesAndLogsInAgainASecondLater
   EXPECT_EQ(ctl().closeTimes(), 0);
 }
 
+// Connections that come back after each close: the checks close them six
+// more times, 1 s apart, and the seventh check gives up, 7 s after the
+// teardown, without logging in.
+TEST_F(LoginLifecycle, ATeardownWhoseConnectionsComeBackGivesUpAtTheSeventhCheck) {
+  openClient();
+  ctl().login();
+  ASSERT_TRUE(pumpUntil([&] { return loginUp(); }));
+  MsgOwner owner;
+  int closes = 0;
+  ctx->bus.addMsgCallBack(owner, MSG_SOCKET_CONNECTION_EVENT, [&](std::string_view, const MsgArgs& a) {
+    if (a.size() >= 2 && a[0] == Value("LOGIN_SERVER") && a[1] == Value("SOCKET_TCP_CLOSE")) ++closes;
+  });
+  ConnectManager& cm = ctx->network->connections();
+  const std::string gaveUp = "the connections do not close; the new login is given up";
+  ctl().ThirdChangeAccount();
+  double at = 0, gaveUpAt = -1;
+  for (; at < 12 && gaveUpAt < 0; at += 0.1) {
+    if (!cm.connection(ConnectionId("LOGIN_SERVER"))) {
+      ASSERT_TRUE(cm.connect2Server("LOGIN_SERVER", "127.0.0.1", server.login().port()));
+    }
+    clock.advance(0.1);
+    settle();
+    if (log.contains(gaveUp)) gaveUpAt = at + 0.1;
+  }
+  EXPECT_EQ(closes, 7) << "the teardown's close and six checks'";
+  EXPECT_NEAR(gaveUpAt, 7.0, 0.35);
+  EXPECT_EQ(log.count(gaveUp), 1u);
+  // Given up: no check follows.
+  pumpFor(3);
+  EXPECT_EQ(closes, 7);
+}
+
 TEST_F(LoginLifecycle, MaintenanceCheckBroadcastsTheStateOrNothing) {
   devserver::HttpDevServer web;
   ASSERT_TRUE(web.start()) << web.error();
