@@ -28,7 +28,7 @@ class AppEntry {
   AppEntry& operator=(const AppEntry&) = delete;
 
   // False when a step failed; the reason is on the console.
-  bool start();
+  [[nodiscard]] bool start();
 
  private:
   AppContext& ctx_;

@@ -16,6 +16,7 @@
 #include "app/hall/base/ui/WidgetViews.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ErrorTipsBroadcast.h"
+#include "app/hall/base/util/ToolKitChannel.h"
 #include "app/hall/base/util/ToolKitScreens.h"
 #include "app/hall/base/util/ToolKitStartup.h"
 #include "app/hall/login/view/LoginScene.h"
@@ -94,6 +95,8 @@ void MyApp::loadModule(AppContext& ctx) {
   registerBaseUiViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   registerUserInfoViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   registerWidgetViews(ctx.uiFramework->registry(), ctx);
+  // The host asks for the logged-in account id; nothing on a desktop.
+  ctx.bridge->entries().g_GetUserId = [c] { g_GetUserId(*c->bridge, std::to_string(c->player.getAccountID())); };
 
 }
 

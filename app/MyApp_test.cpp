@@ -12,6 +12,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
+#include "native/FakeBridge.h"
 
 namespace hall {
 namespace {
@@ -63,6 +64,18 @@ TEST_F(MyAppTest, TheHallsVersionCheckStartsAnInAppUpdateRunOnTheProgramsClient)
   ASSERT_EQ(ctx->updateRuns.size(), 1u);
   EXPECT_TRUE(ctx->updateRuns[0]->isIntime());
   EXPECT_TRUE(log.contains("UpdateController: lobby run,\tin-app"));
+}
+
+TEST_F(MyAppTest, TheHostsAccountIdEntryHandsThePlayersIdToTheActivity) {
+  MyApp::enterGame(*ctx);
+  auto& phone = static_cast<native::FakeBridge&>(*ctx->bridge);
+  phone.setTargetPlatform(native::TargetPlatform::Android);
+  ctx->player.setAccountID(10042);
+  ASSERT_TRUE(phone.callEntry("g_GetUserId"));
+  ASSERT_FALSE(phone.calls().empty());
+  EXPECT_EQ(phone.calls().back().method, "setGameId");
+  EXPECT_EQ(phone.calls().back().args, engine::Value::list({"10042"}));
+  EXPECT_FALSE(log.contains("native entry not set"));
 }
 
 TEST_F(MyAppTest, RunInitialisesTheUtilityClassBeforeTheLoginScene) {

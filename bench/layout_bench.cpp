@@ -1,5 +1,6 @@
 // A screen layout of 300 nodes: loading and building it from its file, and
 // drawing one 1280x720 frame of it off-screen.
+#include <stdexcept>
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -49,7 +50,7 @@ struct Screen {
     testing::writeSolidImage(dir / "btn.png", 100, 44, {40, 160, 60, 255});
     testing::writeSolidImage(dir / "icon.png", 40, 40, {200, 120, 20, 255});
     testing::writeSolidImage(dir / "bar.png", 200, 16, {250, 200, 0, 255});
-    FileUtils::writeFileAtomic(dir / "screen.layout.json", screenLayout());
+    if (!FileUtils::writeFileAtomic(dir / "screen.layout.json", screenLayout())) throw std::runtime_error("layout not written");
   }
 };
 

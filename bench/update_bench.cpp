@@ -2,6 +2,8 @@
 // (reported as the ratio to OpenSSL's raw MD5 over the same bytes in
 // memory, measured in the same run; the goal is 0.9 or more), and comparing
 // two manifests (linear in the rows).
+#include <stdexcept>
+#include <cstdio>
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -30,12 +32,15 @@ struct StagedSet {
       std::string b(2 << 20, '\0');
       for (std::size_t j = 0; j < b.size(); j += 64) b[j] = static_cast<char>(i * 31 + j);
       const std::string name = "res/f" + std::to_string(i);
-      engine::FileUtils::writeFileAtomic(dir + "f" + std::to_string(i) + ".upd", b);
+      if (!engine::FileUtils::writeFileAtomic(dir + "f" + std::to_string(i) + ".upd", b))
+        throw std::runtime_error("staged file not written");
       manifest.fileInfoList.push_back({name, hall::Md5::of(b), static_cast<std::int64_t>(b.size())});
       bytes.push_back(std::move(b));
     }
   }
-  ~StagedSet() { engine::FileUtils::removeDirectory(dir); }
+  ~StagedSet() {
+    if (!engine::FileUtils::removeDirectory(dir)) std::fprintf(stderr, "staged files left in %s\n", dir.c_str());
+  }
 };
 
 double seconds(const std::function<void()>& fn) {

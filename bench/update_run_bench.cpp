@@ -3,6 +3,7 @@
 // same requests in the same run (ratio_to_plain_curl; the goal is 0.8 or
 // more). The queue starts each download from the previous completion, and
 // the loop waits in the HTTP client between frames.
+#include <stdexcept>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -54,7 +55,7 @@ struct World {
   }
   static void put(const std::string& path, const std::string& bytes) {
     FileUtils::createDirectories(path.substr(0, path.rfind('/')));
-    FileUtils::writeFileAtomic(path, bytes);
+    if (!FileUtils::writeFileAtomic(path, bytes)) throw std::runtime_error("served file not written: " + path);
   }
 };
 

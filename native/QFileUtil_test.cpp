@@ -43,7 +43,7 @@ TEST_F(QFileUtilTest, RefusesEntriesThatWouldLeaveTheFolderBeforeWritingAnything
   const std::vector<std::string> bad = {"../x", "/x", "a/../../x", "a\\x", "a//x", "./x", "a/.", "x\\..\\..\\y"};
   for (const auto& name : bad) {
     SCOPED_TRACE(name);
-    FileUtils::removeDirectory(out);
+    ASSERT_TRUE(!FileUtils::isDirectory(out) || FileUtils::removeDirectory(out));
     FileUtils::createDirectories(out);
     // The good entry comes first: it must not be written either.
     ASSERT_TRUE(testing::writeZip(zip, {{"good.txt", "g"}, {name, "evil"}}));
@@ -123,7 +123,7 @@ TEST_F(QFileUtilTest, NeverWritesThroughALinkOrOverAFileInTheTarget) {
 
 TEST_F(QFileUtilTest, AMissingOrDamagedZipFails) {
   EXPECT_FALSE(QFileUtil::uncompress(dir / "none.zip", out).ok);
-  FileUtils::writeFileAtomic(zip, "PK\x03\x04 not a zip");
+  ASSERT_TRUE(FileUtils::writeFileAtomic(zip, "PK\x03\x04 not a zip"));
   EXPECT_FALSE(QFileUtil::uncompress(zip, out).ok);
   EXPECT_FALSE(QFileUtil::uncompress(zip, dir / "out").ok);  // the folder must end in "/"
 }

@@ -172,7 +172,7 @@ TEST(UpdateJournalTest, AnyMismatchInTheStagedSetCommitsNothing) {
 TEST(UpdateJournalTest, AZipWithoutAVerifiedManifestIsNeverUnpacked) {
   World w;
   UpdateStage stage = w.stage();
-  FileUtils::removeFile(stage.pendingPath(w.manifestPath[2]));
+  ASSERT_TRUE(FileUtils::removeFile(stage.pendingPath(w.manifestPath[2])));
   engine::log::Capture quiet;
   CommitResult r = UpdateJournal(w.folder).commit(stage, w.info, w.chain);
   ASSERT_TRUE(r.ok) << r.error;

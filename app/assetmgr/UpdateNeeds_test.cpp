@@ -112,10 +112,10 @@ TEST(UpdateNeedsTest, CurrentCopiesComeFromTheCommittedFileElseThePackagedOne) {
   UpdateFolder folder(dir / "pkg", dir / "w");
   engine::FileUtils::createDirectories(dir / "pkg/res");
   engine::FileUtils::createDirectories(dir / "w/upd/res");
-  engine::FileUtils::writeFileAtomic(dir / "pkg/res/a", "packaged");
-  engine::FileUtils::writeFileAtomic(dir / "pkg/res/b", "packaged");
-  engine::FileUtils::writeFileAtomic(dir / "w/upd/res/b", "committed");
-  engine::FileUtils::writeFileAtomic(dir / "w/upd/res/c.upd", "pending");
+  ASSERT_TRUE(engine::FileUtils::writeFileAtomic(dir / "pkg/res/a", "packaged"));
+  ASSERT_TRUE(engine::FileUtils::writeFileAtomic(dir / "pkg/res/b", "packaged"));
+  ASSERT_TRUE(engine::FileUtils::writeFileAtomic(dir / "w/upd/res/b", "committed"));
+  ASSERT_TRUE(engine::FileUtils::writeFileAtomic(dir / "w/upd/res/c.upd", "pending"));
   auto md5 = currentMd5In(folder);
   EXPECT_EQ(md5("res/a"), Md5::of("packaged"));
   EXPECT_EQ(md5("res/b"), Md5::of("committed"));

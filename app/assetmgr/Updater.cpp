@@ -76,14 +76,16 @@ void Updater::onResponse(const engine::HttpResponse& r) {
     engine::log::error("Updater: cannot write", params_.path, r.error);
     return report(Status::FAILED);
   }
-  if (r.completed() && r.status >= 200 && r.status < 300)
-    engine::FileUtils::removeFile(params_.path);  // stored, but not the answer we take
+  // Stored, but not the answer we take.
+  if (r.completed() && r.status >= 200 && r.status < 300 && !engine::FileUtils::removeFile(params_.path))
+    engine::log::warn("Updater: cannot remove the refused download", params_.path);
   fail(r.completed() ? Failure::Status : (r.curlCode == CURLE_FILESIZE_EXCEEDED ? Failure::Size : Failure::NoAnswer));
 }
 
 void Updater::fail(Failure why) {
   failure_ = why;
-  if (why == Failure::Md5 || why == Failure::Size) engine::FileUtils::removeFile(params_.path);
+  if ((why == Failure::Md5 || why == Failure::Size) && !engine::FileUtils::removeFile(params_.path))
+    engine::log::warn("Updater: cannot remove the failed download", params_.path);
   engine::log::warn("Updater: download failed", isMain_ ? params_.url : params_.backurl, static_cast<int>(why),
                     lastStatus_);
   const Failure keep = failure_;

@@ -3,6 +3,8 @@
 // the channel id module and endpoint settings whose every value names its
 // group and server type ("a1-login", "b3-update:8003", ...), and a context
 // over it with its writable path inside.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
@@ -36,9 +38,9 @@ class StartupPackage {
   void write(const std::string& path, const std::string& text) {
     const std::string full = dir_ / path;
     engine::FileUtils::createDirectories(full.substr(0, full.rfind('/')));
-    engine::FileUtils::writeFileAtomic(full, text);
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(full, text));
   }
-  void remove(const std::string& path) { engine::FileUtils::removeFile(dir_ / path); }
+  void remove(const std::string& path) { ASSERT_TRUE(engine::FileUtils::removeFile(dir_ / path)); }
 
   // A context over the package; with searchPaths, "res/" and "src/" are set
   // as the entry sets them.

@@ -6,6 +6,7 @@
 // Our decode is the receive path: cut, then decode into the message kept
 // from the last frame, as protobuf's parse refills one message; a fresh tree
 // per frame is printed beside it. Then stream cutting beside memcpy.
+#include <stdexcept>
 #include <google/protobuf/dynamic_message.h>
 #include <google/protobuf/message.h>
 
@@ -97,7 +98,7 @@ struct Codec {
 
   Codec() {
     files.setSearchPaths({std::string(HALL_PACKAGE_DIR) + "/res/"});
-    protocol.loadStartup();
+    if (!protocol.loadStartup()) throw std::runtime_error("the packaged catalogue does not load whole");
     bench::WideMessage m = bench::wideMessage("PstBenchItem");
     wide = m.values;
     engine::Record module;

@@ -219,7 +219,7 @@ TEST_F(LayoutLoaderTest, FileWithAnExtensionIsTakenAsItIs) {
 
 TEST_F(LayoutLoaderTest, FileAheadInTheSearchPathsWins) {
   FileUtils::createDirectories(assets.dir / "csb/test");
-  FileUtils::writeFileAtomic(assets.dir / "csb/test/render_scene.layout.json", R"({"type": "Node", "name": "updated"})");
+  ASSERT_TRUE(FileUtils::writeFileAtomic(assets.dir / "csb/test/render_scene.layout.json", R"({"type": "Node", "name": "updated"})"));
   auto root = loadLayout(ui.ui, "csb/test/render_scene");
   ASSERT_TRUE(root);
   EXPECT_EQ(root->getName(), "updated");
@@ -242,7 +242,7 @@ TEST_F(LayoutLoaderTest, BadInputIsRefusedOrLoggedWithTheNode) {
       {R"({"type": "Node", "name": "n", "touchEnabled": true})", true, "widgets only"},
   };
   for (const auto& c : cases) {
-    FileUtils::writeFileAtomic(assets.dir / "bad.layout.json", c.json);
+    ASSERT_TRUE(FileUtils::writeFileAtomic(assets.dir / "bad.layout.json", c.json));
     log::Capture logs;
     auto root = loadLayout(ui.ui, "bad");
     EXPECT_EQ(bool(root), c.builds) << c.json;
@@ -255,10 +255,10 @@ TEST_F(LayoutLoaderTest, StyleRolesStandForColoursAndSizes) {
   ui.ui.styles.colors["gold"] = {242, 193, 78, 255};
   ui.ui.styles.colors["veil"] = {0, 0, 0, 150};
   ui.ui.styles.sizes["title"] = 36;
-  FileUtils::writeFileAtomic(assets.dir / "roles.layout.json", R"({"type": "Node", "name": "root", "children": [
+  ASSERT_TRUE(FileUtils::writeFileAtomic(assets.dir / "roles.layout.json", R"({"type": "Node", "name": "root", "children": [
     {"type": "Text", "name": "t", "text": "提示", "fontSize": "@title", "textColor": "@gold",
      "outline": {"color": "@veil", "width": 2}},
-    {"type": "Text", "name": "u", "text": "x", "textColor": "@nosuch"}]})");
+    {"type": "Text", "name": "u", "text": "x", "textColor": "@nosuch"}]})"));
   log::Capture logs;
   auto root = loadLayout(ui.ui, "roles");
   ASSERT_TRUE(root);
@@ -275,7 +275,7 @@ TEST_F(LayoutLoaderTest, DeepNestingIsRefused) {
   for (int i = 0; i < 100; ++i) json += R"({"type": "Node", "children": [)";
   json += R"({"type": "Node"})";
   for (int i = 0; i < 100; ++i) json += "]}";
-  FileUtils::writeFileAtomic(assets.dir / "deep.layout.json", json);
+  ASSERT_TRUE(FileUtils::writeFileAtomic(assets.dir / "deep.layout.json", json));
   log::Capture logs;
   EXPECT_FALSE(loadLayout(ui.ui, "deep"));
   EXPECT_EQ(logs.count("nests deeper"), 1u);
@@ -302,7 +302,7 @@ TEST_F(LayoutLoaderTest, JsonDepthLimitTable) {
     // The node itself is one level: the user data holds the rest.
     std::string json = R"({"type": "Node", "name": "n", "userData": )";
     json += std::string(c.depth - 1, '[') + std::string(c.depth - 1, ']') + "}";
-    FileUtils::writeFileAtomic(assets.dir / "jsondeep.layout.json", json);
+    ASSERT_TRUE(FileUtils::writeFileAtomic(assets.dir / "jsondeep.layout.json", json));
     log::Capture logs;
     auto root = loadLayout(ui.ui, "jsondeep");
     EXPECT_EQ(bool(root), c.builds);

@@ -156,7 +156,7 @@ bool FileUtils::syncDirectory(const std::string& path) {
   return ok;
 }
 
-bool FileUtils::removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool FileUtils::removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
 
 bool FileUtils::removeDirectory(const std::string& path) {
   std::error_code ec;

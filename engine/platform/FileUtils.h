@@ -48,11 +48,12 @@ class FileUtils {
   // Writes to "<path>.tmp", syncs it, renames it over the path and syncs the
   // folder, so readers and a power cut see the old file or the new one,
   // never half. The file gets the mode whatever the umask.
-  static bool writeFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0600);
+  [[nodiscard]] static bool writeFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0600);
   // fsync of a folder: the names made, renamed or removed in it are on disk.
   static bool syncDirectory(const std::string& path);
-  static bool removeFile(const std::string& path);
-  static bool removeDirectory(const std::string& path);  // recursive
+  // True when no file is at the path afterwards (also when there was none).
+  [[nodiscard]] static bool removeFile(const std::string& path);
+  [[nodiscard]] static bool removeDirectory(const std::string& path);  // recursive
   static bool rename(const std::string& from, const std::string& to);
   // Every folder it makes is 0700 whatever the umask; existing ones keep theirs.
   static bool createDirectories(const std::string& path);

@@ -92,6 +92,18 @@ TEST_F(FileUtilsTest, DirectoriesCreateListAndRemoveRecursively) {
   EXPECT_FALSE(FileUtils::removeDirectory(writable / "a"));
 }
 
+// Cleanup asks whether the file is gone: an absent one is, a folder in its
+// place is not.
+TEST_F(FileUtilsTest, RemoveFileSaysWhetherNoFileIsLeft) {
+  put(writable / "f", "x");
+  EXPECT_TRUE(FileUtils::removeFile(writable / "f"));
+  EXPECT_FALSE(FileUtils::isFile(writable / "f"));
+  EXPECT_TRUE(FileUtils::removeFile(writable / "f")) << "already gone";
+  ASSERT_TRUE(FileUtils::createDirectories(writable / "d"));
+  EXPECT_FALSE(FileUtils::removeFile(writable / "d"));
+  EXPECT_TRUE(FileUtils::isDirectory(writable / "d"));
+}
+
 TEST_F(FileUtilsTest, DataFileByModuleName) {
   put(pkg / "res/app/hall/config/code/hall/Register.json", R"({"b":1,"a":2})");
   put(pkg / "res/app/bad.json", "{oops");

@@ -76,7 +76,7 @@ Preferences::Preferences(std::string path) : path_(std::move(path)) {
 }
 
 Preferences::~Preferences() {
-  if (!dirty_.empty()) flush();
+  if (!dirty_.empty() && !flush()) log::warn("Preferences: changes since the last flush are lost", path_);
   closeDb();
 }
 

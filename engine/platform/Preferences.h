@@ -47,7 +47,7 @@ class Preferences {
 
   // Commits the changes since the last flush. On failure the changes stay
   // pending (a later flush retries them) and false is returned.
-  bool flush();
+  [[nodiscard]] bool flush();
 
   bool isPersistent() const { return db_ != nullptr; }
   const std::string& path() const { return path_; }

@@ -88,7 +88,7 @@ TEST_F(AccountServices, APhoneAccountMadeInTheHallLogsInAsTheNewAccount) {
   EXPECT_EQ(newest->accountID, world->account("13900000002")->id);
   EXPECT_EQ(ctl().gameDataCtl().getAllAccounts().size(), 2u);
   EXPECT_EQ(ToolKit::getLoginType(*ctx->userDefault), GlobalDefine::LoginType::zxr);
-  EXPECT_FALSE(ctl().iscreatAccount);
+  EXPECT_FALSE(ctl().creatingAccount());
   auto hallLogin = server.hall().waitFor("CS_C2H_LoginReq", 100, 1);
   EXPECT_EQ(hallLogin->msgs["m_nAccountID"], Value(world->account("13900000002")->id));
   EXPECT_NE(guest, "13900000002");
@@ -104,7 +104,7 @@ TEST_F(AccountServices, AKnownNumberLeavesTheLoginAsItWas) {
   pumpFor(1.5);
   EXPECT_TRUE(hallUp());
   EXPECT_EQ(received(server.hall(), "CS_C2H_LogoutRep"), 0u);
-  EXPECT_FALSE(ctl().iscreatAccount) << "a refused creation is not retried at the next start";
+  EXPECT_FALSE(ctl().creatingAccount()) << "a refused creation is not retried at the next start";
   EXPECT_EQ(ctx->player.getAccountID(), id);
   EXPECT_EQ(ctl().gameDataCtl().getAllAccounts().size(), 1u);
 }
@@ -121,7 +121,7 @@ TEST_F(AccountServices, ANameAccountLogsInAsTheNewAccountAndATakenNameIsRefused)
   ctl().registAccount("named08", "", "other123");
   ASSERT_TRUE(pumpUntil([&] { return count(MSG_CREAT_NAME_ACCOUNT) == 2; }));
   EXPECT_EQ(*lastHeard(MSG_CREAT_NAME_ACCOUNT), Value(-201));
-  EXPECT_FALSE(ctl().iscreatAccount);
+  EXPECT_FALSE(ctl().creatingAccount());
   EXPECT_TRUE(hallUp());
 }
 
@@ -226,7 +226,7 @@ TEST_F(AccountServices, ADeferredRequestWhoseConnectionFailsIsDropped) {
   std::string port = ctx->conf.LOGIN_SERVER_PORT.value();
   ctx->conf.LOGIN_SERVER_PORT = "1";
   ctl().getSmsNotice(1, "13800000009");
-  ASSERT_TRUE(pumpUntil([&] { return ctl().serverConnectFailed; }));
+  ASSERT_TRUE(pumpUntil([&] { return ctl().serverConnectFailed(); }));
   ctx->conf.LOGIN_SERVER_PORT = port;
   ctl().login();
   ASSERT_TRUE(inHall());
@@ -246,7 +246,7 @@ TEST_F(AccountServices, AWechatSessionStoresItsRecordAtEveryHallLogin) {
   AccountPtr newest = ctl().gameDataCtl().getLastAccountData();
   EXPECT_EQ(newest->account, "wxopen0001");
   EXPECT_EQ(newest->loginType, AccountRecord::kWx);
-  EXPECT_EQ(newest->password, ctl().token);
+  EXPECT_EQ(newest->password, ctl().token());
   EXPECT_EQ(ToolKit::getLoginType(*ctx->userDefault), GlobalDefine::LoginType::wx);
 
   ctl().saveAccountForResetPwd("other07", "reset007");

@@ -175,6 +175,20 @@ TEST_F(ConnectManagerTest, ReconnectThatCannotConnectEndsWithFail) {
   EXPECT_FALSE(manager.isReconnecting());
 }
 
+// A hall that closes during the reconnect ends it without a word: the
+// heartbeat or the next send tells the hall scene.
+TEST_F(ConnectManagerTest, AHallClosedDuringAReconnectEndsItWithoutABroadcast) {
+  connectHall();
+  server.hall().onConnect().delay(50).close();
+  socketEvents.clear();
+  manager.reconnect();
+  ASSERT_TRUE(net.pumpUntil([&] { return saw("LOBBY_SERVER SOCKET_TCP_CONNECTED"); }));
+  socketEvents.clear();
+  ASSERT_TRUE(net.pumpUntil([&] { return saw("LOBBY_SERVER SOCKET_TCP_CLOSED"); }));
+  EXPECT_EQ(reconnects, (Events{"start"}));
+  EXPECT_FALSE(manager.isReconnecting());
+}
+
 TEST_F(ConnectManagerTest, ConnectOnAnUpConnectionIsRefusedAndADownOneKeepsItsAddress) {
   connectHall();
   EXPECT_FALSE(manager.connect2Server("LOBBY_SERVER", "127.0.0.1", server.hall().port()));

@@ -104,7 +104,7 @@ TEST_F(HallLogin, EachHallFaultEndsInTheFailurePathAndALaterLoginSucceeds) {
     ctl().login();
     ASSERT_TRUE(pumpUntil([&] { return scene->fails > 0; }, 2000)) << f.what;
     EXPECT_EQ(scene->fails, 1) << f.what;
-    EXPECT_TRUE(ctl().serverConnectFailed) << f.what;
+    EXPECT_TRUE(ctl().serverConnectFailed()) << f.what;
     EXPECT_FALSE(pinging()) << f.what;
     EXPECT_FALSE(ctl().hallLoginPending()) << f.what;
     EXPECT_FALSE(hallUp()) << f.what;
@@ -129,6 +129,25 @@ TEST_F(HallLogin, ARefusedKeyLogsInAgainAndTheNextAcceptedLoginWins) {
   EXPECT_EQ(hallCount("CS_C2H_LoginReq"), 2u);
   EXPECT_EQ(scene->fails, 0);
   EXPECT_EQ(scene->successes, 1);
+}
+
+// Refusals count within one road to the hall: an accepted login starts the
+// count again, so two refusals before each of two logins give up nothing.
+TEST_F(HallLogin, AnAcceptedLoginStartsTheRefusalCountAgain) {
+  auto refuseTwice = [&] {
+    for (int i = 0; i < 2; ++i)
+      server.hall().on("CS_C2H_LoginReq").once().reply("CS_H2C_LoginAck", Value::record({{"m_nResult", -1}}));
+  };
+  openClient();
+  refuseTwice();
+  ctl().login();
+  ASSERT_TRUE(inHall());
+  EXPECT_EQ(hallCount("CS_C2H_LoginReq"), 3u);
+  refuseTwice();
+  ctl().ThirdChangeAccount();
+  ASSERT_TRUE(pumpUntil([&] { return hallCount("CS_C2H_LoginReq") == 6u && pinging(); }));
+  EXPECT_EQ(scene->fails, 0);
+  EXPECT_TRUE(pinging());
 }
 
 TEST_F(HallLogin, AReconnectLogsInAgainAndAsksForTheTokenAgain) {
@@ -157,6 +176,26 @@ TEST_F(HallLogin, AReconnectLogsInAgainAndAsksForTheTokenAgain) {
   EXPECT_TRUE(success);
   EXPECT_TRUE(pinging());
   EXPECT_GT(hallCount("CS_C2H_GetAliAccessKey_Req"), keyAsks);
+}
+
+// A controller made after a login (a logout's new login scene) asks for
+// today's rank lists with the player's account id.
+TEST_F(HallLogin, ALaterControllerAsksForTheRankListsWithThePlayersId) {
+  struct Ranks final : RankController {
+    std::vector<std::pair<Value, std::int64_t>> asked;
+    void reqTdRankList(const Value& rankType, std::int64_t accountId) override { asked.emplace_back(rankType, accountId); }
+  };
+  openClient();
+  ctl().login();
+  ASSERT_TRUE(inHall());
+  const std::int64_t id = ctx->player.getAccountID();
+  ASSERT_GT(id, 0);
+  auto ranks = std::make_shared<Ranks>();
+  ctx->globals.GlobalRankController = ranks;
+  ctl().onDestory();
+  ctx->loginController = std::make_shared<LoginController>(*ctx, scene);
+  EXPECT_EQ(ranks->asked, (std::vector<std::pair<Value, std::int64_t>>{{Value::list({0, 1, 1}), id},
+                                                                        {Value::list({0, 2, 1}), id}}));
 }
 
 TEST_F(HallLogin, OnlyTheFirstFunctionSwitchMovesTheScene) {

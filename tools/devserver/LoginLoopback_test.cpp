@@ -33,7 +33,7 @@ class LoginLoopback : public LoginFixture {
   }
   // A failed attempt leaves nothing behind and the scene was told once.
   void expectCleanFailure(const std::string& what) {
-    EXPECT_TRUE(ctl().serverConnectFailed) << what;
+    EXPECT_TRUE(ctl().serverConnectFailed()) << what;
     EXPECT_EQ(scene->fails, 1) << what;
     EXPECT_FALSE(ctl().attemptRunning()) << what;
     EXPECT_FALSE(loginUp()) << what;
@@ -56,8 +56,8 @@ TEST_F(LoginLoopback, FirstStartCreatesAGuestAndTheNextStartLogsItInAgain) {
   ASSERT_TRUE(account);
   EXPECT_EQ(hallLogin->msgs["m_nAccountID"], Value(account->id));
   EXPECT_EQ(hallLogin->msgs["m_nLoginKey"], Value(*world->issuedKey(account->id)));
-  EXPECT_EQ(ctl().domainName, "127.0.0.1");
-  EXPECT_EQ(ctl().port, server.hall().port());
+  EXPECT_EQ(ctl().domainName(), "127.0.0.1");
+  EXPECT_EQ(ctl().port(), server.hall().port());
   EXPECT_TRUE(loginUp()) << "the login connection stays open";
   EXPECT_EQ(ctl().gameDataCtl().getLastAccountData()->accountID, account->id);
 
@@ -217,8 +217,8 @@ TEST_F(LoginLoopback, LoginAnswerRowsBroadcastWhatTheirRowSays) {
       if (std::find(watched.begin(), watched.end(), name) != watched.end()) got.push_back(name);
     EXPECT_EQ(got, row.expected);
     if (row.switching) {
-      EXPECT_EQ(ctl().account, "stored01");
-      EXPECT_EQ(ctl().password, GameDataController::loginDigest("storedpw1"));
+      EXPECT_EQ(ctl().account(), "stored01");
+      EXPECT_EQ(ctl().password(), GameDataController::loginDigest("storedpw1"));
     }
     if (row.what == "time-out") {
       EXPECT_TRUE(ctx->globals.GlobalVerifyController->getOpenViewFlag());
@@ -247,7 +247,7 @@ TEST_F(LoginLoopback, ExternalLoginAnswers) {
     SCOPED_TRACE(std::to_string(row.result) + " " + row.channel);
     openClient(row.channel);
     world->setExternalResult(row.result);
-    ctl().accountCallBack = [this] { ctl().loginByThirdParty("openid-1", 1, 1, "wx-code-token", "{}"); };
+    ctl().onNextLoginConnect([this] { ctl().loginByThirdParty("openid-1", 1, 1, "wx-code-token", "{}"); });
     ctl().login();
     ASSERT_TRUE(server.login().waitFor("CS_C2L_ThirdPartyAccLogin_Req", 3000, 0));
     ASSERT_TRUE(pumpUntil([&] { return !ctl().attemptRunning(); }));
@@ -267,21 +267,21 @@ TEST_F(LoginLoopback, ExternalLoginAnswers) {
   // A saved token the server no longer knows, then a fresh login by openid.
   openClient();
   world->addExternal("openid-2", "server-token-1");
-  ctl().accountCallBack = [this] { ctl().loginByThirdParty("openid-2", 1, 2, "server-token-1", "{}"); };
+  ctl().onNextLoginConnect([this] { ctl().loginByThirdParty("openid-2", 1, 2, "server-token-1", "{}"); });
   ctl().login();
   ASSERT_TRUE(reachHall());
-  EXPECT_EQ(ctl().account, "wx_openid-2");
-  EXPECT_EQ(ctl().token.size(), 32u);
+  EXPECT_EQ(ctl().account(), "wx_openid-2");
+  EXPECT_EQ(ctl().token().size(), 32u);
 }
 
 TEST_F(LoginLoopback, AnImportedKeyIsCutTo32AndRegisteredBeforeItsLogin) {
   openClient();
   const std::string key = std::string(32, 'a') + "Z";
-  ctl().userLoginInfor = [key] {
+  ctl().setUserLoginInfor([key] {
     return std::optional<std::string>(
         Value::record({{"zxruserid", "imp01"}, {"zxruserkey", key}, {"zxruserNickName", "n"}}).dump());
-  };
-  ctl().accountCallBack = [this] { ctl().registOldPlatformAccount(); };
+  });
+  ctl().onNextLoginConnect([this] { ctl().registOldPlatformAccount(); });
   ctl().login();
   ASSERT_TRUE(reachHall());
   auto reg = server.login().waitFor("CS_C2L_RegisteOldPlatformAccountReq");
@@ -289,7 +289,7 @@ TEST_F(LoginLoopback, AnImportedKeyIsCutTo32AndRegisteredBeforeItsLogin) {
   EXPECT_EQ(reg->msgs["m_strKey"].asString(), std::string(32, 'a'));
   EXPECT_EQ(ctl().gameDataCtl().getLastAccountData()->password, std::string(32, 'a'));
   // Without the host's text: the toast, nothing sent.
-  ctl().userLoginInfor = [] { return std::optional<std::string>(); };
+  ctl().setUserLoginInfor([] { return std::optional<std::string>(); });
   std::size_t before = server.login().received().size();
   ctl().registOldPlatformAccount();
   EXPECT_EQ(toasts, std::vector<std::string>{"获取旧平台账号信息失败，请联系客服"});
@@ -380,8 +380,8 @@ TEST_F(LoginLifecycle, NineteenRegistrationsAndATornDownControllerAnswersNothing
 TEST_F(LoginLifecycle, ThirdChangeAccountLogsOutClosesAndLogsInAgainASecondLater) {
   world->addAccount("acc03", "secret03");
   openClient();
-  ctl().password = "secret03";
-  ctl().accountCallBack = [this] { ctl().loginAccount("acc03"); };
+  ctl().setPassword("secret03");
+  ctl().onNextLoginConnect([this] { ctl().loginAccount("acc03"); });
   ctl().login();
   ASSERT_TRUE(pumpUntil([&] { return hallUp(); }));
   ASSERT_TRUE(server.hall().waitFor("CS_C2H_LoginReq"));
@@ -395,7 +395,39 @@ TEST_F(LoginLifecycle, ThirdChangeAccountLogsOutClosesAndLogsInAgainASecondLater
   EXPECT_FALSE(server.login().waitFor("CS_C2L_LoginReq", 100, logins)) << "nothing before the check";
   ASSERT_TRUE(pumpUntil([&] { return hallUp(); }));
   EXPECT_TRUE(server.login().waitFor("CS_C2L_LoginReq", 3000, logins));
-  EXPECT_EQ(ctl().closeTimes, 0);
+  EXPECT_EQ(ctl().closeTimes(), 0);
+}
+
+// Connections that come back after each close: the checks close them six
+// more times, 1 s apart, and the seventh check gives up, 7 s after the
+// teardown, without logging in.
+TEST_F(LoginLifecycle, ATeardownWhoseConnectionsComeBackGivesUpAtTheSeventhCheck) {
+  openClient();
+  ctl().login();
+  ASSERT_TRUE(pumpUntil([&] { return loginUp(); }));
+  MsgOwner owner;
+  int closes = 0;
+  ctx->bus.addMsgCallBack(owner, MSG_SOCKET_CONNECTION_EVENT, [&](std::string_view, const MsgArgs& a) {
+    if (a.size() >= 2 && a[0] == Value("LOGIN_SERVER") && a[1] == Value("SOCKET_TCP_CLOSE")) ++closes;
+  });
+  ConnectManager& cm = ctx->network->connections();
+  const std::string gaveUp = "the connections do not close; the new login is given up";
+  ctl().ThirdChangeAccount();
+  double at = 0, gaveUpAt = -1;
+  for (; at < 12 && gaveUpAt < 0; at += 0.1) {
+    if (!cm.connection(ConnectionId("LOGIN_SERVER"))) {
+      ASSERT_TRUE(cm.connect2Server("LOGIN_SERVER", "127.0.0.1", server.login().port()));
+    }
+    clock.advance(0.1);
+    settle();
+    if (log.contains(gaveUp)) gaveUpAt = at + 0.1;
+  }
+  EXPECT_EQ(closes, 7) << "the teardown's close and six checks'";
+  EXPECT_NEAR(gaveUpAt, 7.0, 0.35);
+  EXPECT_EQ(log.count(gaveUp), 1u);
+  // Given up: no check follows.
+  pumpFor(3);
+  EXPECT_EQ(closes, 7);
 }
 
 TEST_F(LoginLifecycle, MaintenanceCheckBroadcastsTheStateOrNothing) {
@@ -426,15 +458,15 @@ TEST_F(LoginLifecycle, MaintenanceCheckBroadcastsTheStateOrNothing) {
 
 TEST_F(LoginLifecycle, AConnectFailureBeforeTheMaintenanceAnswerIsOnlyRecorded) {
   openClient();
-  ctl().webConnectFailed.reset();
+  ctl().setWebConnectFailed(std::nullopt);
   ctx->conf.LOGIN_SERVER_PORT = "0";
   ctl().login();
-  EXPECT_TRUE(ctl().serverConnectFailed);
+  EXPECT_TRUE(ctl().serverConnectFailed());
   EXPECT_EQ(scene->fails, 0);
-  ctl().webConnectFailed = true;
+  ctl().setWebConnectFailed(true);
   ctl().login();
   EXPECT_EQ(scene->fails, 0);
-  ctl().webConnectFailed = false;
+  ctl().setWebConnectFailed(false);
   ctl().login();
   EXPECT_EQ(scene->fails, 1);
 }
@@ -517,7 +549,7 @@ namespace {
 TEST_F(LoginLifecycle, AWechatAnswerAfterTheControllerIsGoneIsDropped) {
   openClient();
   world->setExternalResult(-324);
-  ctl().accountCallBack = [this] { ctl().loginByThirdParty("openid-9", 1, 1, "wx-code-token", "{}"); };
+  ctl().onNextLoginConnect([this] { ctl().loginByThirdParty("openid-9", 1, 1, "wx-code-token", "{}"); });
   ctl().login();
   ASSERT_TRUE(server.login().waitFor("CS_C2L_ThirdPartyAccLogin_Req", 3000));
   ASSERT_TRUE(pumpUntil([&] { return !ctl().attemptRunning(); }));

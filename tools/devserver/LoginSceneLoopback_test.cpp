@@ -170,7 +170,7 @@ TEST_F(LoginSceneLoopback, MaintenanceShowsTheExitOnlyNoticeWhileTheLoginGoesOn)
   ASSERT_TRUE(pumpUntil([&] { return !alerts().empty(); }));
   auto notice = alerts()[0];
   EXPECT_NE(tipOf(*notice).find("游戏正在更新维护，预计维护时间："), std::string::npos);
-  EXPECT_EQ(ctx->loginController->webConnectFailed, true);
+  EXPECT_EQ(ctx->loginController->webConnectFailed(), true);
   ASSERT_TRUE(inHall()) << "the login goes on under the notice";
 }
 

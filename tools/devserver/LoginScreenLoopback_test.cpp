@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* kConfigured = "192.0.2.10";  // never answers: only the picker's choice is dialled
 
-class Host : public SceneBase, public rootLayer::LoginLayerScene {
+class Host : public SceneBase, public LoginLayerScene {
  public:
   HALL_CLASS_NAME(Host)
   Host(UiFramework& fw, AppContext& ctx) : SceneBase(fw), ctx_(ctx) {}

@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <cctype>
 #include <stdexcept>
 
 #include "app/hall/main/control/GameDataController.h"
@@ -19,17 +20,54 @@ bool acceptableGuestKey(const std::string& key) {
          key.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz") == std::string::npos;
 }
 
+bool isDigits(const std::string& s, std::size_t length) {
+  if (s.size() != length) return false;
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+bool oneOf(std::int64_t v, std::initializer_list<std::int64_t> allowed) {
+  for (std::int64_t a : allowed)
+    if (v == a) return true;
+  return false;
+}
+
+// The first of the fourteen device values that is not what a client sends.
+std::optional<std::string> deviceFault(const Value& d) {
+  if (!d.isRecord()) return "m_deviceInfo";
+  if (d.getInt("m_nTerminalType", -1) != 2) return "m_nTerminalType";
+  for (const char* text : {"m_strDeviceID", "m_strIP", "m_strOSVersion", "m_strWifiName", "m_strPhoneModel"})
+    if (!d[text].isString()) return text;
+  if (!oneOf(d.getInt("m_nOSType", -1), {0, 1, 2, 4})) return "m_nOSType";
+  if (!oneOf(d.getInt("m_nNetType", -1), {0, 1, 2, 3})) return "m_nNetType";
+  if (d.getInt("m_nOperatorType", -1) != 0) return "m_nOperatorType";
+  if (!isDigits(d.getString("m_strChannelID"), 10)) return "m_strChannelID";
+  if (d.getString("m_strClientVersion") != "1") return "m_strClientVersion";
+  for (const char* reserved : {"m_nReserve1", "m_nReserve2", "m_nReserve3"})
+    if (d.getInt(reserved, -1) != 0) return reserved;
+  return std::nullopt;
+}
+
+// Logs and names the field of a request that no client sends so.
+bool refused(const Received& r, const std::optional<std::string>& field) {
+  if (!field) return false;
+  engine::log::warn("LoginWorld:", r.name, "refused: field", *field, "is not what the client sends");
+  return true;
+}
+
 }  // namespace
 
 struct LoginWorld::Exchange {
-  std::string account, a;
-  std::unique_ptr<native::Srp6Server> server;
+  std::string account, a, salt;
+  SrpServer::Exchange srp;
 };
 
 LoginWorld::LoginWorld(DevServer& server, Options options)
     : server_(server),
       options_(std::move(options)),
-      group_(native::Srp6Group::create(options_.srpGroup, options_.srpHash).value()) {
+      srp_(SrpServer::create(options_.srpGroup, options_.srpHash)) {
+  if (!srp_) throw std::invalid_argument("LoginWorld: unknown SRP-6 group or hash");
   load();
   if (accounts_.empty() && !options_.seedAccount.empty()) addAccount(options_.seedAccount, options_.seedPassword);
   install();
@@ -52,7 +90,7 @@ void LoginWorld::addAccount(const std::string& name, const std::string& password
   Account a;
   a.name = name;
   a.salt = randomHex(16);
-  a.verifier = group_.verifier(a.salt, "", hall::GameDataController::loginDigest(password)).value();
+  a.verifier = srp_->verifier(a.salt, "", hall::GameDataController::loginDigest(password)).value();
   std::lock_guard lock(mutex_);
   auto it = accounts_.find(name);
   if (it != accounts_.end()) {
@@ -172,14 +210,21 @@ Answer LoginWorld::onLoginReq(const Received& r) {
   std::lock_guard lock(mutex_);
   exchanges_.erase(r.connection);
   verifying_.erase(r.connection);
+  std::optional<std::string> fault = deviceFault(r.msgs["m_deviceInfo"]);
+  if (!fault && r.msgs.getInt("m_loginType") != 1) fault = "m_loginType";
+  if (!fault && r.msgs.getString("m_strVerifyCode") != "") fault = "m_strVerifyCode";
+  if (!fault && r.msgs.getString("m_strSRPA").empty()) fault = "m_strSRPA";
+  if (refused(r, fault)) return {{{"CS_L2C_LoginAck", loginAnswer(-1, 0)}}};
   auto it = accounts_.find(r.msgs.getString("m_strAccountName"));
   if (it == accounts_.end()) return {{{"CS_L2C_LoginAck", loginAnswer(-300, 0)}}};
+  std::optional<SrpServer::Exchange> srp = srp_->begin(it->second.verifier);
+  if (!srp) return {{{"CS_L2C_LoginAck", loginAnswer(-301, 0)}}};
   auto ex = std::make_shared<Exchange>();
   ex->account = it->first;
   ex->a = r.msgs.getString("m_strSRPA");
-  ex->server = std::make_unique<native::Srp6Server>(group_, "", it->second.salt, it->second.verifier);
-  std::string b = ex->server->generateB().value_or("");
-  if (badB_) b = group_.N();
+  ex->salt = it->second.salt;
+  ex->srp = *srp;
+  std::string b = badB_ ? srp_->N() : srp->B;
   exchanges_[r.connection] = ex;
   return {{{"CS_L2C_SRP6_1_Ack", Value::record({{"m_strSalt", it->second.salt}, {"m_strSRPB", b}})}}};
 }
@@ -190,7 +235,11 @@ Answer LoginWorld::onProof(const Received& r) {
   if (it == exchanges_.end()) return {{{"CS_L2C_LoginAck", loginAnswer(-301, 0)}}};
   std::shared_ptr<Exchange> ex = it->second;
   exchanges_.erase(it);
-  std::optional<std::string> m2 = ex->server->verifyProof(ex->a, r.msgs.getString("m_strCltSessionKey"));
+  // The client pads a short proof to 40 digits.
+  if (refused(r, r.msgs.getString("m_strCltSessionKey").size() < 40 ? std::optional<std::string>("m_strCltSessionKey")
+                                                                      : std::nullopt))
+    return {{{"CS_L2C_LoginAck", loginAnswer(-1, 0)}}};
+  std::optional<std::string> m2 = srp_->finish(ex->srp, "", ex->salt, ex->a, r.msgs.getString("m_strCltSessionKey"));
   if (!m2) return {{{"CS_L2C_LoginAck", loginAnswer(-301, 0)}}};
   if (wrongM2_) (*m2)[0] = (*m2)[0] == '0' ? '1' : '0';
   const Account& a = accounts_.at(ex->account);
@@ -215,7 +264,7 @@ Answer LoginWorld::onVisitor(const Received& r) {
     if (guestResult_) return {{{"CS_L2C_CreateVisitorAccountAck", Value::record({{"m_nResult", *guestResult_}})}}};
   }
   std::string key = r.msgs.getString("m_strKEY");
-  if (!acceptableGuestKey(key)) return {{{"CS_L2C_CreateVisitorAccountAck", Value::record({{"m_nResult", -1}})}}};
+  if (refused(r, deviceFault(r.msgs["m_deviceInfo"])) || !acceptableGuestKey(key)) return {{{"CS_L2C_CreateVisitorAccountAck", Value::record({{"m_nResult", -1}})}}};
   std::string name;
   {
     std::lock_guard lock(mutex_);
@@ -227,7 +276,7 @@ Answer LoginWorld::onVisitor(const Received& r) {
 
 Answer LoginWorld::onOldPlatform(const Received& r) {
   std::string name = r.msgs.getString("m_strAccount"), key = r.msgs.getString("m_strKey");
-  if (name.empty() || key.size() != 32)
+  if (refused(r, deviceFault(r.msgs["m_deviceInfo"])) || name.empty() || key.size() != 32)
     return {{{"CS_L2C_RegisteOldPlatformAccountAck", Value::record({{"m_nResult", -1}})}}};
   addAccount(name, key);
   return {{{"CS_L2C_RegisteOldPlatformAccountAck", Value::record({{"m_nResult", 0}})}}};
@@ -239,8 +288,13 @@ Answer LoginWorld::onExternal(const Received& r) {
   if (externalResult_) return fail(*externalResult_);
   std::string openid = r.msgs.getString("m_strThirdAccount"), tokenText = r.msgs.getString("m_strToken");
   if (openid.empty() || tokenText.empty()) return fail(-1);
+  std::optional<std::string> fault = deviceFault(r.msgs["m_deviceInfo"]);
+  const std::int64_t mode = r.msgs.getInt("m_nLoginMode");
+  if (!fault && !oneOf(mode, {1, 2})) fault = "m_nLoginMode";
+  if (!fault && !Value::parseJson(r.msgs.getString("m_strExtend"))) fault = "m_strExtend";
+  if (refused(r, fault)) return fail(-1);
   auto it = externals_.find(openid);
-  if (r.msgs.getInt("m_nLoginMode") == 2 && (it == externals_.end() || it->second.token != tokenText)) return fail(-324);
+  if (mode == 2 && (it == externals_.end() || it->second.token != tokenText)) return fail(-324);
   if (it == externals_.end()) it = externals_.emplace(openid, External{{}, "wx_" + openid.substr(0, 8), nextId_++}).first;
   it->second.token = randomHex(16);
   keys_[it->second.id] = std::stoll(randomHex(3), nullptr, 16) + 1;
@@ -256,7 +310,9 @@ Answer LoginWorld::onHallLogin(const Received& r) {
   std::int64_t id = r.msgs.getInt("m_nAccountID");
   auto it = keys_.find(id);
   std::optional<Account> a = findById(id);
-  bool ok = a && it != keys_.end() && it->second == r.msgs.getInt("m_nLoginKey");
+  std::optional<std::string> fault = deviceFault(r.msgs["m_deviceInfo"]);
+  if (!fault && !oneOf(r.msgs.getInt("m_nReconnect", -1), {0, 1})) fault = "m_nReconnect";
+  bool ok = !refused(r, fault) && a && it != keys_.end() && it->second == r.msgs.getInt("m_nLoginKey");
   Answer answer{{{"CS_H2C_LoginAck", Value::record({{"m_nResult", ok ? 0 : -1}, {"m_nOtherBeforeTermType", 0}})}}};
   if (!ok) return answer;
   hallSessions_[r.connection] = id;

@@ -7,7 +7,9 @@
 //
 // Answers: unknown account -300 (right after CS_C2L_LoginReq), wrong proof
 // -301 (no CS_L2C_SRP6_3_Ack), frozen -305, guest key refused -1, external
-// login with a stale saved token -324. Hooks let tests send a wrong M2 or
+// login with a stale saved token -324. A login request of any kind whose
+// fields are not what the client sends (mode, code, the fourteen device
+// values, the reconnect flag) is refused with -1 and the field logged. Hooks let tests send a wrong M2 or
 // a B of N, and force an external result (-327, -328, ...) or a refused
 // guest creation.
 #include <cstdint>
@@ -19,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "native/Srp6Client.h"
 #include "tools/devserver/DevServer.h"
+#include "tools/devserver/SrpServer.h"
 
 namespace devserver {
 
@@ -138,7 +140,7 @@ class LoginWorld {
 
   DevServer& server_;
   Options options_;
-  native::Srp6Group group_;
+  std::unique_ptr<SrpServer> srp_;
   mutable std::mutex mutex_;
   std::map<std::string, Account> accounts_;
   std::map<std::string, External> externals_;

@@ -102,7 +102,7 @@ void LoginWorld::rekey(Account& a, std::string newName, const std::string& passw
   accounts_.erase(moved.name);
   moved.name = std::move(newName);
   moved.salt = randomHex(16);
-  moved.verifier = group_.verifier(moved.salt, "", hall::GameDataController::loginDigest(password)).value();
+  moved.verifier = srp_->verifier(moved.salt, "", hall::GameDataController::loginDigest(password)).value();
   store(moved);
 }
 

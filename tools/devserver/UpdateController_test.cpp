@@ -609,7 +609,7 @@ TEST_F(UpdateInstallerRun, OnWifiTheInstallerIsKeptAndAnnounced) {
   makeContext(native::TargetPlatform::Android);
   ctx->conf.APK_PATH = writable / "sd/PalvoGame.apk";
   net("wifi");
-  FileUtils::removeFile(ctx->conf.APK_PATH);
+  ASSERT_TRUE(FileUtils::removeFile(ctx->conf.APK_PATH));
   hall::MsgOwner owner;
   std::vector<std::string> heard;
   ctx->bus.addMsgCallBack(owner, hall::UPDATE_APK_FINISHED,

@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
   engine::FileUtils files(res, "/tmp/hall_devserver/");
   files.setSearchPaths({res});
   hall::Protocol protocol(files);
-  protocol.loadStartup();
+  // A damaged catalogue still serves what loaded; an empty one serves nothing.
+  if (!protocol.loadStartup()) std::cerr << "the message catalogue under " << res << " is not whole\n";
   if (protocol.descriptorCount() == 0) {
     std::cerr << "no message catalogue under " << res << "\n";
     return 1;

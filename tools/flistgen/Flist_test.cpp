@@ -52,7 +52,7 @@ TEST(FlistTest, CheckFailsOnAChangedAddedOrRemovedFile) {
 
   put(root / "res/a.txt", "changed");
   put(root / "res/new.txt", "n");
-  FileUtils::removeFile(root / "res/b.txt");
+  ASSERT_TRUE(FileUtils::removeFile(root / "res/b.txt"));
   auto lines = check(root.path(), resPackage());
   EXPECT_EQ(lines, (std::vector<std::string>{"res/flist.json: res/a.txt changed", "res/flist.json: res/new.txt is not listed",
                                              "res/flist.json: res/b.txt is listed but not shipped"}));

@@ -1,5 +1,7 @@
 #include "app/newHall/message/GlobalControllers.h"
 
+#include "app/AppContext.h"
+#include "app/hall/clipboardText/ClipboardTextController.h"
 #include "app/newHall/message/UserCenterController.h"
 #include "engine/base/Log.h"
 
@@ -40,17 +42,17 @@ void GlobalControllers::createMissing(AppContext& ctx) {
   fill(GlobalBankController, "GlobalBankController");
   if (!g_UserCenterController) g_UserCenterController = std::make_shared<UserCenterController>(ctx);
   fill(GlobalRebateController, "GlobalRebateController");
-  fill(g_ClipboardTextController, "g_ClipboardTextController");
+  ClipboardTextController::getInstance(ctx);
   fill(g_ShareQRcodeController, "g_ShareQRcodeController");
   fill(g_ExchangeRmbController, "g_ExchangeRmbController");
 }
 
-std::size_t GlobalControllers::filled() const {
+std::size_t GlobalControllers::filled(const AppContext& ctx) const {
   std::size_t n = 0;
   for (bool set : {static_cast<bool>(GlobalBulletinController), static_cast<bool>(GlobalRankController),
                    static_cast<bool>(GlobalVerifyController), static_cast<bool>(GlobalBankController),
                    static_cast<bool>(g_UserCenterController), static_cast<bool>(GlobalRebateController),
-                   static_cast<bool>(g_ClipboardTextController), static_cast<bool>(g_ShareQRcodeController),
+                   static_cast<bool>(ctx.clipboardText), static_cast<bool>(g_ShareQRcodeController),
                    static_cast<bool>(g_ExchangeRmbController)})
     n += set;
   return n;

@@ -3,7 +3,9 @@
 // each only while its slot is empty, and that then live for the whole run.
 // Their subsystems come later: until then a slot holds a stand-in that says
 // so in the log when it is made; a subsystem that arrives replaces its
-// stand-in in createMissing().
+// stand-in in createMissing(). The clipboard controller has no slot here:
+// the context holds the one instance, which createMissing() makes in its
+// turn.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,15 +54,16 @@ struct GlobalControllers {
   std::shared_ptr<StandInController> GlobalBankController;
   std::shared_ptr<UserCenterController> g_UserCenterController;
   std::shared_ptr<StandInController> GlobalRebateController;
-  std::shared_ptr<StandInController> g_ClipboardTextController;
   std::shared_ptr<StandInController> g_ShareQRcodeController;
   std::shared_ptr<StandInController> g_ExchangeRmbController;
   // Made at the first accepted login answer.
   std::shared_ptr<PlayerDataController> GlobalPlayerDataController;
 
-  // Fills every empty slot of the nine, in the login's order.
+  // Fills every empty slot of the nine, in the login's order (the
+  // clipboard's is the context's).
   void createMissing(AppContext& ctx);
-  std::size_t filled() const;
+  // Slots filled, the context's clipboard controller counted among them.
+  std::size_t filled(const AppContext& ctx) const;
 };
 
 }  // namespace hall

@@ -26,7 +26,7 @@ void LoginController::deferToLogin(void (LoginController::*sender)()) {
     return;
   }
   // One deferred request at a time: a later one replaces it.
-  accountCallBack = [this, sender] { (this->*sender)(); };
+  accountCallBack_ = [this, sender] { (this->*sender)(); };
   login();
 }
 
@@ -63,30 +63,30 @@ void LoginController::getSmsNoticeCallback() {
 
 void LoginController::registPhoneAccount(const std::string& phoneNumber, const std::string& pwd,
                                          const std::string& nickname, const std::string& code) {
-  account = phoneNumber;
-  phone = phoneNumber;
-  nick = nickname;
-  password = pwd;
+  account_ = phoneNumber;
+  phone_ = phoneNumber;
+  nick_ = nickname;
+  password_ = pwd;
   pending_.createCode = code;
-  iscreatAccount = true;
+  iscreatAccount_ = true;
   deferToLogin(&LoginController::registPhoneAccountCallback);
 }
 
 void LoginController::registPhoneAccountCallback() {
-  sendOnLogin("CS_C2L_CreatePhoneNumAccountReq", {phone, password, nick, pending_.createCode, getDeviceInfo()});
+  sendOnLogin("CS_C2L_CreatePhoneNumAccountReq", {phone_, password_, nick_, pending_.createCode, getDeviceInfo()});
 }
 
 void LoginController::registAccount(const std::string& accountName, const std::string& nickname,
                                     const std::string& pwd) {
-  account = accountName;
-  nick = nickname;
-  password = pwd;
-  iscreatAccount = true;
+  account_ = accountName;
+  nick_ = nickname;
+  password_ = pwd;
+  iscreatAccount_ = true;
   deferToLogin(&LoginController::registAccountCallback);
 }
 
 void LoginController::registAccountCallback() {
-  sendOnLogin("CS_C2L_CreateAccountReq", {account, nick, password, getDeviceInfo()});
+  sendOnLogin("CS_C2L_CreateAccountReq", {account_, nick_, password_, getDeviceInfo()});
 }
 
 void LoginController::logoutAndLogInAgain() {
@@ -95,7 +95,7 @@ void LoginController::logoutAndLogInAgain() {
   ctx_.network->dispatcher().stopToSendHallPing();
   cm.closeConnect(kLobby);
   cm.closeConnect(kLogin);
-  closeTimes = 0;
+  closeTimes_ = 0;
   later(kTeardownCheckSeconds, [this] { onCallbackReConnect(); });
 }
 
@@ -107,7 +107,7 @@ void LoginController::onCreatePhoneAccountAck(const engine::Value& msg) {
     logoutAndLogInAgain();
   } else {
     // A refused creation must not make the next start log in with it.
-    iscreatAccount = false;
+    iscreatAccount_ = false;
   }
   ctx_.bus.sendMsg(MSG_CREAT_PHONE_ACCOUNT, result);
 }
@@ -117,16 +117,16 @@ void LoginController::onCreateAccountAck(const engine::Value& msg) {
   engine::log::print("LoginController: name account answer", result);
   ConnectManager& cm = ctx_.network->connections();
   if (result != 0) {
-    iscreatAccount = false;
+    iscreatAccount_ = false;
   } else if (cm.isConnectSvr(kLobby) == true) {
     logoutAndLogInAgain();
   } else if (cm.isConnectSvr(kLogin) == true) {
     AccountPtr r = gameDataCtl_->getNewAccount();
-    r->account = account;
-    r->password = password;
+    r->account = account_;
+    r->password = password_;
     gameDataCtl_->addAccData();
     setStoredLoginType(GlobalDefine::LoginType::zxr);
-    loginAccount(account);
+    loginAccount(account_);
   }
   ctx_.bus.sendMsg(MSG_CREAT_NAME_ACCOUNT, result);
 }
@@ -136,13 +136,13 @@ void LoginController::onCreateAccountAck(const engine::Value& msg) {
 void LoginController::becomeRegularAccountReq(int type, const std::string& accountName,
                                               const std::string& phoneNumber, const std::string& pwd,
                                               const std::string& code, const std::string& nickname) {
-  regularType = type;
+  regularType_ = type;
   // By name the account is the new name; the phone number alone would
   // leave it empty for the next hall login.
-  account = type == kRegularByPhone ? phoneNumber : accountName;
-  phone = phoneNumber;
-  password = pwd;
-  nick = nickname;
+  account_ = type == kRegularByPhone ? phoneNumber : accountName;
+  phone_ = phoneNumber;
+  password_ = pwd;
+  nick_ = nickname;
   engine::log::print("LoginController: send CS_C2H_BecomeRegularAccountReq");
   ctx_.network->connections().send2Server(kLobby, "CS_C2H_BecomeRegularAccountReq",
                                           {type, accountName, phoneNumber, pwd, code});
@@ -158,12 +158,12 @@ void LoginController::onBecomeRegularAck(const engine::Value& msg) {
   ctx_.bus.sendMsg(MSG_BECOME_REGULAR_ACCOUNT, 0);
   setStoredLoginType(GlobalDefine::LoginType::zxr);
   AccountPtr cur = gameDataCtl_->getCurAccount();
-  if (regularType != kRegularByPhone || !cur) return;
-  cur->account = phone;
-  cur->tell = phone;
+  if (regularType_ != kRegularByPhone || !cur) return;
+  cur->account = phone_;
+  cur->tell = phone_;
   cur->isVisitor = false;
-  cur->nick = nick;
-  cur->password = password;
+  cur->nick = nick_;
+  cur->password = password_;
   gameDataCtl_->addAccData();
 }
 
@@ -191,8 +191,8 @@ void LoginController::onFindpwdResetPwd() {
 }
 
 void LoginController::saveAccountForResetPwd(const std::string& accountName, const std::string& pwd) {
-  account = accountName;
-  password = pwd;
+  account_ = accountName;
+  password_ = pwd;
   AccountPtr r = gameDataCtl_->getNewAccount();
   r->account = accountName;
   r->password = pwd;
@@ -208,8 +208,8 @@ void LoginController::loginWithCurrentCredentials() {
 // ---- switching to another account ----
 
 void LoginController::switchAccount(const std::string& accountName, const std::string& pwd) {
-  account = accountName;
-  password = pwd;
+  account_ = accountName;
+  password_ = pwd;
   if (accountName == ctx_.player.getAccountName()) {
     ctx_.bus.sendMsg(MSG_SHOW_ERROR_TIPS, kTipSameAccount);
     // Left set, the flag would keep the hall reconnect off.
@@ -218,7 +218,7 @@ void LoginController::switchAccount(const std::string& accountName, const std::s
   }
   setChangeAccount(true);
   for (const AccountPtr& r : gameDataCtl_->getAllAccounts())
-    if (r->account == accountName && r->isVisitor == true) loginVisitor = true;
+    if (r->account == accountName && r->isVisitor == true) loginVisitor_ = true;
   teardown();
 }
 

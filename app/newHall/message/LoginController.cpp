@@ -46,7 +46,7 @@ LoginController::LoginController(AppContext& ctx, std::weak_ptr<LoginSceneHooks>
   native::NativeBridge::Entries& entries = ctx_.bridge->entries();
   entries.g_ENTER_GAME = [&ctx] { g_ENTER_GAME(ctx); };
   entries.g_ThirdSwitchAccount = [&ctx] { g_ThirdSwitchAccount(ctx); };
-  userLoginInfor = [&ctx]() -> std::optional<std::string> {
+  userLoginInfor_ = [&ctx]() -> std::optional<std::string> {
     return ctx.platform ? ctx.platform->getUserLoginInfor() : std::nullopt;
   };
   myInit();
@@ -55,18 +55,18 @@ LoginController::LoginController(AppContext& ctx, std::weak_ptr<LoginSceneHooks>
 LoginController::~LoginController() { scheduler_.unscheduleAllFor(this); }
 
 void LoginController::myInit() {
-  loginKey = 0;
-  accountID = 0;
-  account.clear();
-  password.clear();
-  phone.clear();
-  nick.clear();
-  accountCallBack = nullptr;
-  regularType = 1;
-  iscreatAccount = false;
+  loginKey_ = 0;
+  accountID_ = 0;
+  account_.clear();
+  password_.clear();
+  phone_.clear();
+  nick_.clear();
+  accountCallBack_ = nullptr;
+  regularType_ = 1;
+  iscreatAccount_ = false;
   setChangeAccount(false);
-  domainName.clear();
-  port.reset();
+  domainName_.clear();
+  port_.reset();
   gameDataCtl_ = std::make_unique<GameDataController>(ctx_.files.writablePath(), settings_.accountStore);
   ctx_.bus.addMsgCallBack(busOwner_, MSG_SOCKET_CONNECTION_EVENT, [this](std::string_view, const MsgArgs& args) {
     if (args.size() >= 2 && args[1].isString()) onSocketEventMsgRecived(args[0], args[1].asString());
@@ -77,8 +77,8 @@ void LoginController::myInit() {
   // The scene base opens the protection dialogs under this controller's flag.
   if (ctx_.uiFramework) ctx_.uiFramework->setVerify(ctx_.globals.GlobalVerifyController);
   ctx_.globals.createMissing(ctx_);
-  // No player record before the first login in this build: account id 0.
-  const std::int64_t id = 0;
+  // 0 before the first login of the run.
+  const std::int64_t id = ctx_.player.getAccountID();
   ctx_.globals.GlobalRankController->reqTdRankList(engine::Value::list({0, 1, 1}), id);
   ctx_.globals.GlobalRankController->reqTdRankList(engine::Value::list({0, 2, 1}), id);
 }
@@ -152,10 +152,10 @@ void LoginController::login() {
 }
 
 void LoginController::reportLoginConnectionFailed() {
-  serverConnectFailed = true;
+  serverConnectFailed_ = true;
   // The next login counts hall refusals afresh.
   hallRefusals_ = 0;
-  if (webConnectFailed == false) {
+  if (webConnectFailed_ == false) {
     if (auto s = scene_.lock()) s->onLoginFail();
   }
 }
@@ -165,10 +165,10 @@ void LoginController::onSocketEventMsgRecived(const engine::Value& tag, std::str
   const std::string& id = tag.asString();
   if (id == kLogin) {
     if (event == SocketTCP::EVENT_CONNECTED) {
-      serverConnectFailed = false;
-      if (accountCallBack) {
-        auto callback = std::move(accountCallBack);
-        accountCallBack = nullptr;
+      serverConnectFailed_ = false;
+      if (accountCallBack_) {
+        auto callback = std::move(accountCallBack_);
+        accountCallBack_ = nullptr;
         callback();
       } else {
         start();
@@ -177,7 +177,7 @@ void LoginController::onSocketEventMsgRecived(const engine::Value& tag, std::str
       attempt_.reset();
       scheduler_.unschedule(stepTimer_);
       // A deferred request would otherwise stand in for the next login.
-      accountCallBack = nullptr;
+      accountCallBack_ = nullptr;
       if (isReconnect()) {
         ctx_.network->connections().finishReconnect(false);
       } else {
@@ -195,7 +195,7 @@ void LoginController::onSocketEventMsgRecived(const engine::Value& tag, std::str
     }
   } else if (id == kLobby) {
     if (event == SocketTCP::EVENT_CONNECTED) {
-      loginLobby(accountID, loginKey, isReconnect());
+      loginLobby(accountID_, loginKey_, isReconnect());
     } else if (event == SocketTCP::EVENT_CONNECT_FAILURE) {
       if (isReconnect()) {
         ctx_.network->connections().finishReconnect(false);
@@ -204,6 +204,7 @@ void LoginController::onSocketEventMsgRecived(const engine::Value& tag, std::str
       }
     } else if (event == SocketTCP::EVENT_CLOSED || event == SocketTCP::EVENT_CLOSE) {
       clearRollNotice();
+      if (event == SocketTCP::EVENT_CLOSED && isReconnect()) ctx_.network->connections().dropReconnect();
       if (event == SocketTCP::EVENT_CLOSED && hallPending_) hallLoginFailed("the hall closed before its login answer");
     }
   }
@@ -222,11 +223,11 @@ void LoginController::start() {
     return;
   }
   int stored = storedLoginType();
-  if (isChangeAccount() || iscreatAccount) {
-    loginAccount(account);
+  if (isChangeAccount() || iscreatAccount_) {
+    loginAccount(account_);
   } else if (stored == GlobalDefine::LoginType::oldPlat) {
     registOldPlatformAccount();
-  } else if (stored == GlobalDefine::LoginType::wx || changeWxAcc) {
+  } else if (stored == GlobalDefine::LoginType::wx || changeWxAcc_) {
     loginWithWechat();
   } else if (stored == GlobalDefine::LoginType::none) {
     checkLocalLoginInfor();
@@ -245,7 +246,7 @@ void LoginController::loginNewestRecord() {
     registVisitorAccount();
     return;
   }
-  password = newest->password;
+  password_ = newest->password;
   loginAccount(newest->account);
 }
 
@@ -307,7 +308,7 @@ void LoginController::checkLocalLoginInfor() {
       r->password = last->second;
       gameDataCtl_->addAccData();
       setStoredLoginType(GlobalDefine::LoginType::zxr);
-      password = r->password;
+      password_ = r->password;
       loginAccount(r->account);
       return;
     }
@@ -321,8 +322,8 @@ void LoginController::checkLocalLoginInfor() {
 void LoginController::ThirdChangeAccount() { teardown(); }
 
 void LoginController::loginByWx(std::function<void(int result)> callback) {
-  wxLoginCallback = std::move(callback);
-  changeWxAcc = true;
+  wxLoginCallback_ = std::move(callback);
+  changeWxAcc_ = true;
   teardown();
 }
 
@@ -330,7 +331,7 @@ void LoginController::teardown() {
   ConnectManager& cm = ctx_.network->connections();
   attempt_.reset();
   scheduler_.unschedule(stepTimer_);
-  closeTimes = 0;
+  closeTimes_ = 0;
   if (cm.isConnectSvr(kLobby) == true) {
     cm.send2Server(kLobby, "CS_C2H_LogoutRep");
     cm.closeConnect(kLogin);
@@ -348,17 +349,17 @@ void LoginController::teardown() {
 void LoginController::onCallbackReConnect() {
   ConnectManager& cm = ctx_.network->connections();
   if (cm.isConnectSvr(kLogin) == true || cm.isConnectSvr(kLobby) == true) {
-    if (closeTimes > kMaxCloseTimes) {
+    if (closeTimes_ > kMaxCloseTimes) {
       engine::log::warn("LoginController: the connections do not close; the new login is given up");
       return;
     }
-    ++closeTimes;
+    ++closeTimes_;
     cm.closeConnect(kLogin);
     cm.closeConnect(kLobby);
     later(kTeardownCheckSeconds, [this] { onCallbackReConnect(); });
     return;
   }
-  closeTimes = 0;
+  closeTimes_ = 0;
   ctx_.network->dispatcher().stopToSendHallPing();
   login();
 }

@@ -75,7 +75,7 @@ class LoginController final : public ServerStatusCheck {
   LoginController(const LoginController&) = delete;
   LoginController& operator=(const LoginController&) = delete;
 
-  // ---- start, the login road and its dialogs ----
+  // ---- connecting, the choice of login kind, teardown ----
   void login();
   void start();
   void checkLocalLoginInfor();
@@ -88,7 +88,7 @@ class LoginController final : public ServerStatusCheck {
   void showCreateVisitorAccountDlg();
   void onDestory();
 
-  // ---- the login server's requests ----
+  // ---- the login server's kinds of login ----
   void loginAccount(const std::string& accountName);
   void registVisitorAccount();
   void registOldPlatformAccount();
@@ -131,32 +131,36 @@ class LoginController final : public ServerStatusCheck {
   void onFindPwdCheckPhone();
   void onFindpwdResetPwd();
 
-  // State read from outside.
+  // State read or written from outside: the network layer's two flags, the
+  // account store, and the two failure flags the login scene reads and writes.
   GameDataController& gameDataCtl() { return *gameDataCtl_; }
   bool isReconnect() const;
   bool isChangeAccount() const;
   void setChangeAccount(bool changing);
   bool attemptRunning() const { return attempt_.has_value(); }
   std::weak_ptr<LoginSceneHooks>& scene() { return scene_; }
+  // From the maintenance answer: true failed or maintenance, false normal.
+  void setWebConnectFailed(std::optional<bool> failed) { webConnectFailed_ = failed; }
+  std::optional<bool> webConnectFailed() const { return webConnectFailed_; }
+  bool serverConnectFailed() const { return serverConnectFailed_; }
 
-  // The fields of the login under way.
-  std::string account, password, nick, phone;
-  std::int64_t accountID = 0, loginKey = 0;
-  std::string domainName;
-  std::optional<std::uint16_t> port;
-  std::string token, headiconURL;
-  std::function<void()> accountCallBack;
-  int regularType = 1;
-  bool iscreatAccount = false;
-  bool loginVisitor = false;
-  bool changeWxAcc = false;
-  std::function<void(int)> wxLoginCallback;
-  int closeTimes = 0;
-  std::optional<bool> webConnectFailed;
-  bool serverConnectFailed = false;
-  // The older platform's account text (JSON): the platform calls' answer
+  // Runs once, instead of the choice of login kind, when the login
+  // connection next reports connected.
+  void onNextLoginConnect(std::function<void()> run) { accountCallBack_ = std::move(run); }
+  // The password the next account login proves (as typed, or a digest).
+  void setPassword(std::string password) { password_ = std::move(password); }
+  // The older platform's account text (JSON), from the platform calls
   // (Android only; the desktop has none).
-  std::function<std::optional<std::string>()> userLoginInfor;
+  void setUserLoginInfor(std::function<std::optional<std::string>()> source) { userLoginInfor_ = std::move(source); }
+
+  // What the last login answer and the attempt under way hold.
+  const std::string& account() const { return account_; }
+  const std::string& password() const { return password_; }
+  const std::string& token() const { return token_; }
+  const std::string& domainName() const { return domainName_; }
+  std::optional<std::uint16_t> port() const { return port_; }
+  bool creatingAccount() const { return iscreatAccount_; }
+  int closeTimes() const { return closeTimes_; }
 
  private:
   enum class Step { Srp1, Srp3, LoginAnswer, Visitor, OldPlatform, ThirdParty };
@@ -216,6 +220,22 @@ class LoginController final : public ServerStatusCheck {
 
   AppContext& ctx_;
   std::weak_ptr<LoginSceneHooks> scene_;
+  // The login under way and the last login answer.
+  std::string account_, password_, nick_, phone_;
+  std::int64_t accountID_ = 0, loginKey_ = 0;
+  std::string domainName_;
+  std::optional<std::uint16_t> port_;
+  std::string token_, headiconURL_;
+  std::function<void()> accountCallBack_;
+  int regularType_ = 1;
+  bool iscreatAccount_ = false;
+  bool loginVisitor_ = false;
+  bool changeWxAcc_ = false;
+  std::function<void(int)> wxLoginCallback_;
+  int closeTimes_ = 0;
+  std::optional<bool> webConnectFailed_;
+  bool serverConnectFailed_ = false;
+  std::function<std::optional<std::string>()> userLoginInfor_;
   LoginSettings settings_;
   std::unique_ptr<GameDataController> gameDataCtl_;
   std::unique_ptr<native::SRP6Util> srp_;

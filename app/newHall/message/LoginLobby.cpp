@@ -38,7 +38,7 @@ void LoginController::hallLoginFailed(std::string_view why) {
   engine::log::warn("LoginController: hall login ended:", why);
   hallLoginDone();
   hallRefusals_ = 0;
-  iscreatAccount = false;
+  iscreatAccount_ = false;
   setChangeAccount(false);
   ConnectManager& cm = ctx_.network->connections();
   ctx_.network->dispatcher().stopToSendHallPing();
@@ -50,9 +50,9 @@ void LoginController::hallLoginFailed(std::string_view why) {
 }
 
 void LoginController::answerWxLogin(int result) {
-  if (!wxLoginCallback) return;
-  auto callback = std::move(wxLoginCallback);
-  wxLoginCallback = nullptr;
+  if (!wxLoginCallback_) return;
+  auto callback = std::move(wxLoginCallback_);
+  wxLoginCallback_ = nullptr;
   callback(result);
 }
 
@@ -92,7 +92,7 @@ void LoginController::onHallLoginAck(const engine::Value& msg) {
   if (result == 0) {
     hallLoginDone();
     hallRefusals_ = 0;
-    ctx_.player.setAccountName(account);
+    ctx_.player.setAccountName(account_);
     if (std::int64_t other = msg.getInt("m_nOtherBeforeTermType"); other != 0)
       later(kKickTipDelaySeconds, [this, other] { ctx_.bus.sendMsg(MSG_KICK_OTHER_TIPS, other); });
     storeLoginRecord();
@@ -114,7 +114,7 @@ void LoginController::onHallLoginAck(const engine::Value& msg) {
   // Cleared before the new login connects (a loopback connect reports at
   // once), so it follows the stored type.
   setChangeAccount(false);
-  iscreatAccount = false;
+  iscreatAccount_ = false;
   answerWxLogin(1);
   login();
 }
@@ -125,30 +125,30 @@ void LoginController::storeLoginRecord() {
   auto storeNew = [&](bool visitor, const std::string& nickname, const std::string& tell) {
     AccountPtr r = store.getNewAccount();
     if (visitor) r->isVisitor = true;
-    r->account = account;
-    r->password = password;
+    r->account = account_;
+    r->password = password_;
     r->nick = nickname;
     r->tell = tell;
-    r->accountID = accountID;
+    r->accountID = accountID_;
     store.addAccData();
     setStoredLoginType(GlobalDefine::LoginType::zxr);
     ctx_.wxUserInfor.reset();
   };
   if (isChangeAccount()) {
     setChangeAccount(false);
-    storeNew(loginVisitor, "", "");
-    loginVisitor = false;
-  } else if (iscreatAccount) {
-    iscreatAccount = false;
-    storeNew(false, nick, phone);
+    storeNew(loginVisitor_, "", "");
+    loginVisitor_ = false;
+  } else if (iscreatAccount_) {
+    iscreatAccount_ = false;
+    storeNew(false, nick_, phone_);
   } else if (ctx_.wxUserInfor && !ctx_.wxUserInfor->openid.empty()) {
     AccountPtr r = store.getNewAccount();
     r->account = ctx_.wxUserInfor->openid;
-    r->password = token;
+    r->password = token_;
     r->loginType = AccountRecord::kWx;
-    r->accountID = accountID;
+    r->accountID = accountID_;
     store.addAccData();
-    ctx_.wxUserInfor->headImgUrl = headiconURL;
+    ctx_.wxUserInfor->headImgUrl = headiconURL_;
     setStoredLoginType(GlobalDefine::LoginType::wx);
   }
 }

@@ -60,9 +60,9 @@ void LoginController::abandonAttempt(std::string_view why) {
 
 void LoginController::loginAccount(const std::string& accountName) {
   ctx_.bus.sendMsg(MSG_ADD_LOADING, kLoadingSeconds, std::string(kLoadingText));
-  account = accountName;
+  account_ = accountName;
   std::string a = srp_->generateA();
-  sendStep("CS_C2L_LoginReq", {account, a, getDeviceInfo(), "", kLoginModePassword}, Step::Srp1);
+  sendStep("CS_C2L_LoginReq", {account_, a, getDeviceInfo(), "", kLoginModePassword}, Step::Srp1);
 }
 
 void LoginController::registVisitorAccount() {
@@ -71,17 +71,17 @@ void LoginController::registVisitorAccount() {
 }
 
 void LoginController::registOldPlatformAccount() {
-  std::optional<std::string> text = userLoginInfor ? userLoginInfor() : std::nullopt;
+  std::optional<std::string> text = userLoginInfor_ ? userLoginInfor_() : std::nullopt;
   std::optional<engine::Value> v;
   if (text && text->size() > 1) v = engine::Value::parseJson(*text);
   if (!v || !v->isRecord() || !(*v)["zxruserid"].isString() || !(*v)["zxruserkey"].isString()) {
     toast("获取旧平台账号信息失败，请联系客服");
     return;
   }
-  account = (*v)["zxruserid"].asString();
-  password = (*v)["zxruserkey"].asString().substr(0, 32);
-  nick = v->getString("zxruserNickName");
-  sendStep("CS_C2L_RegisteOldPlatformAccountReq", {account, nick, password, getDeviceInfo()}, Step::OldPlatform);
+  account_ = (*v)["zxruserid"].asString();
+  password_ = (*v)["zxruserkey"].asString().substr(0, 32);
+  nick_ = v->getString("zxruserNickName");
+  sendStep("CS_C2L_RegisteOldPlatformAccountReq", {account_, nick_, password_, getDeviceInfo()}, Step::OldPlatform);
 }
 
 void LoginController::loginByThirdParty(const std::string& thirdAccount, std::int64_t accountType,
@@ -143,7 +143,7 @@ void LoginController::onSrp1(const engine::Value& msg) {
     abandonAttempt("malformed CS_L2C_SRP6_1_Ack");
     return;
   }
-  std::string digest = GameDataController::loginDigest(password);
+  std::string digest = GameDataController::loginDigest(password_);
   std::optional<std::string> m1 = srp_->generateSessionKey(salt, b, digest);
   if (!m1) {
     abandonAttempt("unusable CS_L2C_SRP6_1_Ack");
@@ -175,14 +175,14 @@ bool LoginController::handOver(const engine::Value& msg, const std::function<voi
   keep();
   if (!ctx_.globals.GlobalPlayerDataController)
     ctx_.globals.GlobalPlayerDataController = std::make_shared<PlayerDataController>(ctx_);
-  domainName = host;
+  domainName_ = host;
   hallPending_ = true;
-  port = static_cast<std::uint16_t>(hallPort);
+  port_ = static_cast<std::uint16_t>(hallPort);
   ConnectManager& cm = ctx_.network->connections();
   // A hall connection of an earlier login keeps its old address: forget it.
   if (cm.connection(ConnectionId(kLobby)) && cm.isConnectSvr(kLobby) != true) cm.closeConnect(kLobby);
   engine::log::print("LoginController: connecting the hall server");
-  cm.connect2Server(kLobby, domainName, *port);
+  cm.connect2Server(kLobby, domainName_, *port_);
   return true;
 }
 
@@ -196,12 +196,12 @@ void LoginController::onLoginAck(const engine::Value& msg) {
   engine::log::print("LoginController: login answer", result);
   if (result == 0) {
     handOver(msg, [&] {
-      loginKey = msg.getInt("m_nLoginKey");
-      accountID = msg.getInt("m_nAccountID");
+      loginKey_ = msg.getInt("m_nLoginKey");
+      accountID_ = msg.getInt("m_nAccountID");
       // During a switch or a creation the newest record is the previous
       // account's; the new one takes the id at the hall login.
-      if (!isChangeAccount() && !iscreatAccount)
-        if (AccountPtr newest = gameDataCtl_->getLastAccountData()) newest->accountID = accountID;
+      if (!isChangeAccount() && !iscreatAccount_)
+        if (AccountPtr newest = gameDataCtl_->getLastAccountData()) newest->accountID = accountID_;
     });
     return;
   }
@@ -227,8 +227,8 @@ void LoginController::onLoginAck(const engine::Value& msg) {
   }
   if (result == -301 && isChangeAccount()) {
     if (AccountPtr newest = gameDataCtl_->getLastAccountData()) {
-      account = newest->account;
-      password = newest->password;
+      account_ = newest->account;
+      password_ = newest->password;
     }
   }
   if ((result == -300 || result == -301) && !isChangeAccount() && !isReconnect() && officialChannel())
@@ -255,7 +255,7 @@ void LoginController::onVisitorAck(const engine::Value& msg) {
   cur->account = name;
   cur->isVisitor = true;
   gameDataCtl_->addAccData();
-  password = cur->password;
+  password_ = cur->password;
   setStoredLoginType(GlobalDefine::LoginType::zxr);
   loginAccount(name);
 }
@@ -270,24 +270,24 @@ void LoginController::onOldPlatformAck(const engine::Value& msg) {
     return;
   }
   AccountPtr r = gameDataCtl_->getNewAccount();
-  r->account = account;
-  r->nick = nick;
-  r->password = password;
+  r->account = account_;
+  r->nick = nick_;
+  r->password = password_;
   gameDataCtl_->addAccData();
-  loginAccount(account);
+  loginAccount(account_);
 }
 
 void LoginController::onThirdPartyAck(const engine::Value& msg) {
-  changeWxAcc = false;
+  changeWxAcc_ = false;
   std::int64_t result = msg.getInt("m_nResult", -1);
   engine::log::print("LoginController: external login answer", result);
   if (result == 0) {
     handOver(msg, [&] {
-      loginKey = msg.getInt("m_nLoginKey");
-      accountID = msg.getInt("m_nAccountID");
-      account = msg.getString("m_strAccount");
-      headiconURL = msg.getString("m_strAvatarURL");
-      token = msg.getString("m_strToken");
+      loginKey_ = msg.getInt("m_nLoginKey");
+      accountID_ = msg.getInt("m_nAccountID");
+      account_ = msg.getString("m_strAccount");
+      headiconURL_ = msg.getString("m_strAvatarURL");
+      token_ = msg.getString("m_strToken");
     });
     return;
   }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/hall/base/util/MsgEvent.h"
+#include "app/hall/login/view/LoginLayerScene.h"
 #include "app/newHall/QXLayer.h"
 
 namespace engine {
@@ -29,16 +30,6 @@ class SceneBase;
 }  // namespace hall
 
 namespace hall::rootLayer {
-
-// What the screen and the debug server picker read of the login scene. The
-// object is the scene base itself (the loading dialog goes on it).
-class LoginLayerScene {
- public:
-  virtual ~LoginLayerScene() = default;
-  // May be null.
-  virtual LoginController* logonController() const = 0;
-  virtual bool isLoadResCompleted() const = 0;
-};
 
 class LoginLayer : public QXLayer {
  public:

@@ -3,6 +3,7 @@
 // its settings pointed at a local web server's port, its manifests made to
 // match, and a writable folder beside it: what the client binary runs on
 // in tests, so no test depends on the shipped ports being free.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +34,7 @@ class HallPackage {
       replaceAll(text, "127.0.0.1:9080", port);
       // No login server: a refused connection, never someone else's.
       replaceAll(text, "\"loginPort\": \"9000\"", "\"loginPort\": \"1\"");
-      engine::FileUtils::writeFileAtomic(root() + settings, text);
+      EXPECT_TRUE(engine::FileUtils::writeFileAtomic(root() + settings, text));
     }
     refreshManifests();
   }
@@ -46,7 +47,7 @@ class HallPackage {
   void write(const std::string& rel, const std::string& text) const {
     const std::string full = root() + rel;
     engine::FileUtils::createDirectories(full.substr(0, full.rfind('/')));
-    engine::FileUtils::writeFileAtomic(full, text);
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(full, text));
   }
   // Every packaged manifest rewritten from its folder, versions kept.
   void refreshManifests() const {

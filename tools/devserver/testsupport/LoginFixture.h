@@ -92,7 +92,7 @@ class LoginFixture : public ::testing::Test {
       });
     scene = std::make_shared<CountingScene>();
     ctx->loginController = std::make_shared<LoginController>(*ctx, scene);
-    ctl().webConnectFailed = false;
+    ctl().setWebConnectFailed(false);
   }
   void closeClient() {
     busOwner.reset();
@@ -134,10 +134,10 @@ class LoginFixture : public ::testing::Test {
   // Logs in the given account by the SRP-6 road once the login connection
   // is up, whatever the stored type says.
   void loginAccountOnConnect(const std::string& name, const std::string& pw) {
-    ctl().accountCallBack = [this, name, pw] {
-      ctl().password = pw;
+    ctl().onNextLoginConnect([this, name, pw] {
+      ctl().setPassword(pw);
       ctl().loginAccount(name);
-    };
+    });
     ctl().login();
   }
 

@@ -162,7 +162,8 @@ void ConnectManager::onStatus(SocketUtil& wrapper, std::string_view eventName) {
   // Runs after the event's broadcast, so the login controller ends the
   // reconnect first when it can; this only makes sure it ends.
   if (!isReconnect_ || find(psu_, kLobby).get() != &wrapper) return;
-  if (eventName == SocketTCP::EVENT_CONNECT_FAILURE || eventName == SocketTCP::EVENT_CLOSED) finishReconnect(false);
+  if (eventName == SocketTCP::EVENT_CONNECT_FAILURE) finishReconnect(false);
+  else if (eventName == SocketTCP::EVENT_CLOSED) dropReconnect();
 }
 
 void ConnectManager::send2SceneServer(std::uint32_t atomTypeId, std::string_view name,

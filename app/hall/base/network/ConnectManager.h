@@ -10,8 +10,8 @@
 // sets the reconnect flag, connects the hall again and broadcasts
 // MSG_RECONNECT_LOBBY_SERVER "start". The login controller ends it with
 // finishReconnect(true) after the renewed hall login; a hall connect that
-// fails, or a hall connection lost while the flag is still set, ends it with
-// "fail" here, so the flag never stays set.
+// fails ends it with "fail" here, a hall connection lost while the flag is
+// still set ends it without a word, so the flag never stays set.
 //
 // Every operation returns at once; outcomes arrive as socket events, which
 // each wrapper broadcasts as MSG_SOCKET_CONNECTION_EVENT.
@@ -79,6 +79,9 @@ class ConnectManager {
   // Clears the reconnect flag and broadcasts "success" or "fail"; nothing
   // when no reconnect is under way.
   void finishReconnect(bool success);
+  // Clears the reconnect flag without a broadcast: the hall closed during
+  // the reconnect, and what follows (heartbeat, a send) tells the hall.
+  void dropReconnect() { isReconnect_ = false; }
   bool isChangingAccount() const { return isChangeAccount_; }
   void setChangingAccount(bool changing) { isChangeAccount_ = changing; }
 

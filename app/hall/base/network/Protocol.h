@@ -50,7 +50,7 @@ class Protocol {
   // there that cannot be read, a refused descriptor, a structure of unknown
   // type) is dropped and the packaged one loaded instead; each fault is
   // logged once. False when even the packaged catalogue is not whole.
-  bool loadStartup();
+  [[nodiscard]] bool loadStartup();
 
   const Descriptor* getProtocal(std::string_view name) const;
   std::optional<std::uint32_t> getCmdId(std::string_view name) const;
@@ -63,15 +63,15 @@ class Protocol {
   bool moduleExists(std::string_view path) const;
 
   // Registers the descriptors of one module file; false when it cannot be read.
-  bool loadProtocolByFilePath(std::string_view path);
+  [[nodiscard]] bool loadProtocolByFilePath(std::string_view path);
   // Registers the descriptors of an already parsed module.
   void loadProtocolModule(const engine::Value& module, std::string_view origin);
   // Loads a registration module: its id table, its module lists, its name
   // maps. With platform false the protocol path is first set to "".
-  bool loadProtocolTemp(std::string_view registrationModule, bool platform = false);
+  [[nodiscard]] bool loadProtocolTemp(std::string_view registrationModule, bool platform = false);
   // Registers a game's descriptors as a family of their own; false when the
   // family exists already or the module cannot be read.
-  bool loadGameProtocol(std::string_view path, int family);
+  [[nodiscard]] bool loadGameProtocol(std::string_view path, int family);
   const Descriptor* getGameProtocal(int family, std::string_view name) const;
   static int getGameProtocolId(int gameId) { return GameServer * 100 + gameId; }
 

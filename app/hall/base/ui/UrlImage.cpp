@@ -101,8 +101,8 @@ void NetSpriteCache::finish(const std::string& path, const engine::HttpResponse&
     g_NetSpriteList.insert(download.md5);
     if (ui_) ui_->textures.add(path, texture);
   } else {
-    engine::FileUtils::removeFile(path);
     engine::log::warn("NetSprite: cannot save", path);
+    if (!engine::FileUtils::removeFile(path)) engine::log::warn("NetSprite: a partly saved file stays", path);
   }
   for (auto& s : live) {
     s->report(saved);
@@ -156,7 +156,8 @@ void NetSprite::load() {
       return;
     }
     engine::log::warn("NetSprite: cached file is not an image; fetching it again", path_);
-    engine::FileUtils::removeFile(path_);
+    // The fetch writes over it; one that stays is only fetched again.
+    if (!engine::FileUtils::removeFile(path_)) engine::log::warn("NetSprite: cannot remove the cached file", path_);
   }
   cache_.fetch(self, url_, path_, md5);
 }

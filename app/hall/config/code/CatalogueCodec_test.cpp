@@ -47,7 +47,7 @@ class CatalogueCodec : public ::testing::Test {
     files_->setSearchPaths({"res/"});
     engine::log::Capture quiet;
     protocol_ = new Protocol(*files_);
-    protocol_->loadStartup();
+    EXPECT_TRUE(protocol_->loadStartup());
     names_ = new std::vector<std::string>;
     for (const char* module : kModules) {
       auto data = engine::loadDataFile(*files_, std::string("app/hall/config/code/") + module);

@@ -31,13 +31,6 @@ struct GlobalConf;
 
 namespace hall::login {
 
-// A scene that owns the layer and loads resources first says when it is done.
-class LoginLayerHost {
- public:
-  virtual ~LoginLayerHost() = default;
-  [[nodiscard]] virtual bool isLoadResCompleted() const = 0;
-};
-
 class LoginLayer : public engine::Layer {
  public:
   static constexpr std::string_view kLayout = "csb/login/layer_login";

@@ -9,6 +9,7 @@
 #include "app/hall/base/util/ToolKitScreens.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/login/view/LoginLayer.h"
+#include "app/hall/login/view/LoginLayerScene.h"
 #include "app/newHall/message/LoginController.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
@@ -84,7 +85,7 @@ void LoginLayer::checkLister(engine::CheckBox&, engine::CheckBoxEventType event)
 
 bool LoginLayer::loginMayStart() {
   if (!appLoaded()) return false;
-  if (const auto* host = dynamic_cast<const LoginLayerHost*>(scene_); host && !host->isLoadResCompleted()) {
+  if (const auto* host = dynamic_cast<const LoginLayerScene*>(scene_); host && !host->isLoadResCompleted()) {
     ToolKitScreens::addLoadingDialog(*ctx_->uiFramework, kStillLoadingSeconds, std::string(kStillLoading));
     return false;
   }

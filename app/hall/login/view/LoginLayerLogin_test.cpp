@@ -8,6 +8,7 @@
 #include "app/hall/base/util/ToolKitChannel.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/login/view/LoginLayer.h"
+#include "app/hall/login/view/LoginLayerScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "app/newHall/message/LoginController.h"
 #include "app/testsupport/AppUiFixture.h"
@@ -20,8 +21,9 @@ namespace {
 
 constexpr std::string_view kLoginStarted = "LoginController: connecting the login server";
 
-struct HostScene : engine::Scene, LoginLayerHost {
+struct HostScene : engine::Scene, LoginLayerScene {
   bool loaded = true;
+  LoginController* logonController() const override { return nullptr; }
   bool isLoadResCompleted() const override { return loaded; }
 };
 

@@ -136,8 +136,8 @@ void LoginScene::onCheckServerStatus(const engine::Value& reply) {
     // Only a reported maintenance holds the login-failure alert back: with
     // the check and the login server both down, a toast over the bare
     // picture would be all the player ever sees.
-    if (logonController_ && logonController_->serverConnectFailed) onLoginFail();
-    if (logonController_) logonController_->webConnectFailed = false;
+    if (logonController_ && logonController_->serverConnectFailed()) onLoginFail();
+    if (logonController_) logonController_->setWebConnectFailed(false);
     return;
   }
   const engine::Value& status = reply["CurrentStatus"];
@@ -145,12 +145,12 @@ void LoginScene::onCheckServerStatus(const engine::Value& reply) {
   if (s == 1) {
     loginAlerts::showWebMaintenance(fw_, localTime(reply["StartMaintainingTime"], "%H:%M"),
                                     localTime(reply["EndMaintainingTime"], "%H:%M"), [this] { exitApp(); });
-    if (logonController_) logonController_->webConnectFailed = true;
+    if (logonController_) logonController_->setWebConnectFailed(true);
   } else if (s == -1) {
     ctx_.showToast(kStatusConfigToast);
   } else if (s == 0) {
-    if (logonController_ && logonController_->serverConnectFailed) onLoginFail();
-    if (logonController_) logonController_->webConnectFailed = false;
+    if (logonController_ && logonController_->serverConnectFailed()) onLoginFail();
+    if (logonController_) logonController_->setWebConnectFailed(false);
   }
 }
 

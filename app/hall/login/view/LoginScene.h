@@ -18,6 +18,7 @@
 
 #include "app/hall/base/ui/SceneBase.h"
 #include "app/hall/base/util/MsgEvent.h"
+#include "app/hall/login/view/LoginLayerScene.h"
 #include "app/hall/login/view/LoginScreen.h"
 #include "app/newHall/message/LoginController.h"
 #include "app/newHall/rootLayer/LoginLayer.h"
@@ -29,7 +30,7 @@ class CCAsyncData;
 class DlgAlert;
 class ViewRegistry;
 
-class LoginScene : public SceneBase, public LoginSceneHooks, public rootLayer::LoginLayerScene {
+class LoginScene : public SceneBase, public LoginSceneHooks, public LoginLayerScene {
  public:
   HALL_CLASS_NAME(LoginScene)
   static constexpr std::string_view kModule = "app.hall.login.view.LoginScene";

@@ -204,13 +204,13 @@ TEST_F(LoginSceneTest, TheMaintenanceCheckOutcomes) {
     // The scene's own check (to a closed port) has toasted by now.
     for (auto& child : std::vector<std::shared_ptr<engine::Node>>(login->getChildren()))
       if (dynamic_cast<SmallTipsDialog*>(child.get())) child->removeFromParent();
-    login->logonController()->webConnectFailed = c.before;
-    login->logonController()->serverConnectFailed = false;
+    login->logonController()->setWebConnectFailed(c.before);
+    ASSERT_FALSE(login->logonController()->serverConnectFailed());
     ToolKit::addLoadingDialog(fw(), 10);
     login->onCheckServerStatus(c.reply);
     driver.advance(0.05);
     EXPECT_FALSE(ToolKit::hasLoadingDialog(fw())) << "the loading dialog goes first";
-    EXPECT_EQ(login->logonController()->webConnectFailed, c.after);
+    EXPECT_EQ(login->logonController()->webConnectFailed(), c.after);
     auto toasts = loginToasts();
     if (c.toast.empty()) {
       EXPECT_TRUE(toasts.empty());
@@ -239,8 +239,11 @@ TEST_F(LoginSceneTest, TheMaintenanceAlertOnlyExits) {
 TEST_F(LoginSceneTest, TheFailureAlertComesOnceAndANormalStatusShowsARecordedFailure) {
   enter();
   LoginController& ctl = *login->logonController();
-  ctl.serverConnectFailed = true;
-  ctl.webConnectFailed = true;
+  ctl.setWebConnectFailed(true);
+  // A failed login connect before the maintenance answer is only recorded.
+  ctx->bus.sendMsg(MSG_SOCKET_CONNECTION_EVENT, "LOGIN_SERVER", "SOCKET_TCP_CONNECT_FAILURE");
+  ASSERT_TRUE(ctl.serverConnectFailed());
+  ASSERT_TRUE(alerts().empty());
   login->onCheckServerStatus(engine::Value::record({{"CurrentStatus", 0}}));
   ASSERT_EQ(alerts().size(), 1u) << "status 0 turns the recorded failure into the alert";
   EXPECT_EQ(alerts()[0], login->failDlg());

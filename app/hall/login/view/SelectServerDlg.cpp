@@ -7,6 +7,7 @@
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/login/LoginSettings.h"
 #include "app/hall/login/view/LoginGallery.h"
+#include "app/hall/login/view/LoginLayerScene.h"
 #include "app/look/Gallery.h"
 #include "app/newHall/message/LoginController.h"
 #include "app/newHall/rootLayer/LoginLayer.h"
@@ -74,11 +75,11 @@ std::shared_ptr<SelectServerDlg> SelectServerDlg::create(UiFramework& fw, Deps d
   return std::make_shared<SelectServerDlg>(fw, std::move(deps));
 }
 
-std::shared_ptr<SelectServerDlg> SelectServerDlg::create(AppContext& ctx, rootLayer::LoginLayerScene& scene) {
+std::shared_ptr<SelectServerDlg> SelectServerDlg::create(AppContext& ctx, LoginLayerScene& scene) {
   if (!ctx.uiFramework) return nullptr;
   auto* node = dynamic_cast<engine::Node*>(&scene);
   std::weak_ptr<engine::Node> weak = node ? node->weak_from_this() : std::weak_ptr<engine::Node>();
-  rootLayer::LoginLayerScene* host = &scene;
+  LoginLayerScene* host = &scene;
   Deps deps{ctx.conf, ctx.userDefault.get(), LoginSettings::load(ctx.files).debugTestServer, [weak, host] {
               if (weak.expired()) return;
               if (LoginController* c = host->logonController()) c->login();
@@ -157,7 +158,7 @@ void SelectServerDlg::onLogin() {
   if (deps_.prefs) {
     deps_.prefs->setString(kServerKey, current_);
     if (product_) deps_.prefs->setInteger(kProductKey, *product_);
-    (void)deps_.prefs->flush();
+    if (!deps_.prefs->flush()) engine::log::warn("SelectServerDlg: the choice is not saved yet");
   }
   engine::log::print("SelectServerDlg: login at", current_, "product", product_ ? *product_ : 0);
   if (deps_.login) deps_.login();

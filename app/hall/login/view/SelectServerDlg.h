@@ -27,9 +27,7 @@ struct AppContext;
 struct GlobalConf;
 class ViewRegistry;
 
-namespace rootLayer {
 class LoginLayerScene;
-}
 
 class SelectServerDlg : public ZxrDialog {
  public:
@@ -50,7 +48,7 @@ class SelectServerDlg : public ZxrDialog {
 
   SelectServerDlg(UiFramework& fw, Deps deps);
   // On the scene's login controller.
-  static std::shared_ptr<SelectServerDlg> create(AppContext& ctx, rootLayer::LoginLayerScene& scene);
+  static std::shared_ptr<SelectServerDlg> create(AppContext& ctx, LoginLayerScene& scene);
   static std::shared_ptr<SelectServerDlg> create(UiFramework& fw, Deps deps);
 
   const std::vector<std::string>& addresses() const { return addresses_; }

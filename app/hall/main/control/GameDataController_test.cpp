@@ -127,7 +127,7 @@ TEST_F(AccountStoreTest, AFourthNameDropsTheOldestAndANameIsKeptOnce) {
   s.addAccData();
   EXPECT_EQ(names(s), (std::vector<std::string>{"d", "c"}));
   // Unchanged newest record: same order, written again.
-  FileUtils::removeFile(file());
+  ASSERT_TRUE(FileUtils::removeFile(file()));
   s.getLastAccountData();
   s.addAccData();
   EXPECT_EQ(names(make()), (std::vector<std::string>{"d", "c"}));
@@ -156,7 +156,7 @@ TEST_F(AccountStoreTest, FilesThatFailTheirCheckAreMovedAsideAndTheListStartsEmp
       {"wrong store key", [](std::string&) {}, StoreKeys{"!&*@Tuxbem", kKeys.signingKey}},
   };
   for (const Case& c : cases) {
-    FileUtils::removeFile(file() + ".corrupt");
+    ASSERT_TRUE(FileUtils::removeFile(file() + ".corrupt"));
     {
       GameDataController s = make();
       add(s, "kept");
@@ -170,7 +170,7 @@ TEST_F(AccountStoreTest, FilesThatFailTheirCheckAreMovedAsideAndTheListStartsEmp
     EXPECT_TRUE(FileUtils::isFile(file() + ".corrupt")) << c.what;
     EXPECT_FALSE(FileUtils::isFile(file())) << c.what;
     EXPECT_TRUE(capture.contains("brevixState.corrupt")) << c.what;
-    FileUtils::removeFile(file());
+    ASSERT_TRUE(FileUtils::removeFile(file()));
   }
 }
 

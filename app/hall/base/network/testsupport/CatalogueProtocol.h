@@ -1,6 +1,8 @@
 #pragma once
 // The registry loaded from the shipped message catalogue under res/, for
 // tests that speak real messages.
+#include <gtest/gtest.h>
+
 #include <memory>
 
 #include "app/hall/base/network/Protocol.h"
@@ -16,7 +18,7 @@ class CatalogueProtocol {
     files_.setSearchPaths({std::string(HALL_PACKAGE_DIR) + "/res/"});
     engine::log::Capture quiet;  // the load's notes are not under test
     protocol_ = std::make_unique<Protocol>(files_);
-    protocol_->loadStartup();
+    EXPECT_TRUE(protocol_->loadStartup());
   }
   const Protocol& protocol() const { return *protocol_; }
 

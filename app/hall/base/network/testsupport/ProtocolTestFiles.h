@@ -3,6 +3,8 @@
 // registration files copied into a temp folder, every module that the
 // registration lists as present stubbed empty there, and the small fixture
 // modules of testdata/ searched first.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,7 +34,7 @@ class ProtocolTestFiles {
           "hall/UserInfoData", "hall/MatchData", "hall/BankData", "hall/MallData", "hall/NoticeData",
           "hall/CommonData", "hall/ShareData", "hall/PayData", "hall/TaskData", "hall/HistoryData",
           "hall/RankData", "hall/Public", "global/GameData", "global/ShareData", "global/Public"})
-      engine::FileUtils::writeFileAtomic(dir_ / (code + module + ".json"), "{}");
+      EXPECT_TRUE(engine::FileUtils::writeFileAtomic(dir_ / (code + module + ".json"), "{}"));
     files_.setSearchPaths({fixtureRoot(), dir_.path()});
   }
 
@@ -42,7 +44,8 @@ class ProtocolTestFiles {
   // A registry after the start-up load of this catalogue.
   std::unique_ptr<Protocol> loaded() const {
     auto p = std::make_unique<Protocol>(files_);
-    p->loadStartup();
+    // Whether this catalogue loads whole is each test's own question.
+    (void)p->loadStartup();
     return p;
   }
 
