@@ -58,13 +58,15 @@ int main(int argc, char** argv) {
       if (arg == "--old") o.oldRoot = argv[i + 1];
       else if (arg == "--new") o.newRoot = argv[i + 1];
       else if (arg == "--out") o.out = argv[i + 1];
-      else if (arg == "--force" || arg == "--apk-version") {
+      else if (arg == "--force") {
+        auto n = engine::parseWholeNumber<int>(argv[i + 1]);
+        if (!n) return usage();
+        o.forceUpdate = *n;
+      } else if (arg == "--apk-version") {
         auto n = engine::parseWholeNumber(argv[i + 1]);
         if (!n) return usage();
-        if (arg == "--force") o.forceUpdate = static_cast<decltype(o.forceUpdate)>(*n);
-        else o.apkVersion = static_cast<decltype(o.apkVersion)>(*n);
-      }
-      else return usage();
+        o.apkVersion = *n;
+      } else return usage();
     }
     if (o.oldRoot.empty() || o.newRoot.empty() || o.out.empty()) return usage();
     std::string error;

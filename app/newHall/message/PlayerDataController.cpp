@@ -90,12 +90,12 @@ void PlayerDataController::onAccountData(const engine::Value& msg) {
 void PlayerDataController::updateAttrList(const engine::Value& items) {
   engine::Value keys;
   if (ctx_.design) {
-    try {
-      keys = *ctx_.design->fromDesign(kKeyTable);
-    } catch (const std::exception& e) {
-      engine::log::error("PlayerDataController: no key table:", e.what());
+    auto table = ctx_.design->designTable(kKeyTable);
+    if (!table) {
+      engine::log::error("PlayerDataController: no key table:", table.error());
       return;
     }
+    keys = **table;
   } else {
     engine::log::error("PlayerDataController: no design tables; attribute sync dropped");
     return;

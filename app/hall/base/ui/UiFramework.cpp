@@ -47,12 +47,9 @@ void UiFramework::showToast(std::string_view text) const {
 
 std::string UiFramework::STR(std::int64_t id, int table, std::string_view fallback) const {
   if (design_) {
-    try {
-      std::string s = design_->STR(id, table);
-      if (!s.empty()) return s;
-    } catch (const DesignError& e) {
-      engine::log::error("STR(", id, ", ", table, "): ", e.what());
-    }
+    auto s = design_->uiString(id, table);
+    if (s && !s->empty()) return *s;
+    if (!s) engine::log::error("STR(", id, ", ", table, "): ", s.error());
   }
   return std::string(fallback);
 }

@@ -26,14 +26,16 @@ ConfigUtil::ConfigUtil(const engine::FileUtils& files, const FuncOpenList& openL
                        bool debugMode)
     : files_(files), openList_(openList), productId_(productId), debugMode_(debugMode) {}
 
-ConfigUtil::Table ConfigUtil::fromDesign(std::string_view name) {
+ConfigUtil::Table ConfigUtil::fromDesign(std::string_view name) { return *designTable(name).orThrow(); }
+
+DesignResult<ConfigUtil::Table> ConfigUtil::designTable(std::string_view name) {
   if (auto it = cache_.find(std::string(name)); it != cache_.end()) return it->second;
   std::string path = std::string(kDesignFolder) + std::string(name) + ".json";
   auto text = files_.readText(path);
-  if (!text) throw DesignError("design table not found: " + path);
+  if (!text) return DesignResult<Table>::broken("design table not found: " + path);
   std::string error;
   auto value = engine::Value::parseJson(*text, &error);
-  if (!value) throw DesignError("design table malformed: " + path + ": " + error);
+  if (!value) return DesignResult<Table>::broken("design table malformed: " + path + ": " + error);
   auto table = std::make_shared<engine::Value>(std::move(*value));
   cache_.emplace(std::string(name), table);
   return table;
@@ -48,19 +50,29 @@ const engine::Value* ConfigUtil::tableRow(const Table& table, std::string_view k
   return table->find(key);
 }
 
-std::string ConfigUtil::STR(std::int64_t id, int table) {
-  Table strings = fromDesign("value_" + std::to_string(table));
-  const engine::Value* row = tableRow(strings, keyText(id));
-  if (!row) throw DesignError("no UI string " + std::to_string(id) + " in value_" + std::to_string(table));
+std::string ConfigUtil::STR(std::int64_t id, int table) { return *uiString(id, table).orThrow(); }
+
+DesignResult<std::string> ConfigUtil::uiString(std::int64_t id, int table) {
+  auto strings = designTable("value_" + std::to_string(table));
+  if (!strings) return DesignResult<std::string>::broken(strings.error());
+  const engine::Value* row = tableRow(*strings, keyText(id));
+  if (!row)
+    return DesignResult<std::string>::broken("no UI string " + std::to_string(id) + " in value_" + std::to_string(table));
   const engine::Value* value = row->isRecord() ? row->find("value") : nullptr;
   return value && value->isString() ? value->asString() : std::string();
 }
 
 std::string ConfigUtil::STR(std::string_view digits, int table) { return STR(parseIdText(digits), table); }
 
-std::optional<TipRow> ConfigUtil::getErrorTipById(std::int64_t id) {
+std::optional<TipRow> ConfigUtil::getErrorTipById(std::int64_t id) { return errorTip(id).orThrow(); }
+
+DesignResult<TipRow> ConfigUtil::errorTip(std::int64_t id) {
   Table& slot = id <= 0 ? platformErrCode_ : localErrCode_;
-  if (!slot) slot = fromDesign(id <= 0 ? "VjoErrorCodeCfg" : "VjoTextTipsCfg");
+  if (!slot) {
+    auto table = designTable(id <= 0 ? "VjoErrorCodeCfg" : "VjoTextTipsCfg");
+    if (!table) return DesignResult<TipRow>::broken(table.error());
+    slot = *table;
+  }
   const engine::Value* row = tableRow(slot, keyText(id));
   if (!row || !row->isRecord()) return std::nullopt;
   return TipRow{static_cast<int>(row->getInt("type")), row->getString("tip"), row->getString("title")};
@@ -77,8 +89,12 @@ std::optional<TipRow> ConfigUtil::getErrorTipById(const engine::Value& id) {
   throw DesignError(std::string("tip id is not a number: ") + engine::Value::typeName(id.type()));
 }
 
-std::optional<PublicInfo> ConfigUtil::getPublicInfor(std::string_view key) {
-  const engine::Value* row = tableRow(fromDesign("VjoCommonText"), key);
+std::optional<PublicInfo> ConfigUtil::getPublicInfor(std::string_view key) { return publicInfo(key).orThrow(); }
+
+DesignResult<PublicInfo> ConfigUtil::publicInfo(std::string_view key) {
+  auto table = designTable("VjoCommonText");
+  if (!table) return DesignResult<PublicInfo>::broken(table.error());
+  const engine::Value* row = tableRow(*table, key);
   if (!row || !row->isRecord()) {
     engine::log::error(kNoFunctionDatabase);
     return std::nullopt;
@@ -87,7 +103,13 @@ std::optional<PublicInfo> ConfigUtil::getPublicInfor(std::string_view key) {
 }
 
 std::optional<std::int64_t> ConfigUtil::getPortalIDByProductID(std::int64_t productId) {
-  const engine::Value* row = tableRow(fromDesign("VjoAppShowNodeCfg"), keyText(productId));
+  return portalId(productId).orThrow();
+}
+
+DesignResult<std::int64_t> ConfigUtil::portalId(std::int64_t productId) {
+  auto table = designTable("VjoAppShowNodeCfg");
+  if (!table) return DesignResult<std::int64_t>::broken(table.error());
+  const engine::Value* row = tableRow(*table, keyText(productId));
   if (!row || !row->isRecord()) return std::nullopt;
   const engine::Value& portal = (*row)["functionGwPhoneId"];
   if (!portal.isNumber()) return std::nullopt;

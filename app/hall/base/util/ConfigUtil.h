@@ -9,9 +9,11 @@
 // reader of a name gets the same rows, and a field a reader adds to a row
 // (the `id` of a function node) is seen by all later readers.
 //
-// Failures that are run-time errors of the design data (a table without a
-// file, a missing string row, malformed JSON or CSV, an id that is not a
-// number) throw DesignError; the frame loop's guard reports them.
+// Broken design data (a table without a file, a missing string row,
+// malformed JSON or CSV, an id that is not a number) is a run-time error: the
+// accessors named as the hall calls them throw DesignError, which the frame
+// loop's guard reports. A caller that carries on without the data uses the
+// look-ups that give a DesignResult instead, with the reason as a value.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,6 +42,44 @@ class DesignError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A look-up in the design data, read like std::optional: absent when there is
+// no such row. When the data itself is broken it is absent as well, and
+// error() says why.
+template <typename T>
+class DesignResult {
+ public:
+  DesignResult() = default;
+  DesignResult(std::nullopt_t) {}
+  DesignResult(T value) : value_(std::move(value)) {}
+  DesignResult(std::optional<T> value) : value_(std::move(value)) {}
+  static DesignResult broken(std::string why) {
+    DesignResult r;
+    r.error_ = std::move(why);
+    return r;
+  }
+
+  explicit operator bool() const { return value_.has_value(); }
+  bool has_value() const { return value_.has_value(); }
+  const T& operator*() const { return *value_; }
+  T& operator*() { return *value_; }
+  const T* operator->() const { return &*value_; }
+  T* operator->() { return &*value_; }
+  const std::optional<T>& optional() const { return value_; }
+  // Empty unless the data is broken.
+  const std::string& error() const { return error_; }
+  // The answer, or DesignError for broken data.
+  std::optional<T> orThrow() && {
+    if (!error_.empty()) throw DesignError(error_);
+    return std::move(value_);
+  }
+
+  friend bool operator==(const DesignResult& r, const std::optional<T>& v) { return r.value_ == v; }
+
+ private:
+  std::optional<T> value_;
+  std::string error_;
+};
+
 // ---- Texts and encodings -------------------------------------------------
 
 // GBK to UTF-8 (server texts in the local code page). A byte sequence that is
@@ -65,6 +105,11 @@ std::vector<engine::Value> fromCSV(std::string_view text);
 // Absent unless given a non-empty text; malformed JSON throws.
 std::optional<engine::Value> fromJson(std::string_view text);
 std::optional<engine::Value> fromJson(const engine::Value& value);  // only a text decodes
+// As fromJson, with malformed JSON as the reason.
+DesignResult<engine::Value> jsonValue(std::string_view text);
+DesignResult<engine::Value> jsonValue(const engine::Value& value);
+inline DesignResult<engine::Value> jsonValue(const char* text) { return jsonValue(std::string_view(text)); }
+inline DesignResult<engine::Value> jsonValue(const std::string& text) { return jsonValue(std::string_view(text)); }
 inline std::optional<engine::Value> fromJson(const char* text) { return fromJson(std::string_view(text)); }
 inline std::optional<engine::Value> fromJson(const std::string& text) { return fromJson(std::string_view(text)); }
 std::string toJson(const engine::Value& value);
@@ -111,6 +156,8 @@ class ConfigUtil {
 
   // The shared table; throws DesignError when it has no file or is malformed.
   Table fromDesign(std::string_view name);
+  // The shared table, or why there is none.
+  DesignResult<Table> designTable(std::string_view name);
   // The next fromDesign of the name reads the file again. Readers that still
   // hold the old table keep it alive; row pointers handed out for it stay
   // valid only while someone holds the table.
@@ -121,6 +168,8 @@ class ConfigUtil {
   std::string STR(std::int64_t id, int table = 1);
   std::string STR(std::string_view digits, int table = 1);
   std::string STR(const char* digits, int table = 1) { return STR(std::string_view(digits), table); }
+  // As STR, with a missing table or row as the reason.
+  DesignResult<std::string> uiString(std::int64_t id, int table = 1);
 
   // Result codes (0 and below) and local tip ids (above 0).
   std::optional<TipRow> getErrorTipById(std::int64_t id);
@@ -128,9 +177,12 @@ class ConfigUtil {
   std::optional<TipRow> getErrorTipById(const engine::Value& id);  // null: absent
   std::optional<TipRow> getErrorTipById(const char* digits) { return getErrorTipById(std::string_view(digits)); }
   std::optional<TipRow> getErrorTipById(const std::string& digits) { return getErrorTipById(std::string_view(digits)); }
+  DesignResult<TipRow> errorTip(std::int64_t id);
 
   std::optional<PublicInfo> getPublicInfor(std::string_view key);
+  DesignResult<PublicInfo> publicInfo(std::string_view key);
   std::optional<std::int64_t> getPortalIDByProductID(std::int64_t productId);
+  DesignResult<std::int64_t> portalId(std::int64_t productId);
   std::optional<std::string> getEnterScenePathByProductID(std::int64_t productId, const EnterScenePath& lookup);
   std::optional<QuickEntry> getQuickEntry();
 

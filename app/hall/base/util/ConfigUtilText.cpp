@@ -209,17 +209,21 @@ std::vector<engine::Value> fromCSV(std::string_view text) {
   return records;
 }
 
-std::optional<engine::Value> fromJson(std::string_view text) {
+std::optional<engine::Value> fromJson(std::string_view text) { return jsonValue(text).orThrow(); }
+
+std::optional<engine::Value> fromJson(const engine::Value& value) { return jsonValue(value).orThrow(); }
+
+DesignResult<engine::Value> jsonValue(std::string_view text) {
   if (text.empty()) return std::nullopt;
   std::string error;
   auto value = engine::Value::parseJson(text, &error);
-  if (!value) throw DesignError("malformed JSON: " + error);
-  return value;
+  if (!value) return DesignResult<engine::Value>::broken("malformed JSON: " + error);
+  return std::move(*value);
 }
 
-std::optional<engine::Value> fromJson(const engine::Value& value) {
+DesignResult<engine::Value> jsonValue(const engine::Value& value) {
   if (!value.isString()) return std::nullopt;
-  return fromJson(std::string_view(value.asString()));
+  return jsonValue(std::string_view(value.asString()));
 }
 
 std::string toJson(const engine::Value& value) { return value.dump(); }

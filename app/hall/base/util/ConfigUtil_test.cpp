@@ -104,6 +104,39 @@ TEST(ConfigUtilDesign, MissingOrMalformedFileIsAnError) {
   EXPECT_FALSE(t.cfg.isCached("Broken"));
 }
 
+// The look-ups that carry on without the data give the reason as a value
+// where the accessors throw it; an absent row is no reason.
+TEST(ConfigUtilDesign, LookupsGiveTheReasonAsAValue) {
+  Tables t;
+  t.writeTable("Broken", "{\"1\": ");
+  auto missing = t.cfg.designTable("NoSuchTable");
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "design table not found: app/hall/config/design/NoSuchTable.json");
+  auto broken = t.cfg.designTable("Broken");
+  EXPECT_FALSE(broken);
+  EXPECT_TRUE(broken.error().starts_with("design table malformed: app/hall/config/design/Broken.json")) << broken.error();
+  auto found = t.cfg.designTable("value_1");
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(found.error().empty());
+  EXPECT_EQ(*found, t.cfg.fromDesign("value_1"));
+
+  EXPECT_EQ(t.cfg.uiString(92, 1), std::optional<std::string>("确定"));
+  EXPECT_EQ(t.cfg.uiString(94).error(), "no UI string 94 in value_1");
+  EXPECT_EQ(t.cfg.uiString(1, 6).error(), "design table not found: app/hall/config/design/value_6.json");
+
+  EXPECT_EQ(t.cfg.errorTip(-11)->tip, "金币不足");
+  auto noTip = t.cfg.errorTip(229);
+  EXPECT_FALSE(noTip);
+  EXPECT_TRUE(noTip.error().empty());
+  EXPECT_EQ(t.cfg.portalId(107), std::optional<std::int64_t>(100000));
+  EXPECT_TRUE(t.cfg.publicInfo("phonenub"));
+
+  EXPECT_EQ(jsonValue("[101]"), std::optional<Value>(Value::list({101})));
+  EXPECT_FALSE(jsonValue(""));
+  EXPECT_TRUE(jsonValue("").error().empty());
+  EXPECT_TRUE(jsonValue("[101").error().starts_with("malformed JSON")) << jsonValue("[101").error();
+}
+
 TEST(ConfigUtilProducts, PortalsAndEnterScenePaths) {
   Tables t;
   EXPECT_EQ(t.cfg.getPortalIDByProductID(102), 0);

@@ -50,12 +50,9 @@ std::string cellText(const engine::Value& cell) {
 std::optional<std::int64_t> parseInt(std::string_view text) { return engine::parseWholeNumber(text); }
 
 ConfigUtil::Table platformTable(ConfigUtil& design, std::string_view missingLine) {
-  try {
-    ConfigUtil::Table table = design.fromDesign("VjoThirdPlatformCfg");
-    if (table && table->isRecord()) return table;
-  } catch (const DesignError& e) {
-    engine::log::error("ToolKit: the platform table:", e.what());
-  }
+  auto table = design.designTable("VjoThirdPlatformCfg");
+  if (table && *table && (*table)->isRecord()) return *table;
+  if (!table) engine::log::error("ToolKit: the platform table:", table.error());
   engine::log::error(missingLine);
   return nullptr;
 }
@@ -205,12 +202,9 @@ std::optional<std::int64_t> ToolKitChannel::getRechargeId(const GlobalConf& conf
     return std::nullopt;
   }
   auto channel = parseInt(conf.CHANNEL_ID);
-  ConfigUtil::Table table;
-  try {
-    table = design.fromDesign("VjoPayCfg");
-  } catch (const DesignError& e) {
-    engine::log::error("ToolKit: the pay table:", e.what());
-  }
+  auto pay = design.designTable("VjoPayCfg");
+  if (!pay) engine::log::error("ToolKit: the pay table:", pay.error());
+  ConfigUtil::Table table = pay.optional().value_or(nullptr);
   if (channel && table && table->isRecord()) {
     for (const auto& field : table->asRecord()) {
       const engine::Value& num = field.value["channelNum"];

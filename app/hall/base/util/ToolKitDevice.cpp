@@ -133,12 +133,9 @@ ToolKitDevice::Location ToolKitDevice::getLocation(AppContext& ctx) {
   if (target == native::TargetPlatform::Android) {
     auto r = callUtil(ctx, method::getLocation, {}, sig::Text);
     if (!r.ok || !r.value.isString() || r.value.asString().size() <= 3) return {};
-    try {
-      auto record = fromJson(r.value.asString());
-      if (record && record->isRecord()) return fromRecord(*record);
-    } catch (const DesignError& e) {
-      engine::log::warn("[WARNING] getLocation: ", e.what());
-    }
+    auto record = jsonValue(r.value.asString());
+    if (record && record->isRecord()) return fromRecord(*record);
+    if (!record.error().empty()) engine::log::warn("[WARNING] getLocation: ", record.error());
     return {};
   }
   if (native::isIos(target)) {
@@ -177,11 +174,9 @@ void ToolKitDevice::MakePhoneCall(AppContext& ctx, std::string_view number) {
 
 std::string ToolKitDevice::customerServiceNumber(AppContext& ctx) {
   if (!ctx.design) return {};
-  try {
-    if (auto info = ctx.design->getPublicInfor("phonenub"); info && info->value.isString()) return info->value.asString();
-  } catch (const DesignError& e) {
-    engine::log::error("customer-service number: ", e.what());
-  }
+  auto info = ctx.design->publicInfo("phonenub");
+  if (info && info->value.isString()) return info->value.asString();
+  if (!info.error().empty()) engine::log::error("customer-service number:", info.error());
   return {};
 }
 

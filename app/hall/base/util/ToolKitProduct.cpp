@@ -88,31 +88,22 @@ bool ToolKitProduct::showBigCion(AppContext& ctx) {
 }
 
 std::optional<std::pair<std::int64_t, std::int64_t>> ToolKitProduct::getRoomCardGiveRate(ConfigUtil& design) {
-  try {
-    auto info = design.getPublicInfor("rebateRoomCard");
-    if (!info) return std::nullopt;
-    auto rate = fromJson(info->value);
-    if (!rate || !rate->isRecord()) return std::nullopt;
-    return std::make_pair(rate->getInt("roomCard"), rate->getInt("rebate"));
-  } catch (const DesignError& e) {
-    engine::log::error("ToolKit: the room-card rebate:", e.what());
-    return std::nullopt;
-  }
+  auto info = design.publicInfo("rebateRoomCard");
+  auto rate = info ? jsonValue(info->value) : DesignResult<engine::Value>::broken(info.error());
+  if (!rate.error().empty()) engine::log::error("ToolKit: the room-card rebate:", rate.error());
+  if (!rate || !rate->isRecord()) return std::nullopt;
+  return std::make_pair(rate->getInt("roomCard"), rate->getInt("rebate"));
 }
 
 int ToolKitProduct::checkRoomType(AppContext& ctx) {
   if (!ctx.design) return 0;
-  try {
-    auto info = ctx.design->getPublicInfor("mjCoinChannelNum");
-    if (!info) return 0;
-    auto list = fromJson(info->value);
-    if (!list || !list->isList()) return 0;
-    for (const auto& v : list->asList()) {
-      std::string text = v.isString() ? v.asString() : v.isNumber() ? std::to_string(v.asInt()) : std::string();
-      if (text == ctx.conf.CHANNEL_ID) return 1;
-    }
-  } catch (const DesignError& e) {
-    engine::log::error("ToolKit: the coin-room channels:", e.what());
+  auto info = ctx.design->publicInfo("mjCoinChannelNum");
+  auto list = info ? jsonValue(info->value) : DesignResult<engine::Value>::broken(info.error());
+  if (!list.error().empty()) engine::log::error("ToolKit: the coin-room channels:", list.error());
+  if (!list || !list->isList()) return 0;
+  for (const auto& v : list->asList()) {
+    std::string text = v.isString() ? v.asString() : v.isNumber() ? std::to_string(v.asInt()) : std::string();
+    if (text == ctx.conf.CHANNEL_ID) return 1;
   }
   return 0;
 }

@@ -36,11 +36,9 @@ std::shared_ptr<DlgAlert> ToolKitScreens::showErrorTip(UiFramework& fw, std::int
                                                        std::function<void()> callback) {
   std::optional<TipRow> row;
   if (ConfigUtil* design = fw.design()) {
-    try {
-      row = design->getErrorTipById(id);
-    } catch (const DesignError& e) {
-      engine::log::error("showErrorTip: ", e.what());
-    }
+    auto tip = design->errorTip(id);
+    if (!tip.error().empty()) engine::log::error("showErrorTip:", tip.error());
+    row = tip.optional();
   }
   if (!row) {
     TOAST(fw, std::string(kNoRowPrefix) + std::to_string(id), std::move(callback));

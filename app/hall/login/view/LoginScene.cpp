@@ -229,10 +229,10 @@ void LoginScene::loginSuccess() {
   }
   const std::int64_t product = ctx_.conf.PRODUCT_ID.value_or(0);
   std::optional<std::int64_t> portal;
-  try {
-    if (ctx_.design) portal = ctx_.design->getPortalIDByProductID(product);
-  } catch (const std::exception& e) {
-    engine::log::warn("LoginScene: no entry portal for the product:", e.what());
+  if (ctx_.design) {
+    auto found = ctx_.design->portalId(product);
+    if (!found.error().empty()) engine::log::warn("LoginScene: no entry portal for the product:", found.error());
+    portal = found.optional();
   }
   // Until the game catalogue names entry scenes, such products enter the hall too.
   if (portal && *portal > 0)

@@ -31,12 +31,12 @@ std::optional<engine::Value> decodePar(std::string_view text) {
 const engine::Value* designTable(UiFramework& fw, std::string_view name, ConfigUtil::Table& keep) {
   ConfigUtil* design = fw.design();
   if (!design) return nullptr;
-  try {
-    keep = design->fromDesign(name);
-  } catch (const DesignError& e) {
-    engine::log::error("QuestionVerifyDialog: ", e.what());
+  auto table = design->designTable(name);
+  if (!table) {
+    engine::log::error("QuestionVerifyDialog:", table.error());
     return nullptr;
   }
+  keep = *table;
   return keep.get();
 }
 

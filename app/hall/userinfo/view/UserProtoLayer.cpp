@@ -32,12 +32,9 @@ UserProtoLayer::UserProtoLayer(UiFramework& fw, std::string text) : ZxrDialog(fw
 std::string UserProtoLayer::agreementText(UiFramework& fw) {
   ConfigUtil* design = fw.design();
   if (!design) return {};
-  try {
-    auto table = design->fromDesign("UserProtoContent");
-    if (table && table->isString()) return table->asString();
-  } catch (const DesignError& e) {
-    engine::log::error("UserProtoLayer: ", e.what());
-  }
+  auto table = design->designTable("UserProtoContent");
+  if (!table) engine::log::error("UserProtoLayer:", table.error());
+  else if (*table && (*table)->isString()) return (*table)->asString();
   return {};
 }
 
