@@ -31,7 +31,7 @@ using engine::Size;
 using nlohmann::json;
 
 constexpr float kSlack = 0.5f;  // design units: rounding of the text layout
-constexpr float kDisplayTextSize = 30;  // titles and logos
+constexpr float kDisplayTextSize = 28;  // titles and logos, also scaled down to a phone's height
 
 std::string num(float v) {
   std::ostringstream s;
@@ -466,14 +466,15 @@ std::vector<LayoutProblem> checkContrast(Node& scene, Node& root, std::string_vi
     for (const auto& c : n.getChildren()) find(*c);
   };
   find(root);
-  engine::renderFrame(*renderer, scene, {0, 0, 0, 255});
-  std::vector<engine::Color3B> markColour;
   auto centre = [](const Node& m) {
     Size cs = m.getContentSize();
     return m.convertToWorldSpace({cs.width / 2, cs.height / 2});
   };
-  for (Node* m : marks) markColour.push_back(rgb(renderer->readPixel(centre(*m).x, centre(*m).y)));
-  // What is behind: the same frame without the texts and marks.
+  // The frame as drawn, kept for the marks, and what is behind: the same
+  // frame without the texts and marks.
+  auto drawn = engine::OffscreenRenderer::create(pixels, &error);
+  if (!drawn) return {{std::string(layout), "", "contrast not measured: " + error}};
+  engine::renderFrame(*drawn, scene, {0, 0, 0, 255});
   for (auto& t : w.texts) t.label->setVisible(false);
   for (Node* m : marks) m->setVisible(false);
   engine::renderFrame(*renderer, scene, {0, 0, 0, 255});
@@ -510,11 +511,26 @@ std::vector<LayoutProblem> checkContrast(Node& scene, Node& root, std::string_vi
                      "text \"" + t.label->getString() + "\" has contrast " + ratio(median) + " with what is drawn behind it, less than " +
                          ratio(kLeastContrast)});
   }
-  for (std::size_t i = 0; i < marks.size(); ++i) {
-    engine::Vec2 at = centre(*marks[i]);
-    double r = contrast(markColour[i], rgb(renderer->readPixel(at.x, at.y)));
+  // A mark is seen by its edge: going out from its centre, the last pixel
+  // it changes (a little inside it) against what is drawn there without it.
+  for (Node* m : marks) {
+    engine::Vec2 at = centre(*m);
+    std::vector<double> ratios;
+    for (engine::Vec2 dir : {engine::Vec2{1, 0}, engine::Vec2{-1, 0}, engine::Vec2{0, 1}, engine::Vec2{0, -1}}) {
+      float edge = -1;
+      for (float r = 0; r < 40; r += 0.5f) {
+        engine::Vec2 p{at.x + dir.x * r, at.y + dir.y * r};
+        if (contrast(rgb(drawn->readPixel(p.x, p.y)), rgb(renderer->readPixel(p.x, p.y))) > 1.05) edge = r;
+      }
+      if (edge < 0) continue;
+      engine::Vec2 in{at.x + dir.x * std::max(0.0f, edge - 1.5f), at.y + dir.y * std::max(0.0f, edge - 1.5f)};
+      ratios.push_back(contrast(rgb(drawn->readPixel(in.x, in.y)), rgb(renderer->readPixel(in.x, in.y))));
+    }
+    if (ratios.empty()) continue;
+    std::sort(ratios.begin(), ratios.end());
+    double r = ratios[ratios.size() / 2];
     if (r < kLeastContrast)
-      out.push_back({std::string(layout), nameOf(*marks[i]),
+      out.push_back({std::string(layout), nameOf(*m),
                      "page mark has contrast " + ratio(r) + " with what is drawn behind it, less than " + ratio(kLeastContrast)});
   }
   return out;

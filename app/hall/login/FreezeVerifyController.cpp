@@ -55,6 +55,9 @@ std::shared_ptr<DlgAlert> FreezeVerifyController::showVerifyFailedAlert(AppConte
 }
 
 namespace {
+// The link orange darkened to read on the tip's paper.
+constexpr engine::Color3B kNumberOnPaper{196, 78, 10};
+
 // A node's children's extent in its own space (a label button is a bare
 // node holding its text and underline).
 engine::Rect extentOf(const engine::Node& n) {
@@ -104,7 +107,7 @@ std::shared_ptr<DlgAlert> FreezeVerifyController::showVerifyFailedAlert(UiFramew
   box->enableTouch(false);
   box->setSingleBtn("确定", std::move(exitApp));
   if (engine::Node* area = box->getContentLayout()) {
-    if (auto number = ToolKitNodes::getLabelBtn(fw, {serviceNumber, {}, kFailedFontSize}, std::move(callService))) {
+    if (auto number = ToolKitNodes::getLabelBtn(fw, {serviceNumber, kNumberOnPaper, kFailedFontSize}, std::move(callService))) {
       number->setName("btn_service_number");
       area->addChild(number);
       placeUnderTip(*area, *number);

@@ -52,6 +52,10 @@ std::shared_ptr<engine::Node> ZxrPageView::makeDot(bool marker) const {
     auto circle = engine::DrawNode::create();
     engine::Color3B c = marker ? kMarkerColor : kDotColor;
     circle->drawSolidCircle({0, 0}, kDotRadius, {c.r, c.g, c.b, 255});
+    // A light rim: the design's dark-blue dot is lost on the hall's dark panels.
+    auto rim = engine::DrawNode::create();
+    rim->drawSolidCircle({0, 0}, kDotRadius + kRimWidth, {kRimColor.r, kRimColor.g, kRimColor.b, 255});
+    circle->addChild(rim, -1);
     dot = circle;
   }
   // The gallery's check measures marks so named against what is behind them.

@@ -23,6 +23,8 @@ class ZxrPageView : public engine::Layer {
   static constexpr float kDotRadius = 12;
   static constexpr engine::Color3B kDotColor{11, 77, 108};
   static constexpr engine::Color3B kMarkerColor{5, 173, 167};
+  static constexpr engine::Color3B kRimColor{232, 207, 160};
+  static constexpr float kRimWidth = 3;
   static constexpr double kMarkerSeconds = 0.2;
 
   struct Params {
