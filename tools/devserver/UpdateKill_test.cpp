@@ -151,5 +151,30 @@ TEST_F(UpdateKill, EveryKillLeavesTheTreeOnOneVersionAndTheRestartedClientFinish
   EXPECT_GE(kills, 12);
 }
 
+TEST_F(UpdateKill, ACommitThatCannotFinishRunsNothingMixedUntilAStartFinishesIt) {
+  // The hall package's folder cannot be made in upd/: its moves fail after
+  // res/ went in.
+  const std::string blocker = package->writable() + "upd/src/app/hall";
+  FileUtils::createDirectories(package->writable() + "upd/src/app");
+  ASSERT_TRUE(FileUtils::writeFileAtomic(blocker, "in the way"));
+  std::string output;
+  ASSERT_EQ(runClient("", "--headless --frames 900", output), 0) << output;
+  EXPECT_NE(output.find("a commit stopped halfway; the packaged files are used"), std::string::npos) << output;
+  EXPECT_TRUE(FileUtils::isFile(package->writable() + "upd/.journal"));
+
+  // The next start cannot finish it either: packaged files, no update run over it.
+  ASSERT_EQ(runClient("", "--headless --frames 900", output), 0) << output;
+  EXPECT_NE(output.find("starting on the packaged files"), std::string::npos) << output;
+  EXPECT_NE(output.find("an earlier commit is unfinished"), std::string::npos) << output;
+  EXPECT_NE(output.find("LoginScene:onEnter"), std::string::npos) << output;
+
+  // Once the way is free, a start finishes the commit and runs on it.
+  ASSERT_TRUE(FileUtils::removeFile(blocker));
+  ASSERT_EQ(runClient("", "--headless --frames 900", output), 0) << output;
+  EXPECT_NE(output.find("update recovery: finishing the commit"), std::string::npos) << output;
+  EXPECT_FALSE(FileUtils::isFile(package->writable() + "upd/.journal"));
+  EXPECT_EQ(checkWhole("after the finished commit"), changedPackages());
+}
+
 }  // namespace
 }  // namespace devserver
