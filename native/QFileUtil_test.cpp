@@ -93,7 +93,7 @@ TEST_F(QFileUtilTest, EntriesAreTakenOrRefusedByTheirStoredUnixType) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    FileUtils::removeDirectory(out);
+    ASSERT_TRUE(FileUtils::removeDirectory(out));
     FileUtils::createDirectories(out);
     ASSERT_TRUE(testing::writeZip(zip, {{"a/b.txt", "B", false, c.mode}}));
     engine::log::Capture quiet;

@@ -284,7 +284,7 @@ TEST_F(LayoutLoaderTest, DeepNestingIsRefused) {
   for (int i = 0; i < 64; ++i) json += R"({"type": "Node", "children": [)";
   json += R"({"type": "Node", "name": "leaf"})";
   for (int i = 0; i < 64; ++i) json += "]}";
-  FileUtils::writeFileAtomic(assets.dir / "deep.layout.json", json);
+  ASSERT_TRUE(FileUtils::writeFileAtomic(assets.dir / "deep.layout.json", json));
   auto root = loadLayout(ui.ui, "deep");
   ASSERT_TRUE(root);
   EXPECT_TRUE(root->findDescendant("leaf"));

@@ -14,6 +14,7 @@
 #include "app/newHall/message/GlobalControllers.h"
 #include "engine/platform/Preferences.h"
 #include "native/FakeBridge.h"
+#include "native/HostApi.h"
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/testsupport/LoginFixture.h"
 

@@ -1,6 +1,6 @@
 #include "app/newHall/message/GlobalControllers.h"
 
-#include "app/AppContext.h"
+#include "app/hall/base/AppContext.h"
 #include "app/hall/clipboardText/ClipboardTextController.h"
 #include "app/newHall/message/UserCenterController.h"
 #include "engine/base/Log.h"

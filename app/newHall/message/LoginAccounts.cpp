@@ -201,7 +201,7 @@ void LoginController::saveAccountForResetPwd(const std::string& accountName, con
 
 void LoginController::loginWithCurrentCredentials() {
   setStoredLoginType(GlobalDefine::LoginType::zxr);
-  accountCallBack = [this] { loginAccount(account); };
+  onNextLoginConnect([this] { loginAccount(account_); });
   login();
 }
 

@@ -278,8 +278,9 @@ TEST_F(LoginSceneTest, AFailedCheckDoesNotHoldBackTheFailureAlert) {
   EXPECT_EQ(tipOf(*alerts()[0]), "登录服务器失败，请检查您的网络");
 
   enter();
-  login->logonController()->serverConnectFailed = true;
-  login->logonController()->webConnectFailed = true;
+  login->logonController()->setWebConnectFailed(true);
+  ctx->bus.sendMsg(MSG_SOCKET_CONNECTION_EVENT, "LOGIN_SERVER", "SOCKET_TCP_CONNECT_FAILURE");
+  ASSERT_TRUE(login->logonController()->serverConnectFailed());
   login->onCheckServerStatus(engine::Value());
   ASSERT_EQ(alerts().size(), 1u) << "the failure recorded before the failed check";
   EXPECT_EQ(alerts()[0], login->failDlg());
