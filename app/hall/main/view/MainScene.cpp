@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/ui/ViewRegistry.h"
-#include "app/newHall/data/Player.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
