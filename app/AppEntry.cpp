@@ -1,5 +1,6 @@
 #include "app/AppEntry.h"
 
+#include "app/MyApp.h"
 #include "app/MyAppConfig.h"
 #include "app/assetmgr/AppStarter.h"
 #include "app/assetmgr/UpdateJournal.h"

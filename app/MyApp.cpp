@@ -6,6 +6,7 @@
 #include "app/FrameworkConfig.h"
 #include "app/assetmgr/UpdateController.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/HttpUrl.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/third/AliYunUtil.h"
@@ -24,7 +25,6 @@
 #include "app/hall/login/view/SelectServerDlg.h"
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
-#include "app/newHall/data/Player.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 

@@ -5,6 +5,7 @@
 // engine's background and foreground events while it lives.
 #include <memory>
 
+#include "app/assetmgr/AppStarter.h"
 #include "engine/event/EventListener.h"
 
 namespace hall {
@@ -35,6 +36,16 @@ class MyApp {
   AppContext& ctx_;
   std::shared_ptr<engine::CustomListener> background_;
   std::shared_ptr<engine::CustomListener> foreground_;
+};
+
+// The start-up's default starter: MyApp::enterGame.
+class EnterGame final : public AppStarter {
+ public:
+  explicit EnterGame(AppContext& ctx) : ctx_(ctx) {}
+  void start() override { MyApp::enterGame(ctx_); }
+
+ private:
+  AppContext& ctx_;
 };
 
 }  // namespace hall

@@ -1,7 +1,7 @@
 #include "app/MyAppConfig.h"
 
-#include "app/ConfigModule.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/util/ConfigModule.h"
 #include "app/hall/config/code/HallConfig.h"
 #include "engine/base/Log.h"
 

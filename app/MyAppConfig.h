@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "app/hall/base/define/GlobalConf.h"
+#include "app/hall/base/util/ConfigModule.h"
 #include "engine/base/Value.h"
 
 namespace hall {
@@ -23,7 +24,7 @@ struct AppContext;
 
 class MyAppConfig {
  public:
-  static constexpr std::string_view kModule = "app/MyAppConfig";
+  static constexpr std::string_view kModule = ConfigModule::kBuildConfiguration;
 
   // False, with the reason logged, when this module or the channel id module
   // cannot be read; start-up then ends.

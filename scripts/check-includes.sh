@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The include order of app/: the framework (app/hall/base) below the
 # features (every other folder of app/) below the app's root (the files in
-# app/ itself and app/testsupport). A file may include its own layer or one
-# below; and no two folders of app/ may include each other, directly or
-# round a loop, at any depth. engine/ keeps the second rule too. Tests are
-# left out of both: nothing includes a test, so a test that uses a higher
-# layer as its harness ties no part of the program to it.
+# app/ itself). A file may include its own layer or one below; and no two
+# folders of app/ may include each other, directly or round a loop, at any
+# depth. engine/ keeps the second rule too. Tests and their fixtures
+# (testsupport/ folders) are left out of both: only tests include them, so
+# a test that uses a higher layer as its harness ties no part of the
+# program to it.
 #   scripts/check-includes.sh [TREE]   (TREE defaults to the source tree)
 # Prints each include against the order and each loop, and exits 1 if any.
 set -euo pipefail
@@ -21,7 +22,7 @@ edges() {
     sed -E 's/^([^:]*):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1 \2/' || true
 }
 
-program() { grep -v -E '^[^ ]*_test\.cpp ' || true; }
+program() { grep -v -E '^([^ ]*_test\.cpp|[^ ]*/testsupport/[^ ]*) ' || true; }
 app_edges=$(edges app | program)
 engine_edges=$(edges engine | program)
 
@@ -29,7 +30,7 @@ engine_edges=$(edges engine | program)
 layers=$(printf '%s\n' "$app_edges" | awk '
   function layer(p) {
     if (p ~ /^app\/hall\/base\//) return 0
-    if (p ~ /^app\/[^\/]*$/ || p ~ /^app\/testsupport\//) return 2
+    if (p ~ /^app\/[^\/]*$/) return 2
     return 1
   }
   BEGIN { name[0] = "the framework"; name[1] = "a feature"; name[2] = "the app'"'"'s root" }

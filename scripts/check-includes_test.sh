@@ -56,9 +56,10 @@ tree feature-up <<<"$clean
 app/assetmgr/Starter.cpp app/Entry.cpp" >/dev/null
 expect feature-up 1 "app/assetmgr/Starter.cpp: includes app/Entry.cpp (a feature includes the app's root)"
 
-tree fixture-up <<<"$clean
+# A fixture is test code: it may use any layer as its harness.
+tree fixture-harness <<<"$clean
 app/hall/base/testsupport/Fixture.h app/testsupport/AppFixture.h" >/dev/null
-expect fixture-up 1 "app/hall/base/testsupport/Fixture.h: includes app/testsupport/AppFixture.h"
+expect fixture-harness 0
 
 # The folders: no layer is broken, but app/hall holds the framework that
 # newHall uses, so a feature of app/hall that includes newHall loops.

@@ -1,13 +1,10 @@
 #include "app/assetmgr/AppStarter.h"
 
-#include "app/MyApp.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "engine/scene/Director.h"
 
 namespace hall {
-
-void EnterGame::start() { MyApp::enterGame(ctx_); }
 
 void exitApplication(AppContext& ctx) {
   if (ctx.network)

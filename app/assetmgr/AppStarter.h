@@ -1,6 +1,7 @@
 #pragma once
 // Starts the application (the login scene replaces the update scene). An
-// update run calls it at most once; the default one is MyApp::enterGame.
+// update run calls it at most once; the default one, EnterGame (app/MyApp.h),
+// is MyApp::enterGame: the update knows the application only by this.
 namespace hall {
 
 struct AppContext;
@@ -9,15 +10,6 @@ class AppStarter {
  public:
   virtual ~AppStarter() = default;
   virtual void start() = 0;
-};
-
-class EnterGame final : public AppStarter {
- public:
-  explicit EnterGame(AppContext& ctx) : ctx_(ctx) {}
-  void start() override;
-
- private:
-  AppContext& ctx_;
 };
 
 // Ends the application: through the dispatcher once the hall core is up,

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ToolKit.h"
-#include "app/newHall/data/Player.h"
 #include "engine/platform/Preferences.h"
 #include "tools/devserver/testsupport/LoginFixture.h"
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ToolKit.h"

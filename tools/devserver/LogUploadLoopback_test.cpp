@@ -3,9 +3,9 @@
 // its file goes to the cloud uploader under the player's account.
 #include <gtest/gtest.h>
 
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/log/LogUtil.h"
 #include "app/hall/base/network/NetworkCore.h"
-#include "app/newHall/data/Player.h"
 #include "engine/base/Log.h"
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/testsupport/HallApp.h"

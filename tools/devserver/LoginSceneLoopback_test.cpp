@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/network/testsupport/CatalogueProtocol.h"
 #include "app/hall/base/ui/LoadingView.h"
@@ -19,7 +20,6 @@
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/login/view/LoginAlerts.h"
 #include "app/hall/login/view/LoginScene.h"
-#include "app/newHall/data/Player.h"
 #include "app/testsupport/AppUiFixture.h"
 #include "engine/ui/Text.h"
 #include "tools/devserver/DevServer.h"

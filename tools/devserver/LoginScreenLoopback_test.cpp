@@ -5,12 +5,12 @@
 // connection with the typed numbers.
 #include <gtest/gtest.h>
 
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/ui/SceneBase.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/login/view/SelectServerDlg.h"
-#include "app/newHall/data/Player.h"
 #include "app/newHall/rootLayer/LoginLayer.h"
 #include "engine/nodes/UiContext.h"
 #include "engine/platform/Preferences.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/AppEntry.h"
+#include "app/MyApp.h"
 #include "app/assetmgr/AppStarter.h"
 #include "app/assetmgr/UpdateFolder.h"
 #include "app/assetmgr/main/view/UpdateLayer.h"

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
-#include "app/newHall/data/Player.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "app/newHall/message/UserCenterController.h"
 #include "engine/platform/Preferences.h"

@@ -4,9 +4,9 @@
 // server connect it first when it is not up; their answers are broadcasts.
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/ToolKit.h"
-#include "app/newHall/data/Player.h"
 #include "app/newHall/message/LoginController.h"
 #include "engine/base/Log.h"
 

@@ -3,9 +3,9 @@
 // the hall's notices and the application token through the service relay.
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/ToolKit.h"
-#include "app/newHall/data/Player.h"
 #include "app/newHall/message/CloudKeys.h"
 #include "app/newHall/message/LoginController.h"
 #include "engine/base/Log.h"

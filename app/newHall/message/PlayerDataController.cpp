@@ -2,11 +2,11 @@
 
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/main/model/MsgBurialData.h"
-#include "app/newHall/data/Player.h"
 #include "app/newHall/message/CloudKeys.h"
 #include "engine/base/Log.h"
 

@@ -2,10 +2,10 @@
 
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
-#include "app/newHall/data/Player.h"
 #include "app/newHall/message/LoginController.h"
 #include "app/newHall/message/LoginDeviceInfo.h"
 #include "engine/base/Log.h"

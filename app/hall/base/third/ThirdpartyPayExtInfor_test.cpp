@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/util/ToolKit.h"
-#include "app/newHall/data/Player.h"
 #include "engine/base/Log.h"
 #include "engine/testsupport/TempDir.h"
 #include "native/FakeBridge.h"

@@ -2,10 +2,10 @@
 
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ConfigUtil.h"
-#include "app/newHall/data/Player.h"
 #include "engine/base/Log.h"
 #include "engine/ui/Text.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/TotalController.h"
 #include "app/hall/base/ui/GoldBar.h"
 #include "app/hall/base/ui/StackLayerManager.h"
@@ -10,7 +11,6 @@
 #include "app/hall/base/ui/ViewNavigator.h"
 #include "app/hall/base/ui/WidgetViews.h"
 #include "app/hall/base/util/ConfigUtil.h"
-#include "app/newHall/data/Player.h"
 #include "app/testsupport/UiFrameworkFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"

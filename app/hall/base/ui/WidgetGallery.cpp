@@ -2,6 +2,7 @@
 // background: notice bar, marquee and bulletin texts, page view, table,
 // counters and badge, and both page frames.
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/ui/BaseGallery.h"
 #include "app/hall/base/ui/GalleryBackdrop.h"
 #include "app/hall/base/ui/GoldBar.h"
@@ -14,7 +15,6 @@
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/ToolKit.h"
-#include "app/newHall/data/Player.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Scale9Sprite.h"

@@ -2,16 +2,16 @@
 // the hall background, on a running scene base.
 #include <gtest/gtest.h>
 
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/ui/GoldBar.h"
 #include "app/hall/base/ui/RollNotice.h"
 #include "app/hall/base/ui/SmallWidgets.h"
 #include "app/hall/base/ui/TableViewEx.h"
-#include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/ThemeLayer.h"
+#include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/ZxrPageView.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ToolKit.h"
-#include "app/newHall/data/Player.h"
 #include "app/testsupport/UiFrameworkFixture.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"

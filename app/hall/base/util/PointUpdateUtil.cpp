@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/assetmgr/UpdateInfo.h"
-#include "app/newHall/data/Player.h"
+#include "app/hall/base/define/Player.h"
 #include "engine/base/Log.h"
 #include "engine/base/WholeNumber.h"
 #include "engine/platform/Preferences.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/assetmgr/UpdateInfo.h"
-#include "app/newHall/data/Player.h"
+#include "app/hall/base/define/Player.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Preferences.h"
 #include "engine/testsupport/TempDir.h"

@@ -4,6 +4,7 @@
 
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/UIAdapter.h"
@@ -11,7 +12,6 @@
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "app/hall/base/util/ToolKitChannel.h"
-#include "app/newHall/data/Player.h"
 #include "app/newHall/message/LoginController.h"
 #include "engine/base/Log.h"
 #include "engine/ui/Button.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/util/MsgNames.h"
-#include "app/newHall/data/Player.h"
 #include "app/testsupport/AppUiFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"

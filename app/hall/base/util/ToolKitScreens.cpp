@@ -5,7 +5,6 @@
 #include "app/hall/base/ui/TextTips.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ConfigUtil.h"
-#include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "engine/base/Log.h"
 
 namespace hall {
@@ -64,8 +63,11 @@ std::shared_ptr<DlgAlert> ToolKitScreens::showErrorTip(UiFramework& fw, std::int
 }
 
 void ToolKitScreens::ShowUserAgreement(UiFramework& fw, const void* /*parent*/, std::shared_ptr<ZxrDialog> dialog) {
-  if (!dialog) dialog = UserProtoLayer::create(fw);
-  dialog->showDialog();
+  // The user centre's dialog, reached by its module path: the framework
+  // knows no feature.
+  constexpr std::string_view kUserAgreement = "src.app.hall.userinfo.view.UserProtoLayer";
+  if (!dialog) dialog = std::dynamic_pointer_cast<ZxrDialog>(fw.registry().createView(kUserAgreement, engine::Value()));
+  if (dialog) dialog->showDialog();
 }
 
 }  // namespace hall

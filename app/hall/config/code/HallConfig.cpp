@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/ConfigModule.h"
-#include "app/MyApp.h"
-#include "app/MyAppConfig.h"
+#include "app/assetmgr/AppStarter.h"
 #include "app/assetmgr/main/view/UpdateScene.h"
 #include "app/assetmgr/util/UpdateFunctions.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/util/ConfigModule.h"
 #include "app/hall/base/util/ToolKitStartup.h"
 #include "app/hall/config/code/ConsoleMirror.h"
 #include "engine/base/Log.h"
@@ -181,7 +180,7 @@ bool HallConfig::run(AppContext& ctx) {
 }
 
 bool HallConfig::isNeedUpdate(const AppContext& ctx) {
-  if (!ConfigModule::exists(ctx.files, MyAppConfig::kModule)) return false;
+  if (!ConfigModule::exists(ctx.files, ConfigModule::kBuildConfiguration)) return false;
   return ctx.conf.TOTAL_UPDATE;
 }
 
@@ -190,7 +189,12 @@ void HallConfig::initFunction(AppContext& ctx) {
     ctx.consoleMirror.attach(logUtilOf(ctx));
   }
   if (!isNeedUpdate(ctx)) {
-    MyApp::enterGame(ctx);
+    // The entry's starter (MyApp::enterGame): the configuration knows the
+    // application only by it.
+    if (ctx.enter_game)
+      ctx.enter_game->start();
+    else
+      engine::log::error("[ERROR] HallConfig: no application to start");
     return;
   }
   ctx.director->runWithScene(UpdateScene::create(ctx));

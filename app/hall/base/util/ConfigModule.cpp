@@ -1,4 +1,4 @@
-#include "app/ConfigModule.h"
+#include "app/hall/base/util/ConfigModule.h"
 
 #include "engine/base/Log.h"
 

@@ -14,6 +14,9 @@ namespace hall {
 
 class ConfigModule {
  public:
+  // The build configuration, read by the entry and asked after by the
+  // start function.
+  static constexpr std::string_view kBuildConfiguration = "app/MyAppConfig";
   static constexpr std::string_view kPackedSuffix = ".min.json";
   static constexpr std::string_view kSourceSuffix = ".json";
 

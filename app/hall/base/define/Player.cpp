@@ -1,4 +1,4 @@
-#include "app/newHall/data/Player.h"
+#include "app/hall/base/define/Player.h"
 
 #include <algorithm>
 #include <charconv>
