@@ -457,6 +457,10 @@ std::vector<LayoutProblem> checkContrast(Node& scene, Node& root, std::string_vi
   std::string error;
   auto renderer = engine::OffscreenRenderer::create(pixels, &error);
   if (!renderer) return {{std::string(layout), "", "contrast not measured: " + error}};
+  // The frame as drawn first: a button places its title when it is drawn.
+  auto drawn = engine::OffscreenRenderer::create(pixels, &error);
+  if (!drawn) return {{std::string(layout), "", "contrast not measured: " + error}};
+  engine::renderFrame(*drawn, scene, {0, 0, 0, 255});
   Walker w{layout, Rect{{0, 0}, visible}, &root, 0};
   w.walk(root, false, Clip{Rect{{-1e6f, -1e6f}, {2e6f, 2e6f}}});
   std::vector<Node*> marks;
@@ -470,11 +474,7 @@ std::vector<LayoutProblem> checkContrast(Node& scene, Node& root, std::string_vi
     Size cs = m.getContentSize();
     return m.convertToWorldSpace({cs.width / 2, cs.height / 2});
   };
-  // The frame as drawn, kept for the marks, and what is behind: the same
-  // frame without the texts and marks.
-  auto drawn = engine::OffscreenRenderer::create(pixels, &error);
-  if (!drawn) return {{std::string(layout), "", "contrast not measured: " + error}};
-  engine::renderFrame(*drawn, scene, {0, 0, 0, 255});
+  // What is behind: the same frame without the texts and marks.
   for (auto& t : w.texts) t.label->setVisible(false);
   for (Node* m : marks) m->setVisible(false);
   engine::renderFrame(*renderer, scene, {0, 0, 0, 255});

@@ -112,6 +112,10 @@ void UpdateLayer::showAlertDlg(const UpdateAlert& params) {
   };
   auto* btn1 = dynamic_cast<engine::Button*>(alert->findDescendant("btn_1"));
   auto* btn2 = dynamic_cast<engine::Button*>(alert->findDescendant("btn_2"));
+  // White titles read on the green and amber faces by the design's outlines,
+  // as in the hall's message box.
+  if (btn1) btn1->getTitleLabel().enableOutline({7, 131, 13, 255}, 2);
+  if (btn2) btn2->getTitleLabel().enableOutline({179, 94, 11, 255}, 2);
   if (btn1) {
     btn1->setTitleText(params.btnText1.value_or("确定"));
     attach(btn1);
@@ -156,6 +160,12 @@ std::shared_ptr<UpdateLayer> galleryLayer(gallery::Stage& s) { return UpdateLaye
 }  // namespace
 
 void addUpdateLayerGallery(gallery::Registry& r) {
+  // The first picture a player sees.
+  r.add("UpdateScene", "checking for an update", [](gallery::Stage& s) {
+    auto layer = galleryLayer(s);
+    layer->showLoading({"正在检查更新，请稍候…", std::nullopt});
+    return layer;
+  });
   r.add("UpdateScene", "downloading", [](gallery::Stage& s) {
     auto layer = galleryLayer(s);
     layer->showLoading({"正在更新,请稍后", std::nullopt});

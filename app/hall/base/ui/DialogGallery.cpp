@@ -27,6 +27,13 @@ void addDialogGallery(gallery::Registry& r) {
     gallery::putHallBackground(s);
     return DlgAlert::showRightAlert(s.fw, {std::nullopt, "网络连接已断开，请检查网络后重试", {}, {}});
   });
+  r.add("MessageBox", "alert with its toast", [](Stage& s) -> std::shared_ptr<engine::Node> {
+    gallery::putHallBackground(s);
+    DlgAlert::showRightAlert(s.fw, {std::nullopt, "网络连接已断开，请检查网络后重试", {}, {}});
+    ToolKitScreens::TOAST(s.fw, "网络连接失败");
+    // The whole scene: the toast is not the alert's, but is read over it.
+    return s.fw.getCurrentScene() ? s.fw.getCurrentScene()->shared_from_this() : nullptr;
+  });
   r.add("MessageBox", "two buttons", [](Stage& s) -> std::shared_ptr<engine::Node> {
     gallery::putHallBackground(s);
     auto box = DlgAlert::create(s.fw);

@@ -52,6 +52,16 @@ void addQuestionGallery(gallery::Registry& r) {
     picker->showDialog();
     return picker;
   });
+  r.add("QuestionPickUpDialog", "third question, its game picker open", [](Stage& s) -> std::shared_ptr<engine::Node> {
+    auto d = questionDialog(s, 4, "", "[0,0,-1]");
+    QuestionPickUpDialog::Params p;
+    p.type = 4;
+    p.list = s.samples.gameNames;
+    p.pageIdx = 2;
+    auto picker = QuestionPickUpDialog::create(s.fw, std::move(p));
+    picker->showDialog();
+    return picker;
+  });
   r.add("QuestionPickUpDialog", "regions", [](Stage& s) -> std::shared_ptr<engine::Node> {
     auto d = questionDialog(s, 2, "", "");
     QuestionPickUpDialog::Params p;
