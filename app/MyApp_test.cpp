@@ -8,7 +8,7 @@
 #include "app/hall/base/network/AppStateHandler.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/NamedClass.h"
-#include "app/newHall/data/Player.h"
+#include "app/hall/base/define/Player.h"
 #include "app/testsupport/StartupPackage.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"

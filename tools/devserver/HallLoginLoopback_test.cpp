@@ -9,7 +9,7 @@
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ToolKit.h"
-#include "app/newHall/data/Player.h"
+#include "app/hall/base/define/Player.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "engine/platform/Preferences.h"
 #include "tools/devserver/CloudKeyWorld.h"

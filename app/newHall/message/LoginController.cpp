@@ -16,7 +16,7 @@
 #include "app/hall/main/model/MsgBurialData.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "app/newHall/message/LoginDeviceInfo.h"
-#include "app/newHall/data/Player.h"
+#include "app/hall/base/define/Player.h"
 #include "engine/base/Log.h"
 #include "engine/base/WholeNumber.h"
 #include "engine/platform/Preferences.h"
