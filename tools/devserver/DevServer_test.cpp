@@ -12,10 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/hall/base/network/ConnectManager.h"
-#include "app/hall/base/network/testsupport/CatalogueProtocol.h"
-#include "app/hall/base/network/testsupport/SocketTestEnv.h"
 #include "engine/base/Log.h"
+#include "tools/devserver/testsupport/ServerClient.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/testsupport/LocalTcpListener.h"
 #include "engine/testsupport/TempDir.h"
@@ -26,12 +24,8 @@ namespace {
 using engine::Value;
 
 // A client on the test's thread, as the program would use it.
-class DevServerTest : public ::testing::Test {
+class DevServerTest : public testing::ServerClient {
  protected:
-  DevServerTest() {
-    EXPECT_TRUE(server.start()) << server.error();
-    net.settle = server.settler();
-  }
   void connect(std::int64_t game = 0) {
     if (game) {
       ASSERT_TRUE(manager.connect2GameServer(game, "127.0.0.1", server.game().port()));
@@ -44,16 +38,6 @@ class DevServerTest : public ::testing::Test {
     return net.pumpUntil([&] { return messages.size() >= count; });
   }
 
-  engine::log::Capture log;
-  hall::testing::CatalogueProtocol catalogue;
-  hall::testing::SocketTestEnv net;
-  hall::MsgEvent bus;
-  std::vector<std::pair<std::string, Value>> messages;
-  hall::ConnectManager manager{net.env, catalogue.protocol(), bus,
-                               [this](const hall::ConnectionId&, const std::string& name, const Value& msgs) {
-                                 messages.emplace_back(name, msgs);
-                               }};
-  DevServer server{catalogue.protocol()};
 };
 
 TEST_F(DevServerTest, DefaultWorldAnswersTheHeartbeat) {

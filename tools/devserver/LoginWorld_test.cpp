@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/hall/base/network/ConnectManager.h"
-#include "app/hall/base/network/testsupport/CatalogueProtocol.h"
-#include "app/hall/base/network/testsupport/SocketTestEnv.h"
 #include "engine/base/Log.h"
+#include "tools/devserver/testsupport/ServerClient.h"
 
 namespace devserver {
 namespace {
@@ -25,11 +23,9 @@ Value deviceWith(std::size_t at, Value v) {
   return Value(d);
 }
 
-class LoginWorldTest : public ::testing::Test {
+class LoginWorldTest : public testing::ServerClient {
  protected:
   LoginWorldTest() {
-    EXPECT_TRUE(server.start()) << server.error();
-    net.settle = server.settler();
     world = std::make_unique<LoginWorld>(server, LoginWorld::Options{});
   }
   void connect(const char* id, std::uint16_t port) {
@@ -58,16 +54,6 @@ class LoginWorldTest : public ::testing::Test {
     return {ack.getInt("m_nAccountID"), ack.getInt("m_nLoginKey")};
   }
 
-  engine::log::Capture log;
-  hall::testing::CatalogueProtocol catalogue;
-  hall::testing::SocketTestEnv net;
-  hall::MsgEvent bus;
-  std::vector<std::pair<std::string, Value>> messages;
-  hall::ConnectManager manager{net.env, catalogue.protocol(), bus,
-                               [this](const hall::ConnectionId&, const std::string& name, const Value& msgs) {
-                                 messages.emplace_back(name, msgs);
-                               }};
-  DevServer server{catalogue.protocol()};
   std::unique_ptr<LoginWorld> world;
 };
 
