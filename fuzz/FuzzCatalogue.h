@@ -31,7 +31,8 @@ struct Catalogue {
     quiet();
     files.setSearchPaths({"app/hall/base/network/testdata/", "res/"});
     protocol = std::make_unique<hall::Protocol>(files);
-    protocol->loadStartup();
+    // Partial on purpose, as in the unit tests: the targets use what loads.
+    (void)protocol->loadStartup();
     protocol->setCmdId("PstNest", 10999);
   }
   static void quiet() {
