@@ -1,5 +1,6 @@
 #include "app/hall/base/AppContext.h"
 
+#include "app/ClientHallActions.h"
 #include "app/assetmgr/AppStarter.h"
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/UpdateFolder.h"
@@ -50,7 +51,8 @@ AppContext::AppContext(engine::FileUtils fileUtils, std::unique_ptr<native::Nati
       player_(std::make_unique<Player>()),
       player(*player_),
       globals_(std::make_unique<GlobalControllers>()),
-      globals(*globals_) {}
+      globals(*globals_),
+      hallActions(std::make_unique<ClientHallActions>(*this)) {}
 
 AppContext::~AppContext() = default;
 

@@ -16,7 +16,7 @@
 
 #include "app/assetmgr/UpdateInfo.h"
 #include "app/assetmgr/UpdateNeeds.h"
-#include "app/assetmgr/util/Md5.h"
+#include "app/hall/base/util/Md5.h"
 #include "engine/platform/FileUtils.h"
 
 namespace {

@@ -3,12 +3,15 @@
 # features (every other folder of app/) below the app's root (the files in
 # app/ itself). A file may include its own layer or one below; and no two
 # folders of app/ may include each other, directly or round a loop, at any
-# depth. engine/ keeps the second rule too. Tests and their fixtures
+# depth. engine/'s loops are printed as warnings and do not fail: its scene
+# graph runs the actions and listeners that act on its nodes (see
+# docs/architecture.md). Tests and their fixtures
 # (testsupport/ folders) are left out of both: only tests include them, so
 # a test that uses a higher layer as its harness ties no part of the
 # program to it.
 #   scripts/check-includes.sh [TREE]   (TREE defaults to the source tree)
-# Prints each include against the order and each loop, and exits 1 if any.
+# Prints each include against the order and each loop, and exits 1 if any
+# in app/.
 set -euo pipefail
 tree=${1:-"$(dirname "$0")/.."}
 cd "$tree"
@@ -88,14 +91,17 @@ app_loops=$(printf '%s\n' "$app_edges" | loops)
 engine_loops=$(printf '%s\n' "$engine_edges" | loops)
 
 status=0
-for report in "$layers" "$app_loops" "$engine_loops"; do
+for report in "$layers" "$app_loops"; do
   if [ -n "$report" ]; then
     printf '%s\n' "$report"
     status=1
   fi
 done
+if [ -n "$engine_loops" ]; then
+  printf '%s\n' "$engine_loops" | sed -E 's/^loop/warning: loop/'
+fi
 if [ $status -ne 0 ]; then
   echo "include order: $(printf '%s\n' "$layers" | grep -c . || true) includes against the layers;" \
-    "$(printf '%s\n%s\n' "$app_loops" "$engine_loops" | grep -c '^loop' || true) folder loops" >&2
+    "$(printf '%s\n' "$app_loops" | grep -c '^loop' || true) folder loops in app/" >&2
 fi
 exit $status

@@ -71,9 +71,17 @@ tree deep-loop <<<"$clean
 app/hall/base/util/Bus.h app/hall/base/ui/View.h" >/dev/null
 expect deep-loop 1 "loop at depth 3: app/hall/base/ui app/hall/base/util"
 
+# An engine loop is reported but does not fail the check; with an app
+# fault beside it the check still fails.
 tree engine-loop <<<"$clean
 engine/base/Value.h engine/scene/Node.h" >/dev/null
-expect engine-loop 1 "  engine/base/Value.h -> engine/scene/Node.h"
+expect engine-loop 0 "warning: loop at depth 1: engine/base engine/scene"
+expect engine-loop 0 "  engine/base/Value.h -> engine/scene/Node.h"
+
+tree engine-and-app-loop <<<"$clean
+engine/base/Value.h engine/scene/Node.h
+app/hall/login/Login.h app/newHall/data/Player.h" >/dev/null
+expect engine-and-app-loop 1 "loop at depth 1: app/hall app/newHall"
 
 # A test may use any layer as its harness: nothing includes a test.
 tree test-harness <<<"$clean

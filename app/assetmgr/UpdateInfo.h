@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/hall/base/util/PointInfo.h"
 #include "engine/base/Value.h"
 
 namespace hall {
@@ -43,12 +44,6 @@ struct PackageRec {
   // zipPath + packageName + ".zip" and zipPath + packageName + "/".
   std::string zipFile() const { return zipPath + packageName + ".zip"; }
   std::string folder() const { return zipPath + packageName + "/"; }
-};
-
-struct PointInfo {
-  std::int64_t totalv = 0;
-  std::string channelv, setv;     // JSON texts: id -> version
-  std::optional<std::string> uidv;
 };
 
 struct UpdateInfo {

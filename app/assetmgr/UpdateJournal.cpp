@@ -7,7 +7,7 @@
 #include "app/assetmgr/UpdateCheckpoint.h"
 #include "app/assetmgr/UpdateFiles.h"
 #include "app/assetmgr/UpdateStage.h"
-#include "app/assetmgr/util/Md5.h"
+#include "app/hall/base/util/Md5.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "app/assetmgr/UpdateFiles.h"
-#include "app/assetmgr/util/Md5.h"
+#include "app/hall/base/util/Md5.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/testsupport/TempDir.h"

@@ -5,7 +5,7 @@
 
 #include "app/assetmgr/UpdateConfig.h"
 #include "app/assetmgr/UpdateFolder.h"
-#include "app/assetmgr/util/Md5.h"
+#include "app/hall/base/util/Md5.h"
 
 namespace hall {
 

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "app/assetmgr/UpdateFolder.h"
-#include "app/assetmgr/util/Md5.h"
+#include "app/hall/base/util/Md5.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/testsupport/TempDir.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "app/assetmgr/UpdateConfig.h"
-#include "app/assetmgr/util/Md5.h"
+#include "app/hall/base/util/Md5.h"
 #include "engine/network/HttpClient.h"
 
 namespace hall {

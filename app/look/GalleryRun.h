@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/look/Gallery.h"
+#include "app/hall/base/ui/Gallery.h"
 #include "app/look/LayoutCheck.h"
 #include "app/look/Theme.h"
 

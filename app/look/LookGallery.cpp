@@ -1,7 +1,7 @@
 // Gallery states of the look itself: a dialog built from the skins, the
 // fixture that uses every widget kind, and game tiles from the design table.
+#include "app/hall/base/ui/Gallery.h"
 #include "app/look/Art.h"
-#include "app/look/Gallery.h"
 #include "app/look/LookGallery.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/Text.h"

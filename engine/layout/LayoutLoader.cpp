@@ -106,7 +106,7 @@ std::shared_ptr<Node> LayoutLoader::buildNode(const std::shared_ptr<const Value>
   builder->apply(bc, *n);
   // Images bring their own size; an explicit size wins.
   if (size) n->setContentSize(*size);
-  if (auto* w = dynamic_cast<Widget*>(n.get())) w->setLayoutSource(std::shared_ptr<const Value>(doc, &node));
+  if (auto* w = dynamic_cast<Widget*>(n.get())) w->setLayoutSource(std::shared_ptr<const Value>(doc, &node), &cloneFromLayout);
 
   if (const Value* children = p.raw("children")) {
     if (!children->isList()) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
-#include "engine/layout/LayoutLoader.h"
 
 namespace engine {
 
@@ -14,7 +13,12 @@ std::shared_ptr<Widget> ListView::insertDefaultItem(std::size_t index) {
     log::warn("list view has no item model", getName());
     return nullptr;
   }
-  auto item = std::dynamic_pointer_cast<Widget>(cloneFromLayout(context(), *model_));
+  const Widget::LayoutClone clone = model_->layoutClone();
+  if (!clone) {
+    log::warn("cannot clone a node that was not built from a layout:", model_->getName());
+    return nullptr;
+  }
+  auto item = std::dynamic_pointer_cast<Widget>(clone(context(), *model_));
   if (!item) return nullptr;
   insertCustomItem(item, index);
   return item;

@@ -69,9 +69,16 @@ class Widget : public Node {
   // released and reports canceled at the touch's end.
   void cancelTouch();
 
-  // The layout description the node was built from, for clones.
-  void setLayoutSource(std::shared_ptr<const Value> source) { source_ = std::move(source); }
+  // The layout description the node was built from, for clones; the loader
+  // gives its clone function with it, since the loader includes the widgets
+  // and not the other way round.
+  using LayoutClone = std::shared_ptr<Node> (*)(UiContext& ctx, const Node& node);
+  void setLayoutSource(std::shared_ptr<const Value> source, LayoutClone clone = nullptr) {
+    source_ = std::move(source);
+    clone_ = clone;
+  }
   const std::shared_ptr<const Value>& layoutSource() const { return source_; }
+  LayoutClone layoutClone() const { return clone_; }
 
   void onEnter() override;
 
@@ -105,6 +112,7 @@ class Widget : public Node {
   ClickCallback clickCallback_;
   std::shared_ptr<TouchListener> listener_;
   std::shared_ptr<const Value> source_;
+  LayoutClone clone_ = nullptr;
 };
 
 }  // namespace engine

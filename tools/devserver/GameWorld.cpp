@@ -1,6 +1,6 @@
 #include "tools/devserver/GameWorld.h"
 
-#include "app/assetmgr/util/Md5.h"
+#include "app/hall/base/util/Md5.h"
 #include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
 #include "native/testsupport/ZipWriter.h"

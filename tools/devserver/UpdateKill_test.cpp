@@ -12,7 +12,7 @@
 #include <regex>
 
 #include "app/assetmgr/UpdateFolder.h"
-#include "app/assetmgr/util/Md5.h"
+#include "app/hall/base/util/Md5.h"
 #include "engine/platform/FileUtils.h"
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/testsupport/HallPackage.h"

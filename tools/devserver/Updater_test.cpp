@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/assetmgr/util/Md5.h"
+#include "app/hall/base/util/Md5.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/testsupport/LocalHttpServer.h"

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "app/assetmgr/util/Md5.h"
+#include "app/hall/base/util/Md5.h"
 #include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "app/assetmgr/util/Md5.h"
+#include "app/hall/base/util/Md5.h"
 #include "engine/base/Log.h"
 #include "engine/platform/DataFile.h"
 #include "native/Text.h"

@@ -50,6 +50,7 @@ class ConsoleMirror;
 class ErrorTipsBroadcast;
 class GameController;
 class GameMusicUtil;
+class HallActions;
 class LogUtil;
 class LoginController;
 class MyApp;
@@ -211,6 +212,9 @@ struct AppContext {
 
  public:
   GlobalControllers& globals;
+  // The utility class's way to the login, user-centre and clipboard
+  // controllers (app/ClientHallActions); made with the context.
+  std::unique_ptr<HallActions> hallActions;
   // The WeChat identity (g_wxUserInfor); absent until an authorisation.
   std::optional<WxUserInfor> wxUserInfor;
 

@@ -19,8 +19,10 @@
 #include "app/assetmgr/main/view/ViewGallery.h"
 #include "app/hall/base/ui/BaseGallery.h"
 #include "app/hall/login/view/LoginGallery.h"
+#include "app/hall/userinfo/view/UserInfoGallery.h"
 #include "app/look/GalleryRun.h"
 #include "app/look/LookGallery.h"
+#include "app/newHall/NewHallGallery.h"
 #include "app/newHall/rootLayer/RootLayerGallery.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -70,6 +72,8 @@ int main(int argc, char** argv) {
   hall::look::addLookGallery(gallery);
   hall::addAssetViewGallery(gallery);
   hall::addBaseUiGallery(gallery);
+  hall::addNewHallGallery(gallery);
+  hall::addUserInfoGallery(gallery);
   hall::addLoginViewGallery(gallery);
   hall::rootLayer::addRootLayerGallery(gallery);
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);

@@ -64,8 +64,8 @@ const std::string& PackageProgressView::detail() const { return detail_->getStri
 }  // namespace hall
 
 #include "app/assetmgr/main/view/ViewGallery.h"
+#include "app/hall/base/ui/Gallery.h"
 #include "app/hall/base/ui/GalleryBackdrop.h"
-#include "app/look/Gallery.h"
 
 namespace hall {
 namespace {

@@ -150,7 +150,7 @@ void UpdateLayer::onButton(const std::string& name) {
 }  // namespace hall
 
 #include "app/assetmgr/main/view/ViewGallery.h"
-#include "app/look/Gallery.h"
+#include "app/hall/base/ui/Gallery.h"
 
 namespace hall {
 namespace {

@@ -1,8 +1,8 @@
 #include "app/hall/base/ui/UrlImage.h"
 
-#include "app/assetmgr/util/UpdateFunctions.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/ui/UiFramework.h"
+#include "app/hall/base/util/Md5.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/network/HttpClient.h"
@@ -27,7 +27,7 @@ void NetSpriteCache::configure(engine::HttpClient* http, std::string writablePat
 }
 
 std::string NetSpriteCache::cachePath(std::string_view url, bool jpg) const {
-  return folder_ + UpdateFunctions::fileDataMd5(url).value_or("") + (jpg ? ".jpg" : ".png");
+  return folder_ + Md5::of(url) + (jpg ? ".jpg" : ".png");
 }
 
 void NetSpriteCache::nextFrame(const std::shared_ptr<NetSprite>& sprite, std::function<void(NetSprite&)> fn) {
@@ -144,7 +144,7 @@ NetSprite::NetSprite(engine::UiContext& ui, NetSpriteCache& cache, std::string u
 
 void NetSprite::load() {
   if (url_.empty()) return;
-  const std::string md5 = UpdateFunctions::fileDataMd5(url_).value_or("");
+  const std::string md5 = Md5::of(url_);
   path_ = cache_.folder() + md5 + extension_;
   if (!cache_.folder().empty() && !engine::FileUtils::isDirectory(cache_.folder()))
     engine::FileUtils::createDirectories(cache_.folder());

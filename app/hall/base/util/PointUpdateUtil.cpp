@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/assetmgr/UpdateInfo.h"
 #include "app/hall/base/define/Player.h"
+#include "app/hall/base/util/PointInfo.h"
 #include "engine/base/Log.h"
 #include "engine/base/WholeNumber.h"
 #include "engine/platform/Preferences.h"

@@ -6,10 +6,8 @@
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/third/ThirdpartyPayExtInfor.h"
 #include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/base/util/HallActions.h"
 #include "app/hall/base/util/ToolKitServices.h"
-#include "app/newHall/message/GlobalControllers.h"
-#include "app/newHall/message/LoginController.h"
-#include "app/newHall/message/UserCenterController.h"
 #include "engine/base/Log.h"
 #include "engine/base/WholeNumber.h"
 #include "engine/platform/Preferences.h"
@@ -280,27 +278,18 @@ void g_GetUserId(native::NativeBridge& bridge, std::string_view accountId) {
 }
 
 void ToolKitChannel::bindingWx(AppContext& ctx, std::function<void(int result)> callback) {
-  if (!ctx.globals.g_UserCenterController) {
+  if (!ctx.hallActions->bindingWx(std::move(callback)))
     engine::log::error("ToolKit: no user centre for the WeChat binding");
-    return;
-  }
-  ctx.globals.g_UserCenterController->bingdingWx(std::move(callback));
 }
 
 void ToolKitChannel::loginByWx(AppContext& ctx, std::function<void(int result)> callback) {
-  if (!ctx.loginController) {
+  if (!ctx.hallActions->loginByWx(std::move(callback)))
     engine::log::error("ToolKit: no login controller for the WeChat login");
-    return;
-  }
-  ctx.loginController->loginByWx(std::move(callback));
 }
 
 void ToolKitChannel::checkServerStatus(AppContext& ctx, std::int64_t roomId) {
-  if (!ctx.loginController) {
+  if (!ctx.hallActions->checkServerStatus(roomId))
     engine::log::error("ToolKit: no login controller for the maintenance check");
-    return;
-  }
-  ctx.loginController->checkServerStatus(roomId);
 }
 
 }  // namespace hall

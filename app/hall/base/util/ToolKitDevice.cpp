@@ -5,7 +5,7 @@
 #include "app/hall/base/ui/TextTips.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ConfigUtil.h"
-#include "app/hall/clipboardText/ClipboardTextController.h"
+#include "app/hall/base/util/HallActions.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/DrawTree.h"
 #include "engine/render/OffscreenRenderer.h"
@@ -42,11 +42,11 @@ std::string str(AppContext& ctx, std::int64_t id, int table, std::string_view fa
 }  // namespace
 
 bool ToolKitDevice::setClipboardText(AppContext& ctx, std::string_view text) {
-  return ClipboardTextController::getInstance(ctx).setClipboardText(text);
+  return ctx.hallActions->setClipboardText(text);
 }
 
 void ToolKitDevice::getClipboardText(AppContext& ctx, std::function<void(const std::string&)> callback) {
-  ClipboardTextController::getInstance(ctx).getClipboardText(std::move(callback));
+  ctx.hallActions->getClipboardText(std::move(callback));
 }
 
 engine::Value ToolKitDevice::isExistSDCard(AppContext& ctx) {

@@ -10,9 +10,9 @@
 #include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/base/util/HallActions.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "app/hall/base/util/ToolKitChannel.h"
-#include "app/newHall/message/LoginController.h"
 #include "engine/base/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Widget.h"
@@ -209,7 +209,7 @@ void ToolKitProduct::returnToLoginScene(AppContext& ctx) {
     ctx.network->connections().closeConnect("LOGIN_SERVER");
     ctx.network->connections().closeConnect("LOBBY_SERVER");
   }
-  if (ctx.loginController) ctx.loginController->onDestory();
+  ctx.hallActions->endLogin();
   if (!ctx.uiFramework) return;
   ctx.uiFramework->adapter().pop2RootScene();
   ctx.uiFramework->adapter().replaceScene(kLoginScene);

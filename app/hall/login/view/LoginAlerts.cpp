@@ -1,10 +1,10 @@
 #include "app/hall/login/view/LoginAlerts.h"
 
-#include "app/hall/base/ui/GalleryBackdrop.h"
+#include "app/hall/base/ui/Gallery.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/login/view/LoginGallery.h"
-#include "app/look/Gallery.h"
+#include "app/newHall/rootLayer/LoginPicture.h"
 
 namespace hall::loginAlerts {
 namespace {

@@ -1,7 +1,7 @@
 // Gallery states of the protection dialogs: each layout arranged as its
 // dialog arranges it, on the dialog base, over the login picture.
 #include "app/hall/base/ui/DialogLayout.h"
-#include "app/hall/base/ui/GalleryBackdrop.h"
+#include "app/hall/base/ui/Gallery.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/login/FreezeVerifyController.h"
@@ -9,7 +9,7 @@
 #include "app/hall/login/view/LoginGallery.h"
 #include "app/hall/login/view/PhoneVerifyDialog.h"
 #include "app/hall/login/view/ResetAccountDialog.h"
-#include "app/look/Gallery.h"
+#include "app/newHall/rootLayer/LoginPicture.h"
 #include "engine/ui/Button.h"
 
 namespace hall {

@@ -1,11 +1,11 @@
 // Gallery states of the security questions and their picker, opened the
 // way the client opens them, over the hall background.
-#include "app/hall/base/ui/GalleryBackdrop.h"
+#include "app/hall/base/ui/Gallery.h"
 #include "app/hall/login/view/LoginGallery.h"
 #include "app/hall/login/view/QuestionAnswers.h"
 #include "app/hall/login/view/QuestionPickUpDialog.h"
 #include "app/hall/login/view/QuestionVerifyDialog.h"
-#include "app/look/Gallery.h"
+#include "app/newHall/rootLayer/LoginPicture.h"
 
 namespace hall {
 namespace {

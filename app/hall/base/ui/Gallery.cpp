@@ -1,4 +1,4 @@
-#include "app/look/Gallery.h"
+#include "app/hall/base/ui/Gallery.h"
 
 namespace hall::gallery {
 

@@ -1,4 +1,4 @@
-#include "app/assetmgr/util/Md5.h"
+#include "app/hall/base/util/Md5.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
