@@ -1,5 +1,8 @@
 #include "app/look/Art.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 
@@ -38,8 +41,10 @@ std::shared_ptr<engine::Node> makeGameTile(engine::UiContext& ui, const Theme& t
   for (float fontSize = style.nameSize; fontSize - 2 >= style.nameLeast && label->getTextSize().width > room; fontSize -= 2)
     label->setFontSize(fontSize - 2);
   // Below the least readable size a long name takes a second line instead.
-  if (label->getTextSize().width > room) {
-    label->setDimensions({room, 0});
+  if (float width = label->getTextSize().width; width > room) {
+    // Lines of even length: no name ends on a lone character.
+    const float lines = std::ceil(width / room);
+    label->setDimensions({std::min(room, width / lines + label->getFontSize()), 0});
     label->setHorizontalAlignment(engine::TextHAlign::Center);
   }
   label->setPosition({size.width / 2, size.height * 0.17f});
