@@ -1,5 +1,8 @@
 #include "app/look/Art.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 
@@ -35,8 +38,15 @@ std::shared_ptr<engine::Node> makeGameTile(engine::UiContext& ui, const Theme& t
   label->setName("game_tile_name");
   label->setTextColor(theme.color3("text"));
   label->enableOutline({std::uint8_t(tint.r / 3), std::uint8_t(tint.g / 3), std::uint8_t(tint.b / 3), 255}, 2);
-  for (float fontSize = style.nameSize; fontSize > 12 && label->getTextSize().width > room; fontSize -= 2)
+  for (float fontSize = style.nameSize; fontSize - 2 >= style.nameLeast && label->getTextSize().width > room; fontSize -= 2)
     label->setFontSize(fontSize - 2);
+  // Below the least readable size a long name takes a second line instead.
+  if (float width = label->getTextSize().width; width > room) {
+    // Lines of even length: no name ends on a lone character.
+    const float lines = std::ceil(width / room);
+    label->setDimensions({std::min(room, width / lines + label->getFontSize()), 0});
+    label->setHorizontalAlignment(engine::TextHAlign::Center);
+  }
   label->setPosition({size.width / 2, size.height * 0.17f});
   tile->addChild(label);
   return tile;

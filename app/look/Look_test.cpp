@@ -166,6 +166,13 @@ TEST_F(LookTest, AGameTileWritesItsNameToFitAndKeepsItsArtPerKind) {
   ASSERT_TRUE(name);
   EXPECT_LE(name->getTextSize().width, long_->getContentSize().width - 40 + 0.5f);
   EXPECT_LT(name->getFontSize(), theme.tiles().nameSize);
+  // Too long to fit at the least readable size: it wraps, it does not shrink on.
+  auto longer = makeGameTile(driver.ui, theme, 8, "这是一个名字特别特别特别长的新游戏");
+  auto* wrapped = dynamic_cast<engine::Label*>(longer->findDescendant("game_tile_name"));
+  ASSERT_TRUE(wrapped);
+  EXPECT_EQ(wrapped->getFontSize(), theme.tiles().nameLeast);
+  EXPECT_LE(wrapped->getTextSize().width, longer->getContentSize().width - 40 + 0.5f);
+  EXPECT_GT(wrapped->getLineCount(), 1u);
 }
 
 TEST_F(LookTest, TheSpinnerTurnsThroughItsFrames) {

@@ -99,6 +99,7 @@ std::optional<Theme> Theme::load(const engine::FileUtils& files, std::string* er
   t.tiles_.plate = tiles.value("plate", "");
   t.tiles_.frame = tiles.value("frame", "");
   t.tiles_.nameSize = tiles.value("nameSize", 34.0f);
+  t.tiles_.nameLeast = tiles.value("nameLeast", 22.0f);
   const json plates = tiles.value("plates", json::array()), emblems = tiles.value("emblems", json::array());
   for (const auto& p : plates)
     if (auto c = parseColor(p)) t.tiles_.plates.push_back({c->r, c->g, c->b});

@@ -22,6 +22,7 @@ struct TypeRole {
 struct TileStyle {
   std::string plate, frame;
   float nameSize = 34;
+  float nameLeast = 22;  // a longer name wraps rather than shrink below this
   std::vector<engine::Color3B> plates;  // plate tints, picked by game id
   std::vector<std::string> emblems;     // emblem names: "ui/emblem_<name>.png"
 };

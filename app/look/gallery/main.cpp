@@ -1,19 +1,13 @@
 // hall_gallery: draws every registered screen state at both window shapes,
 // checks every layout file, writes <out>/index.html. Exit 1 on any problem.
 //
-//   hall_gallery --out build/gallery [--layouts DIR]... [--no-entries] [--to-mend FILE]
+//   hall_gallery --out build/gallery [--layouts DIR]... [--no-entries]
 //
-// --to-mend names problems found when the check learnt a rule and not yet
-// mended, one a line (line breaks in them written as \n): they are printed
-// but do not fail the run, and one that is no longer found is reported so
-// the list only shrinks.
 // --layouts puts DIR first on the search paths and checks its layout files
 // too (the packaged res/ is always checked); --no-entries skips drawing.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <set>
 #include <string>
 
 #include "app/assetmgr/main/view/ViewGallery.h"
@@ -30,20 +24,15 @@
 int main(int argc, char** argv) {
   hall::look::GalleryOptions options;
   std::vector<std::string> extra;
-  std::set<std::string> toMend;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--out") && i + 1 < argc) {
       options.outDir = argv[++i];
     } else if (!std::strcmp(argv[i], "--layouts") && i + 1 < argc) {
       extra.push_back(std::filesystem::absolute(argv[++i]).string());
-    } else if (!std::strcmp(argv[i], "--to-mend") && i + 1 < argc) {
-      std::ifstream in(argv[++i]);
-      for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#') toMend.insert(line);
     } else if (!std::strcmp(argv[i], "--no-entries")) {
       options.renderEntries = false;
     } else {
-      std::fprintf(stderr, "usage: %s --out DIR [--layouts DIR]... [--no-entries] [--to-mend FILE]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s --out DIR [--layouts DIR]... [--no-entries]\n", argv[0]);
       return 64;
     }
   }
@@ -77,22 +66,8 @@ int main(int argc, char** argv) {
   hall::addLoginViewGallery(gallery);
   hall::rootLayer::addRootLayerGallery(gallery);
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
-  std::size_t failing = 0;
-  std::set<std::string> seen;
-  for (const auto& p : report.problems) {
-    std::string line = p.str();
-    for (std::size_t at = 0; (at = line.find('\n', at)) != std::string::npos;) line.replace(at, 1, "\\n");
-    bool known = toMend.count(line) > 0;
-    seen.insert(line);
-    failing += known ? 0 : 1;
-    std::fprintf(stderr, "layout check%s: %s\n", known ? " (to mend)" : "", line.c_str());
-  }
-  for (const auto& line : toMend)
-    if (!seen.count(line)) {
-      std::fprintf(stderr, "layout check: mended, drop it from the list: %s\n", line.c_str());
-      ++failing;
-    }
-  std::printf("gallery: %d pictures, %d layout files checked, %zu problems (%zu not on the list to mend); %s/index.html\n",
-              report.pictures, report.layoutsChecked, report.problems.size(), failing, options.outDir.c_str());
-  return failing == 0 ? 0 : 1;
+  for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());
+  std::printf("gallery: %d pictures, %d layout files checked, %zu problems; %s/index.html\n", report.pictures,
+              report.layoutsChecked, report.problems.size(), options.outDir.c_str());
+  return report.problems.empty() ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "app/assetmgr/main/view/UpdateLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -132,7 +133,10 @@ void UpdateLayer::showAlertDlg(const UpdateAlert& params) {
     }
   }
 
-  const float s = loginLayer_ ? loginLayer_->getSizeScale() : 1.0f;
+  // Grows with a large window but, like the hall's dialogs, never shrinks
+  // below its design size: it fits any window the hall runs in, and a
+  // phone-shaped one would scale its titles below their display size.
+  const float s = std::max(1.0f, loginLayer_ ? loginLayer_->getSizeScale() : 1.0f);
   alert->setScale(0);
   alert->runAction(engine::Sequence::create({engine::ScaleTo::create(0.1f, s), engine::ScaleTo::create(0.05f, 0.9f * s),
                                              engine::ScaleTo::create(0.02f, s)}));

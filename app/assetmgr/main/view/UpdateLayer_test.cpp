@@ -145,6 +145,16 @@ TEST_F(UpdateLayerTest, PopInScalesToTheViewScale) {
   EXPECT_NEAR(layer->alert()->getScaleX(), 1.5f, 1e-3);
 }
 
+TEST_F(UpdateLayerTest, OnAPhoneShapedWindowTheAlertKeepsItsDesignSize) {
+  // The login view shrinks to the short side; the alert would take its
+  // button titles below their display size with it.
+  auto layer = make({1280, 591});
+  ASSERT_LT(layer->loginLayer()->getSizeScale(), 1.0f);
+  layer->showAlertDlg({std::nullopt, "x", std::nullopt, std::nullopt, [] {}, [] {}});
+  driver.advance(0.2, 0.05);
+  EXPECT_NEAR(layer->alert()->getScaleX(), 1.0f, 1e-3);
+}
+
 TEST_F(UpdateLayerTest, RendersMidDownloadAndUnpackingAtBothShapes) {
   struct Shape {
     engine::Size pixels;

@@ -1,5 +1,6 @@
 #include "app/hall/base/ui/TextTips.h"
 
+#include "app/hall/base/ui/SceneBase.h"
 #include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "engine/action/CompositeActions.h"
@@ -120,7 +121,12 @@ void showTipsDlg(UiFramework& fw, const std::shared_ptr<SmallTipsDialog>& toast,
     tips.currentScene = scene;
   }
   engine::Size win = fw.winSize();
-  toast->setPosition(win.width / 2, win.height / 2);
+  // Centred over an open dialog it would hide the dialog's message: it sits
+  // low on the screen instead, below the dialog's middle and its buttons.
+  float y = win.height / 2;
+  auto* base = dynamic_cast<SceneBase*>(running);
+  if (!flag && base && !base->getDialogs().empty()) y = SmallTipsDialog::kLowMargin + toast->bgHeight() / 2;
+  toast->setPosition(win.width / 2, y);
   running->addChild(toast, SmallTipsDialog::kZOrder);
   dropListed(fw);
   tips.list.push_back(toast);

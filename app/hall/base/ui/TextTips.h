@@ -30,6 +30,7 @@ class SmallTipsDialog : public engine::Node {
   static constexpr double kHold = 1.5;
   static constexpr double kFade = 2;
   static constexpr double kPop = 0.1;
+  static constexpr float kLowMargin = 24;  // from the screen's bottom to a toast over a dialog
   using Callback = std::function<void()>;
 
   SmallTipsDialog(UiFramework& fw, std::string text, Callback callback);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/UIAdapter.h"
 #include "app/testsupport/FrameDiff.h"
 #include "app/testsupport/UiFrameworkFixture.h"
@@ -27,6 +28,25 @@ class TextTipsTest : public UiFrameworkTest {
     return n;
   }
 };
+
+TEST_F(TextTipsTest, OverAnOpenDialogItLeavesTheDialogsMessageAndButtonsClear) {
+  auto alert = DlgAlert::showRightAlert(fw, {std::nullopt, "网络连接已断开，请检查网络后重试", {}, {}});
+  ASSERT_TRUE(alert);
+  auto t = toast("网络连接失败");
+  driver.advance(1.0);  // grown, both at full size
+  auto box = [](engine::Node& n) {
+    engine::Size cs = n.getContentSize();
+    engine::Vec2 a = n.convertToWorldSpace({0, 0}), b = n.convertToWorldSpace({cs.width, cs.height});
+    return std::pair{std::min(a.y, b.y), std::max(a.y, b.y)};
+  };
+  auto [low, high] = box(*t->tipsNode()->findDescendant("img_bg"));
+  EXPECT_GE(low, 0.0f);
+  for (const char* name : {"layout_content", "btn_only_one"}) {
+    engine::Node* n = alert->findDescendant(name);
+    ASSERT_TRUE(n) << name;
+    EXPECT_LT(high, box(*n).first) << name;
+  }
+}
 
 TEST_F(TextTipsTest, PopsHoldsFadesAndCallsBackOnceAtItsEnd) {
   int calls = 0;
