@@ -16,7 +16,18 @@ namespace {
 using testing::TestPage;
 using testing::TestScene;
 
-class AdapterTest : public testing::UiFrameworkTest {};
+class AdapterTest : public testing::UiFrameworkTest {
+ protected:
+  // A full-screen view under the test's nodes, counting the taps that reach it.
+  int belowTaps = 0;
+  void addViewBelow() {
+    auto below = engine::Layout::create(driver.ui);
+    below->setContentSize({1280, 720});
+    below->setTouchEnabled(true);
+    below->addClickEventListener([this](engine::Widget&) { ++belowTaps; });
+    scene->addChild(below);
+  }
+};
 
 struct RuleCase {
   const char* rules;
@@ -142,12 +153,7 @@ TEST_F(AdapterTest, ALabelButtonLightsWhilePressedAndFiresOnRelease) {
 }
 
 TEST_F(AdapterTest, TheTouchBridgeClaimsInsideAShownNodeAndDeliversTheRest) {
-  auto below = engine::Layout::create(driver.ui);
-  below->setContentSize({1280, 720});
-  below->setTouchEnabled(true);
-  int belowTaps = 0;
-  below->addClickEventListener([&](engine::Widget&) { ++belowTaps; });
-  scene->addChild(below);
+  addViewBelow();
   auto holder = engine::Node::create();
   scene->addChild(holder);
   auto node = engine::Layout::create(driver.ui);
@@ -192,12 +198,7 @@ TEST_F(AdapterTest, TheTouchBridgeClaimsInsideAShownNodeAndDeliversTheRest) {
 }
 
 TEST_F(AdapterTest, TheTouchBridgeWithoutSwallowingLetsTouchesThrough) {
-  auto below = engine::Layout::create(driver.ui);
-  below->setContentSize({1280, 720});
-  below->setTouchEnabled(true);
-  int belowTaps = 0;
-  below->addClickEventListener([&](engine::Widget&) { ++belowTaps; });
-  scene->addChild(below);
+  addViewBelow();
   auto node = engine::Node::create();
   node->setContentSize({100, 100});
   node->setPosition(100, 100);
