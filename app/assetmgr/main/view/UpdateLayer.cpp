@@ -164,12 +164,9 @@ std::shared_ptr<UpdateLayer> galleryLayer(gallery::Stage& s) { return UpdateLaye
 }  // namespace
 
 void addUpdateLayerGallery(gallery::Registry& r) {
-  // The first picture a player sees.
-  r.add("UpdateScene", "checking for an update", [](gallery::Stage& s) {
-    auto layer = galleryLayer(s);
-    layer->showLoading({"正在检查更新，请稍候…", std::nullopt});
-    return layer;
-  });
+  // The first picture a player sees: the scene shows its layer as made
+  // while the check runs, and the bar comes with the first download.
+  r.add("UpdateScene", "checking for an update", [](gallery::Stage& s) { return galleryLayer(s); });
   r.add("UpdateScene", "downloading", [](gallery::Stage& s) {
     auto layer = galleryLayer(s);
     layer->showLoading({"正在更新,请稍后", std::nullopt});
