@@ -49,6 +49,7 @@ class ConfigUtil;
 class ConsoleMirror;
 class ErrorTipsBroadcast;
 class GameController;
+class GameSwitchData;
 class GameMusicUtil;
 class HallActions;
 class LogUtil;
@@ -58,6 +59,7 @@ class NetworkCore;
 class OutsideIPUtil;
 class Platform;
 class Player;
+class RoomData;
 class SmsCoolTimeList;
 class Theme;
 class UiFramework;
@@ -232,6 +234,10 @@ struct AppContext {
   GameController* gameController = nullptr;
   // Update runs under way; each leaves the list when it ends.
   std::vector<std::shared_ptr<UpdateController>> updateRuns;
+  // The game catalogue (RoomData) and the room switch table; made when the
+  // hall core loads (MyApp), after the design tables.
+  std::unique_ptr<RoomData> roomData;
+  std::unique_ptr<GameSwitchData> gameSwitch;
 };
 
 }  // namespace hall
