@@ -4,7 +4,7 @@
 //   2-3. the search paths "res/" then "src/";
 //   4. the build configuration, which runs the hall configuration;
 //   5. (no file-error dialogs exist here);
-//   6. the platform calls and the public-IP lookup;
+//   6. the public-IP lookup;
 //   7. the start-up library, which appends the writable path;
 //   8. the start function: the update scene or the application;
 //   9. the crash reporter with its id and the channel.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/MyApp.h"
+#include "app/StartupServices.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/ui/TextTips.h"
 #include "app/testsupport/UiFrameworkFixture.h"
@@ -59,6 +60,13 @@ class AppUiTest : public ::testing::Test {
     scene.reset();
     driver.scene.reset();
     driver.director.end();
+  }
+
+  // What the start-up makes before the first login scene, for tests that
+  // make one (or its controller) without running the application.
+  void makeLoginServices() {
+    StartupServices::beforeStart(*ctx);
+    StartupServices::beforeLoginScene(*ctx);
   }
 
   UiFramework& fw() { return *ctx->uiFramework; }
