@@ -8,7 +8,6 @@
 #include "app/assetmgr/util/UpdateFunctions.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/third/OutsideIPUtil.h"
-#include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ToolKitInit.h"
 #include "app/look/Theme.h"
 #include "engine/base/ErrorGuard.h"
@@ -54,8 +53,6 @@ bool AppEntry::start() {
     engine::log::error("start-up stopped: no usable build configuration");
     return false;
   }
-  // The update run reads the product's rows before the hall core exists.
-  ctx_.design->setProductId(ctx_.conf.PRODUCT_ID.value_or(0));
   if (ctx_.director && !urlOpenerPoll_) {
     // Web time-outs on the frame loop's clock, as every other timer.
     ctx_.http.setClock(ctx_.director->clock());

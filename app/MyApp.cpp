@@ -50,7 +50,6 @@ void MyApp::loadModule(AppContext& ctx) {
   // The screen framework first: the network's navigation broadcasts reach
   // the screens through its navigator.
   ctx.uiFramework = std::make_unique<UiFramework>(*ctx.director, ctx.ui.get());
-  ctx.design->setProductId(ctx.conf.PRODUCT_ID.value_or(0));
   ctx.uiFramework->setDesign(ctx.design.get());
   UiFramework* fw = ctx.uiFramework.get();
   ctx.errorTips = std::make_unique<ErrorTipsBroadcast>(ctx.bus);

@@ -94,7 +94,7 @@ class UpdateRun : public ::testing::Test {
     for (const auto& path : ctx->updateFolder.searchPaths()) ctx->files.addSearchPath(path);
     ctx->conf.CHANNEL_ID = "1020001001";
     ctx->conf.PRODUCT_ID = 102;
-    // As the entry makes and tells them before the first run.
+    // As the entry and the hall configuration leave them for the first run.
     hall::StartupServices::beforeStart(*ctx);
     ctx->design->setProductId(102);
     ctx->conf.POINT_URL_MAIN = ctx->conf.POINT_URL = server.url(HttpDevServer::kCheckPath);

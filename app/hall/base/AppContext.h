@@ -171,8 +171,8 @@ struct AppContext {
   // search paths are set; absent when nothing is drawn or it did not load.
   std::unique_ptr<Theme> theme;
 
-  // The design tables, made with the context; each start and the hall core
-  // give them the configuration's product.
+  // The design tables, made with the context; the hall configuration gives
+  // them the channel's product each time it runs.
   std::unique_ptr<ConfigUtil> design;
   // The error-tip broadcast; made with the hall core (MyApp).
   std::unique_ptr<ErrorTipsBroadcast> errorTips;
