@@ -50,7 +50,7 @@ AppContext::AppContext(engine::FileUtils fileUtils, std::unique_ptr<native::Nati
       consoleMirror(*consoleMirror_),
       player_(std::make_unique<Player>()),
       player(*player_),
-      // The product is the configuration's, told at each start.
+      // The hall configuration tells it the channel's product.
       design(std::make_unique<ConfigUtil>(files, funcOpenList, 0)),
       clipboardText(std::make_unique<ClipboardTextController>(*bridge, *clipboard)),
       globals_(std::make_unique<GlobalControllers>()),

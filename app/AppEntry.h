@@ -9,7 +9,9 @@
 //   8. the start function: the update scene or the application;
 //   9. the crash reporter with its id and the channel.
 // A failed step ends start-up there: the later steps, the crash reporter
-// included, do not run. The sequence may run again (AppContext::startAgain).
+// included, do not run. The sequence may run again (AppContext::startAgain);
+// what it reads that outlives one run (the preferences, the application
+// starter) the constructor makes once (StartupServices::beforeStart).
 #include <memory>
 
 #include "app/GlobalErrorHandler.h"

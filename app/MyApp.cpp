@@ -89,7 +89,7 @@ void MyApp::loadModule(AppContext& ctx) {
   // URL images fetch through the web client with the web settings' time-outs.
   ctx.uiFramework->netSprites().configure(&ctx.network->http(), ctx.files.writablePath(),
                                           HttpSettings::fromValue(HttpUrl::loadSettings(ctx.files)));
-  // The native calls come last in the hall core.
+  // The native calls, the hall core's last service.
   ctx.platform = std::make_unique<Platform>(*ctx.bridge, *ctx.director);
   // Each folder's views, by module path.
   registerLoginViews(ctx.uiFramework->registry(), ctx);

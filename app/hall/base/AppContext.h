@@ -1,8 +1,9 @@
 #pragma once
 // The application context: the client's process-wide services and
 // slots, owned in one place with explicit lifetimes and passed to whoever
-// needs it. Created once by the entry, before the first scene, and
-// destroyed after the last.
+// needs it. Created once by main, before the entry and the first scene,
+// and destroyed after the last. Each member is made at one place, in the
+// order the client starts (app/StartupServices.h lists the layers).
 //
 // Members are destroyed in reverse order: the services and slots at the
 // bottom (which may hold bus registrations and refer to files) go first,

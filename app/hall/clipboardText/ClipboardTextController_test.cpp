@@ -129,8 +129,9 @@ TEST(ClipboardTextController, ToolKitCopiesThroughTheContextsSingleInstance) {
   AppContext ctx(engine::FileUtils(dir.path(), dir / "w/"));
   auto desk = std::make_unique<ScriptedClipboard>();
   ScriptedClipboard* seen = desk.get();
-  ctx.clipboard = std::move(desk);
   // The context's controller holds the clipboard it was made on.
+  ctx.clipboardText.reset();
+  ctx.clipboard = std::move(desk);
   ctx.clipboardText = std::make_unique<ClipboardTextController>(*ctx.bridge, *ctx.clipboard);
   EXPECT_TRUE(ToolKit::setClipboardText(ctx, "id 1001"));
   EXPECT_EQ(&ClipboardTextController::getInstance(ctx), ctx.clipboardText.get());

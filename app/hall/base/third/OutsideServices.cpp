@@ -35,7 +35,7 @@ void createOutsideServices(AppContext& ctx) {
   createStore(ctx);
   if (ctx.logUtil) ctx.logUtil->setUploader(ctx.aliYun.get());
   ctx.wechatAuthorize =
-        std::make_unique<WechatAuthorizeGate>(ctx.director->scheduler(), WechatAuthorize::forContext(ctx));
+      std::make_unique<WechatAuthorizeGate>(ctx.director->scheduler(), WechatAuthorize::forContext(ctx));
 }
 
 }  // namespace hall
