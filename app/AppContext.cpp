@@ -52,6 +52,9 @@ AppContext::AppContext(engine::FileUtils fileUtils, std::unique_ptr<native::Nati
       consoleMirror(*consoleMirror_),
       player_(std::make_unique<Player>()),
       player(*player_),
+      // The hall configuration tells it the channel's product.
+      design(std::make_unique<ConfigUtil>(files, funcOpenList, 0)),
+      clipboardText(std::make_unique<ClipboardTextController>(*bridge, *clipboard)),
       globals_(std::make_unique<GlobalControllers>()),
       globals(*globals_),
       hallActions(std::make_unique<ClientHallActions>(*this)) {}

@@ -2,12 +2,12 @@
 
 #include "app/MyApp.h"
 #include "app/MyAppConfig.h"
+#include "app/StartupServices.h"
 #include "app/assetmgr/AppStarter.h"
 #include "app/assetmgr/UpdateJournal.h"
 #include "app/assetmgr/util/UpdateFunctions.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/third/OutsideIPUtil.h"
-#include "app/hall/base/util/Platform.h"
 #include "app/hall/base/util/ToolKitInit.h"
 #include "app/look/Theme.h"
 #include "engine/base/ErrorGuard.h"
@@ -18,8 +18,8 @@
 namespace hall {
 
 AppEntry::AppEntry(AppContext& ctx) : ctx_(ctx), errorHandler_(ctx) {
-  if (!ctx_.toolKitInit) ctx_.toolKitInit = [&c = ctx_] { toolKitInit(c); };
-  if (!ctx_.enter_game) ctx_.enter_game = std::make_unique<EnterGame>(ctx_);
+  StartupServices::beforeStart(ctx_);
+  ctx_.toolKitInit = [&c = ctx_] { toolKitInit(c); };
   // The context may outlive the entry: the hook then does nothing.
   ctx_.startAgain = [alive = std::weak_ptr<AppEntry*>(self_)] {
     auto entry = alive.lock();
@@ -53,7 +53,6 @@ bool AppEntry::start() {
     engine::log::error("start-up stopped: no usable build configuration");
     return false;
   }
-  if (!ctx_.platform && ctx_.director) ctx_.platform = std::make_unique<Platform>(*ctx_.bridge, *ctx_.director);
   if (ctx_.director && !urlOpenerPoll_) {
     // Web time-outs on the frame loop's clock, as every other timer.
     ctx_.http.setClock(ctx_.director->clock());

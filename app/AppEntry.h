@@ -4,12 +4,14 @@
 //   2-3. the search paths "res/" then "src/";
 //   4. the build configuration, which runs the hall configuration;
 //   5. (no file-error dialogs exist here);
-//   6. the platform calls and the public-IP lookup;
+//   6. the public-IP lookup;
 //   7. the start-up library, which appends the writable path;
 //   8. the start function: the update scene or the application;
 //   9. the crash reporter with its id and the channel.
 // A failed step ends start-up there: the later steps, the crash reporter
-// included, do not run. The sequence may run again (AppContext::startAgain).
+// included, do not run. The sequence may run again (AppContext::startAgain);
+// what it reads that outlives one run (the preferences, the application
+// starter) the constructor makes once (StartupServices::beforeStart).
 #include <memory>
 
 #include "app/GlobalErrorHandler.h"

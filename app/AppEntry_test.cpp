@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/MyApp.h"
+#include "app/assetmgr/AppStarter.h"
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/main/view/UpdateScene.h"
 #include "app/hall/base/define/Player.h"
@@ -17,6 +18,7 @@
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/third/AliYunUtil.h"
 #include "app/hall/base/third/OutsideIPUtil.h"
+#include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/GameMusicUtil.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/base/util/ToolKitInit.h"
@@ -27,7 +29,7 @@
 #include "app/newHall/message/GlobalControllers.h"
 #include "app/newHall/message/UserCenterController.h"
 #include "app/testsupport/StartupPackage.h"
-#include "engine/audio/SilentAudio.h"
+#include "engine/platform/Preferences.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -88,6 +90,11 @@ TEST_F(AppEntryTest, TotalUpdateGoesThroughTheUpdateSceneToTheLoginScene) {
   EXPECT_FALSE(ctx->app);
   // Errors while the update scene runs are printed, not broadcast.
   EXPECT_FALSE(ctx->busLoaded);
+  // The run reads the preferences and the product's design rows; the hall
+  // core and the login's services wait for the application.
+  EXPECT_TRUE(ctx->userDefault);
+  EXPECT_EQ(ctx->design->productId(), 102);
+  EXPECT_FALSE(ctx->uiFramework || ctx->platform || ctx->gameMusicUtil || ctx->aliYun || ctx->smsCoolTimeList);
   EXPECT_TRUE(ctx->bugly.started());  // after the start function returned
 
   ASSERT_TRUE(framesUntilLogin());
@@ -133,12 +140,17 @@ TEST_F(AppEntryTest, UpdateSelfStartsAgainWithOneRun) {
   ASSERT_EQ(first->className(), "UpdateScene");
   ASSERT_TRUE(first->updateController());
   EXPECT_EQ(ctx->conf.LOGIN_SERVER_IP, "a3-login");
+  const engine::Preferences* store = ctx->userDefault.get();
+  const AppStarter* starter = ctx->enter_game.get();
 
   std::string endpoints = engine::FileUtils::readFile(package.path("res/app/config/endpoints.json")).value_or("");
   endpoints.replace(endpoints.find("a3-login"), 8, "a3-again");
   package.write("res/app/config/endpoints.json", endpoints);
   ASSERT_TRUE(first->UpdateSelf());
   EXPECT_EQ(ctx->conf.LOGIN_SERVER_IP, "a3-again");
+  // A start again keeps what the entry made once.
+  EXPECT_EQ(ctx->userDefault.get(), store);
+  EXPECT_EQ(ctx->enter_game.get(), starter);
   EXPECT_NE(director.getRunningScene(), first.get());
   EXPECT_EQ(runningClass(director), "UpdateScene");
   // The first check was under way; its run is over and starts nothing.
@@ -178,18 +190,24 @@ TEST_F(AppEntryTest, TotalUpdateOffRunsTheApplicationAtOnce) {
 
 // A headless start runs its steps in the order the entry gives them: the
 // build and hall configuration, the public-IP lookup and the helper library
-// before the start function; the hall core before the utility init, which
-// comes before the login scene; the crash reporter last.
+// before the start function; the hall core, the platform calls last in it,
+// and then the sound and music before the utility init, which comes before
+// the login's services and the login scene; the crash reporter last.
 TEST_F(AppEntryTest, AHeadlessStartRunsItsStepsInOrder) {
   package.write("res/app/MyAppConfig.json", R"({"TOTAL_UPDATE": false})");
   package.write("res/app/config/HttpEndpoints.json", R"({"publicIp": "http://127.0.0.1:9", "connectTimeoutSeconds": 1})");
   engine::log::Capture log;
   ctx = package.context(native::TargetPlatform::Linux, false);
   ctx->director = &director;
-  ctx->audio = std::make_unique<engine::SilentAudio>();
+  entry = std::make_unique<AppEntry>(*ctx);
+  // Before the first start: what the update run reads, nothing of the hall.
+  EXPECT_TRUE(ctx->userDefault && ctx->enter_game);
+  EXPECT_FALSE(ctx->uiFramework || ctx->network || ctx->platform || ctx->audio || ctx->gameMusicUtil);
   struct AtInit {
     bool ran = false, configured = false, lookingUp = false, helperLoaded = false, hallCore = false;
-    bool loginScene = true, reporter = true;
+    bool platform = false, music = false;
+    std::int64_t designProduct = 0;
+    bool loginServices = true, loginScene = true, reporter = true;
   } at;
   ctx->toolKitInit = [&, &c = *ctx] {
     at.ran = true;
@@ -197,21 +215,29 @@ TEST_F(AppEntryTest, AHeadlessStartRunsItsStepsInOrder) {
     at.lookingUp = c.outsideIp && c.outsideIp->running();
     const auto& paths = c.files.searchPaths();
     at.helperLoaded = std::find(paths.begin(), paths.end(), c.files.writablePath()) != paths.end();
-    at.hallCore = c.busLoaded && c.uiFramework && c.network;
+    at.hallCore = c.busLoaded && c.uiFramework && c.network && c.errorTips && c.appState;
+    at.platform = c.platform != nullptr;
+    at.designProduct = c.design->productId();
+    at.music = c.audio && c.gameMusicUtil;
+    at.loginServices = c.smsCoolTimeList || c.aliYun || c.wechatAuthorize || c.loginController;
     at.loginScene = runningClass(director) == "LoginScene";
     at.reporter = log.contains("BuglyUtil:initBugly");
     toolKitInit(c);
   };
-  entry = std::make_unique<AppEntry>(*ctx);
   ASSERT_TRUE(entry->start());
   ASSERT_TRUE(at.ran);
   EXPECT_TRUE(at.configured);
   EXPECT_TRUE(at.lookingUp);
   EXPECT_TRUE(at.helperLoaded);
   EXPECT_TRUE(at.hallCore);
+  EXPECT_TRUE(at.platform);
+  EXPECT_EQ(at.designProduct, 102) << "the hall core reads the configured product's rows";
+  EXPECT_TRUE(at.music) << "the utility init wires the sound of the music switches made before it";
+  EXPECT_FALSE(at.loginServices) << "the login's services come after the utility init";
   EXPECT_FALSE(at.loginScene) << "the utility init runs before the login scene";
   EXPECT_FALSE(at.reporter) << "the crash reporter starts after the start function";
-  EXPECT_TRUE(ctx->userDefault && ctx->gameMusicUtil) << "the utility init made the store and the music switches";
+  // The login scene's controller found them made.
+  EXPECT_TRUE(ctx->smsCoolTimeList && ctx->aliYun && ctx->wechatAuthorize && ctx->loginController);
 
   const auto lines = log.lines();
   auto first = [&](std::string_view fragment) {
@@ -267,7 +293,6 @@ TEST_F(AppEntryTest, StartUpCreatesTheDeviceServicesAndLooksUpThePublicIp) {
   package.write("res/app/config/HttpEndpoints.json", R"({"publicIp": "http://127.0.0.1:9", "connectTimeoutSeconds": 1})");
   ctx = package.context(native::TargetPlatform::Linux, false);
   ctx->director = &director;
-  ctx->audio = std::make_unique<engine::SilentAudio>();
   entry = std::make_unique<AppEntry>(*ctx);
   ASSERT_TRUE(entry->start());
   EXPECT_TRUE(ctx->platform);

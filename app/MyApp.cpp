@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/FrameworkConfig.h"
+#include "app/StartupServices.h"
 #include "app/assetmgr/UpdateController.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Player.h"
@@ -17,6 +18,7 @@
 #include "app/hall/base/ui/WidgetViews.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ErrorTipsBroadcast.h"
+#include "app/hall/base/util/Platform.h"
 #include "app/hall/base/util/ToolKitChannel.h"
 #include "app/hall/base/util/ToolKitScreens.h"
 #include "app/hall/base/util/ToolKitStartup.h"
@@ -27,6 +29,7 @@
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "app/newHall/data/GameSwitchData.h"
+#include "engine/audio/MixerAudio.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 
@@ -48,11 +51,10 @@ void MyApp::loadModule(AppContext& ctx) {
   ctx.busLoaded = true;
   // The screen framework first: the network's navigation broadcasts reach
   // the screens through its navigator.
-  if (!ctx.design) ctx.design = std::make_unique<ConfigUtil>(ctx.files, ctx.funcOpenList, ctx.conf.PRODUCT_ID.value_or(0));
   ctx.uiFramework = std::make_unique<UiFramework>(*ctx.director, ctx.ui.get());
   ctx.uiFramework->setDesign(ctx.design.get());
   UiFramework* fw = ctx.uiFramework.get();
-  if (!ctx.errorTips) ctx.errorTips = std::make_unique<ErrorTipsBroadcast>(ctx.bus);
+  ctx.errorTips = std::make_unique<ErrorTipsBroadcast>(ctx.bus);
   // The game catalogue and the room switches come with the hall core: the
   // dispatcher may ask for a game's controller before the hall screen exists.
   ctx.roomData = std::make_unique<RoomData>(ctx);
@@ -88,11 +90,13 @@ void MyApp::loadModule(AppContext& ctx) {
   ctx.network->env().reportException = [&ctx](std::string_view title, std::string_view text) {
     ctx.bugly.reportException(title, text);
   };
-  if (!ctx.appState) ctx.appState = &ctx.network->dispatcher();
+  ctx.appState = &ctx.network->dispatcher();
   ctx.uiFramework->setConnection(&ctx.network->connectionState());
   // URL images fetch through the web client with the web settings' time-outs.
   ctx.uiFramework->netSprites().configure(&ctx.network->http(), ctx.files.writablePath(),
                                           HttpSettings::fromValue(HttpUrl::loadSettings(ctx.files)));
+  // The native calls, the hall core's last service.
+  ctx.platform = std::make_unique<Platform>(*ctx.bridge, *ctx.director);
   // Each folder's views, by module path.
   registerLoginViews(ctx.uiFramework->registry(), ctx);
   registerSelectServerViews(ctx.uiFramework->registry(), ctx);
@@ -122,7 +126,9 @@ MyApp::~MyApp() {
 }
 
 void MyApp::run() {
+  StartupServices::beforeUtilityInit(ctx_, std::make_unique<engine::MixerAudio>(ctx_.files));
   if (ctx_.toolKitInit) ctx_.toolKitInit();
+  StartupServices::beforeLoginScene(ctx_);
   ctx_.director->runWithScene(LoginScene::create(ctx_));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MyAppConfig.h"
+#include "app/StartupServices.h"
 #include "app/assetmgr/UpdateController.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/network/AppStateHandler.h"
@@ -34,6 +35,7 @@ class MyAppTest : public ::testing::Test {
 
   void SetUp() override {
     ctx->director = &director;
+    StartupServices::beforeStart(*ctx);
     ASSERT_TRUE(MyAppConfig::load(*ctx));
   }
   void TearDown() override {
@@ -44,8 +46,8 @@ class MyAppTest : public ::testing::Test {
 
 TEST_F(MyAppTest, BackgroundAndForegroundPrintAndReachTheDispatcher) {
   RecordingDispatcher dispatcher;
-  ctx->appState = &dispatcher;
   MyApp::enterGame(*ctx);
+  ctx->appState = &dispatcher;
   director.applicationDidEnterBackground();
   director.applicationWillEnterForeground();
   EXPECT_EQ(dispatcher.calls, (std::vector<std::string>{"background", "foreground"}));

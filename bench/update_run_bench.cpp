@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "app/MainLoop.h"
+#include "app/StartupServices.h"
 #include "app/assetmgr/UpdateController.h"
 #include "app/hall/base/AppContext.h"
 #include "engine/base/Log.h"
@@ -81,6 +82,7 @@ double runQueue(World& w) {
   hall::AppContext ctx(FileUtils(w.oldTree.path(), writable.path()),
                        std::make_unique<native::FakeBridge>(native::TargetPlatform::Linux));
   ctx.director = &director;
+  hall::StartupServices::beforeStart(ctx);
   ctx.conf.CHANNEL_ID = "1020001001";
   ctx.conf.POINT_URL = w.server.url(devserver::HttpDevServer::kCheckPath);
   auto screen = std::make_shared<TimingScreen>();

@@ -28,12 +28,6 @@ using Status = UpdateConfig::UpdateStatus;
 
 bool isWebAddress(std::string_view url) { return url.starts_with("http://") || url.starts_with("https://"); }
 
-engine::Preferences& preferences(AppContext& ctx) {
-  if (!ctx.userDefault)
-    ctx.userDefault = std::make_unique<engine::Preferences>(engine::Preferences::defaultPath(ctx.files.writablePath()));
-  return *ctx.userDefault;
-}
-
 const Player* loggedIn(const AppContext& ctx) { return ctx.player.isLogin() ? &ctx.player : nullptr; }
 
 }  // namespace
@@ -93,7 +87,7 @@ void UpdateController::startPointUpdate(bool isIntime) {
 
 void UpdateController::doStart(const std::string& url) {
   ++checkRequests_;
-  PointUpdateUtil record(preferences(ctx_), ctx_.conf.CHANNEL_ID, loggedIn(ctx_));
+  PointUpdateUtil record(*ctx_.userDefault, ctx_.conf.CHANNEL_ID, loggedIn(ctx_));
   record.setImei(ctx_.updateFunctions.device().getDeviceId());
   const engine::Value body = record.getData();
   check_ = std::make_unique<HttpUtil>(ctx_.http, url, HttpSettings::fromValue(HttpUrl::loadSettings(ctx_.files)));
@@ -368,13 +362,11 @@ void UpdateController::onUpdateInfoFinished(Updater& updater, Status status) {
 void UpdateController::getChannelInfo() {
   forceUpdate_ = updateInfo_->forced();
   if (updateInfo_->pointInfo)
-    PointUpdateUtil::fold(preferences(ctx_), ctx_.conf.CHANNEL_ID, ctx_.updateFunctions.device().getDeviceId(),
+    PointUpdateUtil::fold(*ctx_.userDefault, ctx_.conf.CHANNEL_ID, ctx_.updateFunctions.device().getDeviceId(),
                           loggedIn(ctx_), *updateInfo_->pointInfo);
 }
 
 std::optional<std::int64_t> UpdateController::portalId() {
-  if (!ctx_.design)
-    ctx_.design = std::make_unique<ConfigUtil>(ctx_.files, ctx_.funcOpenList, ctx_.conf.PRODUCT_ID.value_or(0));
   return ToolKitProduct::isSinglePack(ctx_).second;
 }
 

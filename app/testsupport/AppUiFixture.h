@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "app/MyApp.h"
+#include "app/StartupServices.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/ui/TextTips.h"
+#include "app/hall/base/util/ConfigUtil.h"
 #include "app/testsupport/UiFrameworkFixture.h"
 #include "engine/base/Log.h"
 #include "engine/testsupport/UiDriver.h"
@@ -46,6 +48,7 @@ class AppUiTest : public ::testing::Test {
     ctx->director = &driver.director;
     ctx->ui = std::make_unique<engine::UiContext>(ctx->files);
     ctx->conf.PRODUCT_ID = 102;
+    ctx->design->setProductId(102);
     ctx->conf.CHANNEL_ID = "1020001001";
     configure();
     // The application object loads the hall core (it is not run).
@@ -59,6 +62,13 @@ class AppUiTest : public ::testing::Test {
     scene.reset();
     driver.scene.reset();
     driver.director.end();
+  }
+
+  // What the start-up makes before the first login scene, for tests that
+  // make one (or its controller) without running the application.
+  void makeLoginServices() {
+    StartupServices::beforeStart(*ctx);
+    StartupServices::beforeLoginScene(*ctx);
   }
 
   UiFramework& fw() { return *ctx->uiFramework; }

@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/StartupServices.h"
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/UpdateJournal.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -94,6 +96,9 @@ class GameRun : public ::testing::Test {
     for (const auto& path : ctx->updateFolder.searchPaths()) ctx->files.addSearchPath(path);
     ctx->conf.CHANNEL_ID = "1020001001";
     ctx->conf.PRODUCT_ID = 102;
+    // As the entry and the hall configuration leave them for the first run.
+    hall::StartupServices::beforeStart(*ctx);
+    ctx->design->setProductId(102);
     ctx->conf.POINT_URL_MAIN = ctx->conf.POINT_URL = server.url(HttpDevServer::kCheckPath);
     owner = std::make_unique<hall::MsgOwner>();
     ctx->bus.addMsgCallBack(*owner, hall::MSG_GAME_UPDATE_PROGRESS, [this](std::string_view, const hall::MsgArgs& a) {

@@ -37,6 +37,10 @@ class LoginSceneLoopback : public testing::AppUiTest {
     EXPECT_TRUE(web.start()) << web.error();
     world = std::make_unique<devserver::LoginWorld>(server, devserver::LoginWorld::Options{dir / "login-state.json"});
   }
+  void SetUp() override {
+    AppUiTest::SetUp();
+    makeLoginServices();
+  }
   void TearDown() override {
     AppUiTest::TearDown();
     // The client's kept-alive web connection goes first, or the web server

@@ -72,6 +72,8 @@ class SlowStartup : public ::testing::Test {
     ctx = std::make_unique<hall::AppContext>(engine::FileUtils(package->root(), package->writable()));
     ctx->director = &director;
     ctx->ui = std::make_unique<engine::UiContext>(ctx->files);
+    entry = std::make_unique<hall::AppEntry>(*ctx);
+    // In place of the entry's starter: one that sees the hand-over.
     auto watch = std::make_unique<WatchedStart>(*ctx);
     watched = watch.get();
     ctx->enter_game = std::move(watch);
@@ -151,7 +153,6 @@ TEST_F(SlowStartup, BarAndDetailRiseThenTheCommitTipThenTheLoginScene) {
     late = screen->readPixel(nearTheBarsEnd().x, nearTheBarsEnd().y);
   };
 
-  entry = std::make_unique<hall::AppEntry>(*ctx);
   ASSERT_TRUE(entry->start());
   ASSERT_TRUE(view()) << "no update screen";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);

@@ -1,8 +1,9 @@
 #pragma once
 // The application context: the client's process-wide services and
 // slots, owned in one place with explicit lifetimes and passed to whoever
-// needs it. Created once by the entry, before the first scene, and
-// destroyed after the last.
+// needs it. Created once by main, before the entry and the first scene,
+// and destroyed after the last. Each member is made at one place, in the
+// order the client starts (app/StartupServices.h lists the layers).
 //
 // Members are destroyed in reverse order: the services and slots at the
 // bottom (which may hold bus registrations and refer to files) go first,
@@ -109,8 +110,8 @@ struct AppContext {
   bool g_aready_login_ip = false;
   // The device information table (model, network, device id, public IP).
   ZxrPhoneInfoUtil phoneInfo;
-  // Camera, photos, installed apps, storage and package calls; made by the
-  // entry once the director is known.
+  // Camera, photos, installed apps, storage and package calls; made with
+  // the hall core (MyApp), last.
   std::unique_ptr<Platform> platform;
   // The desktop clipboard and the system browser; tests put fakes in.
   std::unique_ptr<native::Clipboard> clipboard;
@@ -154,7 +155,7 @@ struct AppContext {
   std::optional<engine::Value> g_ProdAndEntry;
 
   // Run by MyApp::run before the login scene: the utility class's init
-  // (toolKitInit, set by the entry unless something set it before).
+  // (toolKitInit, set by the entry; tests put a recorder in after it).
   std::function<void()> toolKitInit;
   // Background and foreground go here (the network dispatcher).
   AppStateHandler* appState = nullptr;
@@ -173,9 +174,10 @@ struct AppContext {
   // search paths are set; absent when nothing is drawn or it did not load.
   std::unique_ptr<Theme> theme;
 
-  // The design tables, made when the hall core loads (MyApp).
+  // The design tables, made with the context; the hall configuration gives
+  // them the channel's product each time it runs.
   std::unique_ptr<ConfigUtil> design;
-  // The error-tip broadcast; made when the hall core loads (MyApp).
+  // The error-tip broadcast; made with the hall core (MyApp).
   std::unique_ptr<ErrorTipsBroadcast> errorTips;
 
   // The screen framework: view stack, counters, blocker and loading slots,
@@ -190,24 +192,24 @@ struct AppContext {
   // The public-IP lookup, started by the entry; kept until it ends.
   std::unique_ptr<OutsideIPUtil> outsideIp;
 
-  // The key-value store and the sound (MixerAudio); made by toolKitInit
-  // when absent.
+  // The key-value store, made by the entry before the first start (the
+  // update run reads it); the sound (MixerAudio) and the music switches on
+  // both, made by MyApp::run before the utility init. Who makes what, in
+  // which order: app/StartupServices.h.
   std::unique_ptr<engine::Preferences> userDefault;
   std::unique_ptr<engine::Audio> audio;
-
-  // Services created at fixed points of start-up and login.
-  std::unique_ptr<GameMusicUtil> gameMusicUtil;  // by toolKitInit
-  // g_ClipboardTextController: made on first use.
+  std::unique_ptr<GameMusicUtil> gameMusicUtil;
+  // g_ClipboardTextController, made with the context on its clipboard.
   std::unique_ptr<ClipboardTextController> clipboardText;
   std::shared_ptr<LoginController> loginController;  // by the login scene
   // The user centre's phone form (PhoneRegisterLayer) by its open type
   // ("Reset" from the login screen); empty until the user centre fills it.
   std::function<std::shared_ptr<engine::Node>(std::string_view openType)> phoneRegisterLayer;
-  // Created with the first login controller, kept for the run.
+  // Made by MyApp::run before the first login scene, kept for the run.
   std::unique_ptr<SmsCoolTimeList> smsCoolTimeList;
   std::unique_ptr<WechatAuthorizeGate> wechatAuthorize;
-  // The cloud object store (g_AliYunUtil), made with the first login
-  // controller; the log upload goes through it from then on.
+  // The cloud object store (g_AliYunUtil), made with the two above; the
+  // log upload goes through it from then on.
   std::unique_ptr<AliYunUtil> aliYun;
  private:
   std::unique_ptr<GlobalControllers> globals_;
@@ -223,8 +225,8 @@ struct AppContext {
   // The application object, created once by the start function or by the
   // update scene when it is done; lives until the context goes.
   std::shared_ptr<MyApp> app;
-  // Starts the application (MyApp::enterGame; set by the entry unless
-  // something set it before).
+  // Starts the application (MyApp::enterGame); made by the entry before
+  // the first start.
   std::unique_ptr<AppStarter> enter_game;
   // Runs the whole start-up sequence again (the entry's start); set by the
   // entry for its lifetime. False when a step failed.

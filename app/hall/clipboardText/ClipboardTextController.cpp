@@ -12,7 +12,6 @@ namespace TP = native::TargetPlatform;
 }  // namespace
 
 ClipboardTextController& ClipboardTextController::getInstance(AppContext& ctx) {
-  if (!ctx.clipboardText) ctx.clipboardText = std::make_unique<ClipboardTextController>(*ctx.bridge, *ctx.clipboard);
   return *ctx.clipboardText;
 }
 

@@ -23,8 +23,8 @@ class ClipboardTextController {
   ClipboardTextController(native::NativeBridge& bridge, native::Clipboard& clipboard)
       : bridge_(bridge), clipboard_(clipboard) {}
 
-  // The context's single instance (g_ClipboardTextController), made on
-  // first use.
+  // The context's single instance (g_ClipboardTextController), made with
+  // the context.
   static ClipboardTextController& getInstance(AppContext& ctx);
 
   // True when the text was copied; it is then remembered.

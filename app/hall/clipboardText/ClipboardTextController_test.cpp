@@ -129,10 +129,11 @@ TEST(ClipboardTextController, ToolKitCopiesThroughTheContextsSingleInstance) {
   AppContext ctx(engine::FileUtils(dir.path(), dir / "w/"));
   auto desk = std::make_unique<ScriptedClipboard>();
   ScriptedClipboard* seen = desk.get();
+  // The context's controller holds the clipboard it was made on.
+  ctx.clipboardText.reset();
   ctx.clipboard = std::move(desk);
-  EXPECT_FALSE(ctx.clipboardText);
+  ctx.clipboardText = std::make_unique<ClipboardTextController>(*ctx.bridge, *ctx.clipboard);
   EXPECT_TRUE(ToolKit::setClipboardText(ctx, "id 1001"));
-  ASSERT_TRUE(ctx.clipboardText);
   EXPECT_EQ(&ClipboardTextController::getInstance(ctx), ctx.clipboardText.get());
   EXPECT_EQ(seen->text_, "id 1001");
   std::string read;

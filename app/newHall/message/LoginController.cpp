@@ -7,13 +7,11 @@
 #include "app/hall/base/network/HttpUtil.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/network/SocketTCP.h"
-#include "app/hall/base/third/OutsideServices.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/Platform.h"
 #include "app/hall/base/util/ToolKit.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/login/OldPlateLoginInfor.h"
-#include "app/hall/main/model/MsgBurialData.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "app/newHall/message/LoginDeviceInfo.h"
 #include "app/hall/base/define/Player.h"
@@ -33,11 +31,6 @@ constexpr std::string_view kLobby = "LOBBY_SERVER";
 LoginController::LoginController(AppContext& ctx, std::weak_ptr<LoginSceneHooks> scene)
     : ctx_(ctx), scene_(std::move(scene)), settings_(LoginSettings::load(ctx.files)),
       scheduler_(ctx.director->scheduler()) {
-  // What loading this module brings into existence for the whole run.
-  if (!ctx_.smsCoolTimeList) ctx_.smsCoolTimeList = std::make_unique<SmsCoolTimeList>(scheduler_);
-  if (!ctx_.userDefault)
-    ctx_.userDefault = std::make_unique<engine::Preferences>(engine::Preferences::defaultPath(ctx.files.writablePath()));
-  createOutsideServices(ctx_);
   srp_ = native::SRP6Util::create(settings_.srpGroup, settings_.srpHash);
   if (!srp_) {
     engine::log::error("LoginController: unknown SRP-6 group or hash in the settings; the defaults are used");

@@ -288,7 +288,7 @@ void LoginLayer::setWxLoginBtn() {
 void LoginLayer::wxAuthorizelogin() {
   if (!ctx_) return;
   if (!ctx_->wechatAuthorize) {
-    engine::log::warn("LoginLayer: no WeChat authorisation before the first login controller");
+    engine::log::warn("LoginLayer: no WeChat authorisation in this client");
     return;
   }
   std::weak_ptr<engine::Node> weak = weak_from_this();

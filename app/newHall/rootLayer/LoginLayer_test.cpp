@@ -55,11 +55,10 @@ class LoginScreenTest : public testing::ThemedAppUiTest {
  protected:
   void configure() override {
     ThemedAppUiTest::configure();
-    ctx->userDefault = std::make_unique<engine::Preferences>(
-        engine::Preferences::defaultPath(ctx->files.writablePath()));
   }
   void SetUp() override {
     ThemedAppUiTest::SetUp();
+    makeLoginServices();
     host = SceneBase::create<HostScene>(fw());
     driver.director.replaceScene(host);
     driver.scene = host;

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "app/StartupServices.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/network/testsupport/CatalogueProtocol.h"
@@ -77,7 +78,9 @@ class LoginFixture : public ::testing::Test {
     ctx->conf.LOGIN_SERVER_PORT = std::to_string(server.login().port());
     ctx->toast = [this](std::string_view text) { toasts.emplace_back(text); };
     ctx->network = std::make_unique<NetworkCore>(director, ctx->files, ctx->conf, ctx->bus);
-    ctx->design = std::make_unique<ConfigUtil>(ctx->files, ctx->funcOpenList, 0);
+    // What the start-up makes before the first login scene.
+    StartupServices::beforeStart(*ctx);
+    StartupServices::beforeLoginScene(*ctx);
     busOwner = std::make_unique<MsgOwner>();
     for (std::string_view name : {MSG_ROMOVE_LOADING, MSG_ADD_LOADING, MSG_ACCOUNT_FROZEN, MSG_ACCOUNT_UNNORMAL,
                                   MSG_TIME_OUT_NOTICE, MSG_SHOW_ERROR_TIPS, MSG_RE_CREATE_VISITOR,

@@ -36,6 +36,11 @@ class ProtectionFlow : public AppUiTest {
  protected:
   using Value = engine::Value;
 
+  void SetUp() override {
+    AppUiTest::SetUp();
+    makeLoginServices();
+  }
+
   void configure() override {
     ASSERT_TRUE(server.start()) << server.error();
     ASSERT_TRUE(web.start()) << web.error();

@@ -32,11 +32,10 @@ void createStore(AppContext& ctx) {
 }  // namespace
 
 void createOutsideServices(AppContext& ctx) {
-  if (!ctx.aliYun) createStore(ctx);
+  createStore(ctx);
   if (ctx.logUtil) ctx.logUtil->setUploader(ctx.aliYun.get());
-  if (!ctx.wechatAuthorize)
-    ctx.wechatAuthorize =
-        std::make_unique<WechatAuthorizeGate>(ctx.director->scheduler(), WechatAuthorize::forContext(ctx));
+  ctx.wechatAuthorize =
+      std::make_unique<WechatAuthorizeGate>(ctx.director->scheduler(), WechatAuthorize::forContext(ctx));
 }
 
 }  // namespace hall

@@ -6,6 +6,7 @@
 #include "app/GlobalErrorHandler.h"
 #include "app/MyApp.h"
 #include "app/MyAppConfig.h"
+#include "app/StartupServices.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/ui/SceneBase.h"
 #include "app/hall/base/ui/UIAdapter.h"
@@ -32,6 +33,7 @@ class UiFrameworkAppTest : public ::testing::Test {
 
   void SetUp() override {
     ctx->director = &director;
+    StartupServices::beforeStart(*ctx);
     ctx->toolKitInit = [] {};
     ASSERT_TRUE(MyAppConfig::load(*ctx));
     errors = std::make_unique<GlobalErrorHandler>(*ctx);

@@ -19,7 +19,7 @@ class HallActions {
   virtual bool checkServerStatus(std::int64_t roomId) = 0;
   // Ends the login controller's work before the login scene comes back.
   virtual void endLogin() = 0;
-  // The clipboard controller is made on first use.
+  // Through the context's clipboard controller.
   [[nodiscard]] virtual bool setClipboardText(std::string_view text) = 0;
   virtual void getClipboardText(std::function<void(const std::string&)> callback) = 0;
 };

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/StartupServices.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/GameMusicUtil.h"
 #include "app/hall/base/util/ToolKitInit.h"
@@ -37,7 +38,6 @@ class ToolKitStartupTest : public ::testing::Test {
 };
 
 TEST_F(ToolKitStartupTest, InitPutsTheUpdatedHallSettingsAheadOfThePackagedOnes) {
-  ctx->audio = std::make_unique<engine::SilentAudio>();
   const auto before = ctx->files.searchPaths().size();
   toolKitInit(*ctx);
   const auto& paths = ctx->files.searchPaths();
@@ -45,16 +45,15 @@ TEST_F(ToolKitStartupTest, InitPutsTheUpdatedHallSettingsAheadOfThePackagedOnes)
   EXPECT_NE(paths[before].find("upd/src/app/hall/config/code"), std::string::npos);
   EXPECT_EQ(paths[before].rfind(ctx->files.writablePath(), 0), 0u) << "under the writable path";
   EXPECT_NE(paths[before + 1].find("src/app/hall/config/code"), std::string::npos);
-  auto* music = ctx->gameMusicUtil.get();
   toolKitInit(*ctx);
   EXPECT_EQ(ctx->files.searchPaths().size(), before + 2) << "the search paths keep one entry per path";
-  EXPECT_EQ(ctx->gameMusicUtil.get(), music) << "the singletons are made once";
 }
 
 TEST_F(ToolKitStartupTest, TheFrameworkSoundFollowsThePlayersSwitches) {
   auto audio = std::make_unique<engine::SilentAudio>();
   auto* silent = audio.get();
-  ctx->audio = std::move(audio);
+  StartupServices::beforeStart(*ctx);
+  StartupServices::beforeUtilityInit(*ctx, std::move(audio));
   ctx->uiFramework = std::make_unique<UiFramework>(director, nullptr);
   toolKitInit(*ctx);
   auto scene = SceneBase::create<SceneBase>(*ctx->uiFramework);

@@ -10,6 +10,7 @@
 #include "app/assetmgr/util/UpdateFunctions.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ConfigModule.h"
 #include "app/hall/base/util/ToolKitStartup.h"
 #include "app/hall/config/code/ConsoleMirror.h"
@@ -166,6 +167,8 @@ void HallConfig::chooseEndpoints(GlobalConf& conf, const engine::Value& settings
 bool HallConfig::run(AppContext& ctx) {
   auto module = ConfigModule::load(ctx.files, kChannelModule);
   if (!module || !applyChannelModule(ctx.conf, *module)) return false;
+  // The design tables give the rows of the product the channel names.
+  ctx.design->setProductId(ctx.conf.PRODUCT_ID.value_or(0));
   if (ctx.conf.LOCAL_LOG) ctx.consoleMirror.install();
   ctx.conf.INIT_FUNCTION = [&ctx] { initFunction(ctx); };
   auto settings = engine::loadDataFile(ctx.files, kEndpointSettings);

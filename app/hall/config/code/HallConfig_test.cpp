@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MyAppConfig.h"
+#include "app/hall/base/util/ConfigUtil.h"
 #include "app/testsupport/StartupPackage.h"
 #include "engine/base/Log.h"
 
@@ -39,6 +40,7 @@ TEST_P(ChannelIdCases, DeriveChannelKeysAndEndpoints) {
   EXPECT_EQ(conf.LOGIN_TYPE, c.loginType);
   EXPECT_EQ(conf.SDK_TYPE, c.sdkType);
   EXPECT_EQ(conf.PRODUCT_ID, c.productId);
+  EXPECT_EQ(ctx->design->productId(), c.productId.value_or(0)) << "the design tables give that product's rows";
   EXPECT_EQ(conf.CHANNEL_SUB_ID, c.channelSubId);
   EXPECT_EQ(conf.UPDATE_APK, c.updateApk);
   EXPECT_EQ(conf.LOGIN_SERVER_IP, c.loginHost);

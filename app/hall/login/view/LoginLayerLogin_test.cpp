@@ -31,6 +31,7 @@ class LoginLayerLoginTest : public hall::testing::AppUiTest {
  protected:
   void SetUp() override {
     AppUiTest::SetUp();
+    makeLoginServices();
     ctx->conf.LOGIN_SERVER_IP = "127.0.0.1";
     ctx->conf.LOGIN_SERVER_PORT = "1";
     ctx->loginController = std::make_shared<LoginController>(*ctx, std::weak_ptr<LoginSceneHooks>());

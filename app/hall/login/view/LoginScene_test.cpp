@@ -52,6 +52,10 @@ std::string local(std::time_t t, const char* format) {
 
 class LoginSceneTest : public testing::AppUiTest {
  protected:
+  void SetUp() override {
+    AppUiTest::SetUp();
+    makeLoginServices();
+  }
   void configure() override {
     // Nothing answers: the login and web ports are closed ones.
     std::string dir = overDir() + "app/config/";

@@ -4,6 +4,7 @@
 
 #include "app/MyApp.h"
 #include "app/MyAppConfig.h"
+#include "app/StartupServices.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/define/Player.h"
@@ -21,6 +22,7 @@ class HallStandIn : public ::testing::Test {
  protected:
   void SetUp() override {
     ctx->director = &director;
+    StartupServices::beforeStart(*ctx);
     ASSERT_TRUE(MyAppConfig::load(*ctx));
     MyApp::enterGame(*ctx);
     clock.advance(0.1);

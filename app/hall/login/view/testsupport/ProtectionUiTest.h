@@ -1,6 +1,6 @@
 #pragma once
 // The hall core on a headless driver with the protection controller and the
-// SMS counters in place (what the first login controller makes), and the
+// SMS counters in place (what the start-up makes before the login scene), and the
 // broadcasts of the protection flow recorded.
 #include <memory>
 #include <string>
