@@ -6,10 +6,10 @@
 
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/define/Player.h"
-#include "app/hall/base/network/NetworkCore.h"
-#include "app/hall/base/util/ConfigUtil.h"
-#include "app/hall/base/util/ToolKit.h"
 #include "app/hall/base/define/Player.h"
+#include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/toolkit/ToolKit.h"
+#include "app/hall/base/util/ConfigUtil.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "engine/platform/Preferences.h"
 #include "tools/devserver/CloudKeyWorld.h"

@@ -14,14 +14,14 @@
 // Families that keep state are objects instead: the WeChat cool-down
 // (WechatAuthorizeGate.h) lives in the application context, the
 // sensitive-word list (SensitiveWords.h) with the screen that asks it.
+#include "app/hall/base/toolkit/ToolKitDevice.h"
+#include "app/hall/base/toolkit/ToolKitProduct.h"
+#include "app/hall/base/toolkit/ToolKitStartup.h"
 #include "app/hall/base/ui/ToolKitNodes.h"
 #include "app/hall/base/ui/ToolKitScreens.h"
 #include "app/hall/base/ui/ToolKitWidgets.h"
 #include "app/hall/base/util/ToolKitChannel.h"
-#include "app/hall/base/util/ToolKitDevice.h"
 #include "app/hall/base/util/ToolKitInput.h"
-#include "app/hall/base/util/ToolKitProduct.h"
-#include "app/hall/base/util/ToolKitStartup.h"
 #include "app/hall/base/util/ToolKitText.h"
 
 namespace hall {

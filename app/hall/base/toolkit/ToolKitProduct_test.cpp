@@ -1,4 +1,4 @@
-#include "app/hall/base/util/ToolKitProduct.h"
+#include "app/hall/base/toolkit/ToolKitProduct.h"
 
 #include <gtest/gtest.h>
 
