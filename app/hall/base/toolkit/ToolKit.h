@@ -37,6 +37,13 @@ class ToolKit : public ToolKitText,
                 public ToolKitWidgets {
  public:
   ToolKit() = delete;
+
+  using ToolKitChannel::getThirdRechargeExtInfor;
+  // The running client's: the store channels' extras of ThirdpartyPayExtInfor.
+  // It joins the channel family with the outside services, so it lives here
+  // above both.
+  static engine::Value getThirdRechargeExtInfor(AppContext& ctx, std::int64_t itemId, double price,
+                                                std::string_view goodsName);
 };
 
 }  // namespace hall
