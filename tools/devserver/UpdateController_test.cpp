@@ -10,6 +10,8 @@
 
 #include "app/assetmgr/UpdateJournal.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -46,6 +48,7 @@ struct FakeScreen : hall::UpdateScreen {
 struct CountingStarter : hall::AppStarter {
   int starts = 0;
   void start() override { ++starts; }
+  void showUpdateScene() override {}
 };
 
 void put(const std::string& path, const std::string& text) {

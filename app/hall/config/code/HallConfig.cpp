@@ -6,9 +6,10 @@
 #include <cctype>
 
 #include "app/assetmgr/AppStarter.h"
-#include "app/assetmgr/main/view/UpdateScene.h"
 #include "app/assetmgr/util/UpdateFunctions.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
+#include "app/hall/base/network/HttpUrl.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/toolkit/ToolKitStartup.h"
 #include "app/hall/base/util/ConfigModule.h"
@@ -197,7 +198,10 @@ void HallConfig::initFunction(AppContext& ctx) {
       engine::log::error("[ERROR] HallConfig: no application to start");
     return;
   }
-  ctx.director->runWithScene(UpdateScene::create(ctx));
+  if (ctx.enter_game)
+    ctx.enter_game->showUpdateScene();
+  else
+    engine::log::error("HallConfig: no update scene to show");
 }
 
 }  // namespace hall
