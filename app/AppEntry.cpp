@@ -6,6 +6,7 @@
 #include "app/assetmgr/UpdateJournal.h"
 #include "app/assetmgr/util/UpdateFunctions.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/third/OutsideIPUtil.h"
 #include "app/hall/base/toolkit/ToolKitInit.h"
 #include "app/hall/base/util/Platform.h"

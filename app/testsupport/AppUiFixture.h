@@ -11,6 +11,7 @@
 
 #include "app/MyApp.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/ui/TextTips.h"
 #include "app/testsupport/UiFrameworkFixture.h"
 #include "engine/base/Log.h"

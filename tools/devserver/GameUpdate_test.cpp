@@ -15,6 +15,8 @@
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/UpdateJournal.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"

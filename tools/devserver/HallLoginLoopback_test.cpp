@@ -8,6 +8,7 @@
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/third/WxUserInfor.h"
 #include "app/hall/base/toolkit/ToolKit.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/newHall/message/GlobalControllers.h"

@@ -2,6 +2,7 @@
 
 #include "app/assetmgr/util/UpdateFunctions.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/HttpUrl.h"
@@ -9,8 +10,10 @@
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/network/SocketTCP.h"
 #include "app/hall/base/third/OutsideServices.h"
+#include "app/hall/base/third/WxUserInfor.h"
 #include "app/hall/base/toolkit/ToolKit.h"
 #include "app/hall/base/ui/UiFramework.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/Platform.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/login/OldPlateLoginInfor.h"

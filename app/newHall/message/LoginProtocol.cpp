@@ -4,6 +4,7 @@
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/toolkit/ToolKit.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "app/newHall/message/LoginController.h"

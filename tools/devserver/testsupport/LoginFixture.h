@@ -12,13 +12,16 @@
 #include <memory>
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/network/testsupport/CatalogueProtocol.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/newHall/message/LoginController.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/testsupport/TempDir.h"
+#include "native/NativeBridge.h"
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/LoginWorld.h"
 #include "tools/devserver/testsupport/Settle.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/toolkit/ToolKit.h"
 #include "engine/base/Log.h"

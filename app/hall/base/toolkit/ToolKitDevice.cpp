@@ -11,6 +11,7 @@
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/scene/Director.h"
 #include "native/HostApi.h"
+#include "native/NativeBridge.h"
 #include "native/UrlOpener.h"
 
 namespace hall {

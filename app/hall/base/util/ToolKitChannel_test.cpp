@@ -1,4 +1,4 @@
-#include "app/hall/base/toolkit/ToolKit.hannel.h"
+#include "app/hall/base/util/ToolKitChannel.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "app/hall/base/toolkit/ToolKitDevice.h"
 #include "app/hall/base/ui/DialogLayout.h"
 #include "app/hall/base/ui/UiFramework.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/login/view/PhoneVerifyDialog.h"
 #include "engine/ui/Text.h"
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/network/ConnectionUtil.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/toolkit/ToolKit.h"
@@ -12,11 +13,13 @@
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/base/util/CCAsyncData.h"
 #include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/config/code/HallConfig.h"
 #include "app/hall/login/view/LoginAlerts.h"
 #include "app/hall/main/view/MainScene.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
+#include "native/NativeBridge.h"
 
 namespace hall {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/toolkit/ToolKit.h"
@@ -11,6 +12,7 @@
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/TextTips.h"
 #include "app/hall/base/ui/UIAdapter.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/NamedClass.h"
 #include "app/hall/login/view/LoginAlerts.h"
 #include "app/hall/login/view/SelectServerDlg.h"

@@ -8,6 +8,7 @@
 #include "app/hall/base/ui/DialogLayout.h"
 #include "app/hall/base/ui/ToolKitScreens.h"
 #include "app/hall/base/ui/UiFramework.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/login/FreezeVerifyController.h"
 #include "app/hall/login/view/ResetAccountDialog.h"
 #include "app/hall/main/model/MsgBurialData.h"

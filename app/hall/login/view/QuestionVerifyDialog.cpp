@@ -8,6 +8,7 @@
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/login/FreezeVerifyController.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "engine/base/Log.h"

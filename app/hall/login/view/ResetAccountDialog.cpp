@@ -5,6 +5,7 @@
 #include "app/hall/base/ui/DialogLayout.h"
 #include "app/hall/base/ui/ToolKitScreens.h"
 #include "app/hall/base/util/ErrorTipsBroadcast.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/ToolKitInput.h"
 #include "app/hall/login/FreezeVerifyController.h"
 #include "app/newHall/message/GlobalControllers.h"
