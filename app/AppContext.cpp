@@ -5,17 +5,22 @@
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/UpdateFolder.h"
 #include "app/assetmgr/util/UpdateFunctions.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/log/LogUtil.h"
+#include "app/hall/base/network/HttpUrl.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/third/AliYunUtil.h"
 #include "app/hall/base/third/OutsideIPUtil.h"
+#include "app/hall/base/third/WxUserInfor.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ErrorTipsBroadcast.h"
 #include "app/hall/base/util/GameMusicUtil.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/Platform.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
+#include "app/hall/base/util/ZxrPhoneInfoUtil.h"
 #include "app/hall/clipboardText/ClipboardTextController.h"
 #include "app/hall/config/code/ConsoleMirror.h"
 #include "app/hall/main/model/MsgBurialData.h"
@@ -45,19 +50,28 @@ AppContext::AppContext(engine::FileUtils fileUtils, std::unique_ptr<native::Nati
       updateFolder_(std::make_unique<UpdateFolder>(files)),
       updateFolder(*updateFolder_),
       bugly(files.writablePath()),
-      phoneInfo(*bridge, files.writablePath(), g_PhoneIP, g_aready_login_ip),
+      phoneInfo_(std::make_unique<ZxrPhoneInfoUtil>(*bridge, files.writablePath(), g_PhoneIP, g_aready_login_ip)),
+      phoneInfo(*phoneInfo_),
       clipboard(std::make_unique<native::SdlClipboard>()),
       urlOpener(std::make_unique<native::XdgUrlOpener>()),
+      conf_(std::make_unique<GlobalConf>()),
+      conf(*conf_),
       consoleMirror_(std::make_unique<ConsoleMirror>()),
       consoleMirror(*consoleMirror_),
+      bus_(std::make_unique<MsgEvent>()),
+      bus(*bus_),
       player_(std::make_unique<Player>()),
       player(*player_),
+      httpUrl_(std::make_unique<HttpUrl>()),
+      httpUrl(*httpUrl_),
       // The hall configuration tells it the channel's product.
       design(std::make_unique<ConfigUtil>(files, funcOpenList, 0)),
       clipboardText(std::make_unique<ClipboardTextController>(*bridge, *clipboard)),
       globals_(std::make_unique<GlobalControllers>()),
       globals(*globals_),
-      hallActions(std::make_unique<ClientHallActions>(*this)) {}
+      hallActions(std::make_unique<ClientHallActions>(*this)),
+      wxUserInfor_(std::make_unique<std::optional<WxUserInfor>>()),
+      wxUserInfor(*wxUserInfor_) {}
 
 AppContext::~AppContext() = default;
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "engine/base/ErrorGuard.h"
 #include "engine/base/Log.h"
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "engine/base/Log.h"
 #include "engine/testsupport/EngineHarness.h"
 #include "engine/testsupport/TempDir.h"

@@ -6,22 +6,26 @@
 #include "app/FrameworkConfig.h"
 #include "app/StartupServices.h"
 #include "app/assetmgr/UpdateController.h"
+#include "app/assetmgr/main/view/UpdateScene.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/HttpUrl.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/third/AliYunUtil.h"
+#include "app/hall/base/toolkit/ToolKitStartup.h"
 #include "app/hall/base/ui/BaseViews.h"
+#include "app/hall/base/ui/ToolKitScreens.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/UrlImage.h"
 #include "app/hall/base/ui/ViewNavigator.h"
 #include "app/hall/base/ui/WidgetViews.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ErrorTipsBroadcast.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/Platform.h"
 #include "app/hall/base/util/ToolKitChannel.h"
-#include "app/hall/base/util/ToolKitScreens.h"
-#include "app/hall/base/util/ToolKitStartup.h"
+#include "app/hall/base/util/ZxrPhoneInfoUtil.h"
 #include "app/hall/login/view/LoginScene.h"
 #include "app/hall/login/view/ProtectionViews.h"
 #include "app/hall/login/view/SelectServerDlg.h"
@@ -150,5 +154,7 @@ void MyApp::enterGame(AppContext& ctx) {
   ctx.app = std::make_shared<MyApp>(ctx);
   ctx.app->run();
 }
+
+void EnterGame::showUpdateScene() { ctx_.director->runWithScene(UpdateScene::create(ctx_)); }
 
 }  // namespace hall

@@ -43,6 +43,7 @@ class EnterGame final : public AppStarter {
  public:
   explicit EnterGame(AppContext& ctx) : ctx_(ctx) {}
   void start() override { MyApp::enterGame(ctx_); }
+  void showUpdateScene() override;
 
  private:
   AppContext& ctx_;

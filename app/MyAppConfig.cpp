@@ -1,6 +1,7 @@
 #include "app/MyAppConfig.h"
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/util/ConfigModule.h"
 #include "app/hall/config/code/HallConfig.h"
 #include "engine/base/Log.h"

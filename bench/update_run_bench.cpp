@@ -17,6 +17,7 @@
 #include "app/StartupServices.h"
 #include "app/assetmgr/UpdateController.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
@@ -74,6 +75,7 @@ struct TimingScreen : hall::UpdateScreen {
 
 struct NoStart : hall::AppStarter {
   void start() override {}
+  void showUpdateScene() override {}
 };
 
 double runQueue(World& w) {

@@ -99,6 +99,8 @@ for report in "$layers" "$app_loops"; do
 done
 if [ -n "$engine_loops" ]; then
   printf '%s\n' "$engine_loops" | sed -E 's/^loop/warning: loop/'
+  echo "warning: engine/ may keep its scene graph's loop, since the scene graph runs the actions" \
+    "and listeners that act on its nodes (docs/architecture.md); engine loops do not fail the check"
 fi
 if [ $status -ne 0 ]; then
   echo "include order: $(printf '%s\n' "$layers" | grep -c . || true) includes against the layers;" \

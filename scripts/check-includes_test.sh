@@ -77,6 +77,7 @@ tree engine-loop <<<"$clean
 engine/base/Value.h engine/scene/Node.h" >/dev/null
 expect engine-loop 0 "warning: loop at depth 1: engine/base engine/scene"
 expect engine-loop 0 "  engine/base/Value.h -> engine/scene/Node.h"
+expect engine-loop 0 "warning: engine/ may keep its scene graph's loop, since the scene graph runs the actions"
 
 tree engine-and-app-loop <<<"$clean
 engine/base/Value.h engine/scene/Node.h
@@ -87,5 +88,45 @@ expect engine-and-app-loop 1 "loop at depth 1: app/hall app/newHall"
 tree test-harness <<<"$clean
 app/hall/base/util/Bus_test.cpp app/hall/base/ui/View.h app/testsupport/AppFixture.h" >/dev/null
 expect test-harness 0
+
+# The real tree, copied: inside the framework and at the login road's
+# depth no folder loops, and nothing includes against the layers.
+real="$(cd "$(dirname "$0")/.." && pwd)"
+copy() {
+  mkdir -p "$work/$1"
+  (cd "$real" && find app engine -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | tar -cf - --null -T -) |
+    tar -xf - -C "$work/$1"
+}
+
+# lacks NAME TEXT: the check's output on tree NAME has no line with TEXT
+lacks() {
+  local out
+  out=$("$check" "$work/$1" 2>&1) || true
+  if grep -qF -- "$2" <<<"$out"; then
+    echo "FAIL $1: printed \"$2\":"; grep -F -- "$2" <<<"$out"
+    failures=$((failures + 1))
+  else
+    echo "ok   $1 lacks \"$2\""
+  fi
+}
+
+copy real
+lacks real ": includes "
+lacks real "loop at depth 3"
+
+# One include planted in a copy fails the check, which names it: FILE
+# INCLUDED, then the line the check prints.
+while IFS='|' read -r file included text; do
+  name=planted-$(basename "$file" | tr . -)
+  copy "$name"
+  echo "#include \"$included\"" >>"$work/$name/$file"
+  expect "$name" 1 "$text"
+done <<'PLANTS'
+app/hall/base/ui/ViewBase.h|app/hall/login/view/LoginScene.h|app/hall/base/ui/ViewBase.h: includes app/hall/login/view/LoginScene.h (the framework includes a feature)
+app/hall/login/view/LoginScene.cpp|app/AppEntry.h|app/hall/login/view/LoginScene.cpp: includes app/AppEntry.h (a feature includes the app's root)
+app/hall/base/AppContext.h|app/hall/base/util/MsgEvent.h|  app/hall/base/AppContext.h -> app/hall/base/util/MsgEvent.h
+app/hall/base/util/ConfigUtil.h|app/hall/base/ui/ViewBase.h|  app/hall/base/util/ConfigUtil.h -> app/hall/base/ui/ViewBase.h
+app/hall/base/ui/MessageBox.h|app/hall/base/toolkit/ToolKit.h|  app/hall/base/ui/MessageBox.h -> app/hall/base/toolkit/ToolKit.h
+PLANTS
 
 [ "$failures" -eq 0 ]

@@ -3,6 +3,8 @@
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/util/UpdateFunctions.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "engine/base/Log.h"
 #include "engine/base/WholeNumber.h"

@@ -5,6 +5,8 @@
 #include "app/assetmgr/PackageChain.h"
 #include "app/assetmgr/UpdateController.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"

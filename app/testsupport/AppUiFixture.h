@@ -12,6 +12,7 @@
 #include "app/MyApp.h"
 #include "app/StartupServices.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/ui/TextTips.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/testsupport/UiFrameworkFixture.h"

@@ -4,11 +4,13 @@
 // record, and a log free of the credentials used.
 #include <gtest/gtest.h>
 
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/third/WxUserInfor.h"
+#include "app/hall/base/toolkit/ToolKit.h"
 #include "app/hall/base/util/ConfigUtil.h"
-#include "app/hall/base/util/ToolKit.h"
 #include "engine/platform/Preferences.h"
 #include "tools/devserver/testsupport/LoginFixture.h"
 

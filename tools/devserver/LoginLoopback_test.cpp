@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "app/hall/base/cache/XxteaJsonListener.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/network/HttpUrl.h"
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/toolkit/ToolKit.h"
 #include "app/hall/base/util/ConfigUtil.h"
-#include "app/hall/base/util/ToolKit.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/login/FreezeVerifyController.h"
 #include "app/hall/login/OldPlateLoginInfor.h"
 #include "app/newHall/message/GlobalControllers.h"

@@ -5,6 +5,7 @@
 // connection with the typed numbers.
 #include <gtest/gtest.h>
 
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/ui/SceneBase.h"

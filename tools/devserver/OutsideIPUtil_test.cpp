@@ -7,7 +7,10 @@
 #include <chrono>
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/util/MsgEvent.h"
+#include "app/hall/base/util/ZxrPhoneInfoUtil.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"

@@ -7,6 +7,7 @@
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/login/FreezeVerifyController.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "tools/devserver/testsupport/LoginFixture.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/hall/base/network/NetworkCore.h"
-#include "app/hall/base/util/ToolKitProduct.h"
+#include "app/hall/base/toolkit/ToolKitProduct.h"
 #include "app/hall/login/view/LoginScene.h"
 #include "engine/base/Log.h"
 #include "tools/devserver/DevServer.h"

@@ -7,6 +7,7 @@
 #include "app/hall/base/network/testsupport/LobbyLink.h"
 #include "app/hall/base/third/ZxrShareUtil.h"
 #include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/testsupport/TempDir.h"

@@ -55,6 +55,7 @@ struct WatchedStart : hall::AppStarter {
     if (before) before();
     real.start();
   }
+  void showUpdateScene() override { real.showUpdateScene(); }
   hall::EnterGame real;
   std::function<void()> before;
 };

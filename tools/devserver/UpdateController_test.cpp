@@ -11,7 +11,9 @@
 #include "app/StartupServices.h"
 #include "app/assetmgr/UpdateJournal.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -48,6 +50,7 @@ struct FakeScreen : hall::UpdateScreen {
 struct CountingStarter : hall::AppStarter {
   int starts = 0;
   void start() override { ++starts; }
+  void showUpdateScene() override {}
 };
 
 void put(const std::string& path, const std::string& text) {

@@ -16,11 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/hall/base/define/GlobalConf.h"
-#include "app/hall/base/network/HttpUrl.h"
-#include "app/hall/base/third/WxUserInfor.h"
-#include "app/hall/base/util/MsgEvent.h"
-#include "app/hall/base/util/ZxrPhoneInfoUtil.h"
 #include "engine/base/Value.h"
 #include "engine/network/HttpClient.h"
 #include "engine/platform/FileUtils.h"
@@ -53,8 +48,10 @@ class GameController;
 class GameSwitchData;
 class GameMusicUtil;
 class HallActions;
+class HttpUrl;
 class LogUtil;
 class LoginController;
+class MsgEvent;
 class MyApp;
 class NetworkCore;
 class OutsideIPUtil;
@@ -68,11 +65,14 @@ class UpdateController;
 class UpdateFolder;
 class UpdateFunctions;
 class WechatAuthorizeGate;
+class ZxrPhoneInfoUtil;
+struct GlobalConf;
 struct GlobalControllers;
+struct WxUserInfor;
 
-// Members of a feature's type are held by reference to an object the
-// context owns (made in app/AppContext.cpp), so that this header needs only
-// their names and the features it serves stay above it.
+// Members of a feature's or the framework's type are held by reference to
+// an object the context owns (made in app/AppContext.cpp), so that this
+// header needs only their names and every folder it serves stays above it.
 struct AppContext {
   // On the desktop bridge unless a test passes its own.
   explicit AppContext(engine::FileUtils fileUtils);
@@ -108,17 +108,24 @@ struct AppContext {
   // reports it to the hall server).
   std::optional<std::string> g_PhoneIP;
   bool g_aready_login_ip = false;
+ private:
+  std::unique_ptr<ZxrPhoneInfoUtil> phoneInfo_;
+
+ public:
   // The device information table (model, network, device id, public IP).
-  ZxrPhoneInfoUtil phoneInfo;
+  ZxrPhoneInfoUtil& phoneInfo;
   // Camera, photos, installed apps, storage and package calls; made with
   // the hall core (MyApp), last.
   std::unique_ptr<Platform> platform;
   // The desktop clipboard and the system browser; tests put fakes in.
   std::unique_ptr<native::Clipboard> clipboard;
   std::unique_ptr<native::UrlOpener> urlOpener;
+ private:
+  std::unique_ptr<GlobalConf> conf_;
 
+ public:
   // The build and server configuration (MyAppConfig, then HallConfig).
-  GlobalConf conf;
+  GlobalConf& conf;
   // The entry's frame loop and scene stack; set before start-up, and the
   // entry ends it before the context goes.
   engine::Director* director = nullptr;
@@ -131,7 +138,11 @@ struct AppContext {
   // Installed by the hall configuration; feeds logUtil once attached.
   ConsoleMirror& consoleMirror;
 
-  MsgEvent bus;
+ private:
+  std::unique_ptr<MsgEvent> bus_;
+
+ public:
+  MsgEvent& bus;
   // Set when the hall core loads; until then run-time errors are only
   // printed, not broadcast.
   bool busLoaded = false;
@@ -160,9 +171,13 @@ struct AppContext {
   // Background and foreground go here (the network dispatcher).
   AppStateHandler* appState = nullptr;
 
+ private:
+  std::unique_ptr<HttpUrl> httpUrl_;
+
+ public:
   // The web endpoints of this build; the hall configuration builds the
   // table again each time it runs.
-  HttpUrl httpUrl;
+  HttpUrl& httpUrl;
   // Shows a short notice; logged while no screen offers toasts.
   std::function<void(std::string_view text)> toast;
   void showToast(std::string_view text) const;
@@ -219,8 +234,12 @@ struct AppContext {
   // The utility class's way to the login, user-centre and clipboard
   // controllers (app/ClientHallActions); made with the context.
   std::unique_ptr<HallActions> hallActions;
+ private:
+  std::unique_ptr<std::optional<WxUserInfor>> wxUserInfor_;
+
+ public:
   // The WeChat identity (g_wxUserInfor); absent until an authorisation.
-  std::optional<WxUserInfor> wxUserInfor;
+  std::optional<WxUserInfor>& wxUserInfor;
 
   // The application object, created once by the start function or by the
   // update scene when it is done; lives until the context goes.

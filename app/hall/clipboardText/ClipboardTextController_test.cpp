@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/hall/base/AppContext.h"
-#include "app/hall/base/util/ToolKit.h"
+#include "app/hall/base/toolkit/ToolKit.h"
 #include "engine/base/Log.h"
 #include "engine/testsupport/TempDir.h"
 #include "native/FakeBridge.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/toolkit/ToolKitDevice.h"
 #include "app/hall/base/ui/MessageBox.h"
-#include "app/hall/base/util/ToolKitDevice.h"
-#include "app/hall/base/util/ToolKitNodes.h"
+#include "app/hall/base/ui/ToolKitNodes.h"
 #include "engine/base/Log.h"
 #include "engine/ui/Text.h"
 

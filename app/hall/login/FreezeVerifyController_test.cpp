@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/login/view/testsupport/ProtectionUiTest.h"
 
 namespace hall {

@@ -6,7 +6,8 @@
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/NetworkCore.h"
-#include "app/hall/base/util/ToolKit.h"
+#include "app/hall/base/toolkit/ToolKit.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/newHall/message/LoginController.h"
 #include "engine/base/Log.h"
 

@@ -1,6 +1,8 @@
 #include "app/newHall/message/LoginDeviceInfo.h"
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
+#include "app/hall/base/util/ZxrPhoneInfoUtil.h"
 
 namespace hall {
 namespace {

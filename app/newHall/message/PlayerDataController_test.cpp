@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/network/PacketBuffer.h"
 #include "app/hall/base/third/OutsideServices.h"
+#include "app/hall/base/third/WxUserInfor.h"
+#include "app/hall/base/toolkit/ToolKit.h"
 #include "app/hall/base/util/ConfigUtil.h"
-#include "app/hall/base/util/ToolKit.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/main/model/MsgBurialData.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"

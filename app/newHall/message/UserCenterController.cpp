@@ -1,14 +1,18 @@
 #include "app/newHall/message/UserCenterController.h"
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/NetworkCore.h"
-#include "app/hall/base/util/ToolKit.h"
+#include "app/hall/base/third/WxUserInfor.h"
+#include "app/hall/base/toolkit/ToolKit.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/newHall/message/LoginController.h"
 #include "app/newHall/message/LoginDeviceInfo.h"
 #include "engine/base/Log.h"
+#include "native/NativeBridge.h"
 
 namespace hall {
 namespace {

@@ -5,14 +5,17 @@
 #include <string>
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/third/WxUserInfor.h"
+#include "app/hall/base/toolkit/ToolKit.h"
 #include "app/hall/base/ui/Gallery.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/SceneBase.h"
 #include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/UiFramework.h"
-#include "app/hall/base/util/ToolKit.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/login/LoginSettings.h"
 #include "app/hall/login/view/LoginAlerts.h"

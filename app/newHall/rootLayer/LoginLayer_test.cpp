@@ -7,9 +7,11 @@
 #include <functional>
 
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/third/WxUserInfor.h"
+#include "app/hall/base/toolkit/ToolKit.h"
 #include "app/hall/base/ui/LoadingView.h"
 #include "app/hall/base/ui/MessageBox.h"
-#include "app/hall/base/util/ToolKit.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/login/LoginSettings.h"
 #include "app/hall/main/control/GameDataController.h"
 #include "app/newHall/message/LoginController.h"

@@ -8,8 +8,9 @@
 #include <chrono>
 
 #include "app/hall/base/network/testsupport/CatalogueProtocol.h"
+#include "app/hall/base/toolkit/ToolKit.h"
 #include "app/hall/base/ui/MessageBox.h"
-#include "app/hall/base/util/ToolKit.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/login/view/FreezeTipsDialog.h"
 #include "app/hall/login/view/LoginScene.h"
 #include "app/hall/login/view/PhoneVerifyDialog.h"

@@ -3,6 +3,7 @@
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/main/view/UpdateLayer.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 

@@ -1,5 +1,6 @@
 #include "app/hall/base/network/SocketUtil.h"
 
+#include "app/hall/base/util/MsgEvent.h"
 #include "engine/base/Log.h"
 
 namespace hall {

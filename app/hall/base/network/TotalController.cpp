@@ -7,6 +7,7 @@
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/network/GameControllerRegistry.h"
 #include "app/hall/base/network/Protocol.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "engine/base/Log.h"
 
 namespace hall {

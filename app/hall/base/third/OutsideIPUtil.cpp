@@ -3,6 +3,7 @@
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/network/HttpUrl.h"
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/util/ZxrPhoneInfoUtil.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 

@@ -1,6 +1,7 @@
 #include "app/hall/base/third/OutsideServices.h"
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/log/LogUtil.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/third/AliYunUtil.h"

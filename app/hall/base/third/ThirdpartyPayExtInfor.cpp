@@ -1,6 +1,7 @@
 #include "app/hall/base/third/ThirdpartyPayExtInfor.h"
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Player.h"
 #include "engine/base/Log.h"
 

@@ -3,10 +3,13 @@
 #include <arpa/inet.h>
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/network/HttpUrl.h"
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/third/WxUserInfor.h"
+#include "app/hall/base/ui/ToolKitScreens.h"
 #include "app/hall/base/util/ToolKitChannel.h"
-#include "app/hall/base/util/ToolKitScreens.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "native/HostApi.h"

@@ -6,9 +6,9 @@
 #include "app/hall/base/ui/LoadingView.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/TextTips.h"
+#include "app/hall/base/ui/ToolKitNodes.h"
+#include "app/hall/base/ui/ToolKitScreens.h"
 #include "app/hall/base/ui/TraceStackView.h"
-#include "app/hall/base/util/ToolKitNodes.h"
-#include "app/hall/base/util/ToolKitScreens.h"
 
 namespace hall {
 namespace {

@@ -6,6 +6,7 @@
 #include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "engine/base/Log.h"
 #include "engine/ui/Text.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/hall/base/ui/TextTips.h"
+#include "app/hall/base/ui/ToolKitNodes.h"
 #include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/UiFramework.h"
-#include "app/hall/base/util/ToolKitNodes.h"
 #include "engine/action/CompositeActions.h"
 #include "engine/action/IntervalActions.h"
 #include "engine/nodes/FrameAnimation.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/hall/base/ui/TextTips.h"
-#include "app/hall/base/util/ToolKitScreens.h"
+#include "app/hall/base/ui/ToolKitScreens.h"
 #include "app/testsupport/UiFrameworkFixture.h"
 #include "engine/nodes/FrameAnimation.h"
 #include "engine/nodes/Label.h"

@@ -11,6 +11,7 @@
 #include "app/hall/base/ui/ViewNavigator.h"
 #include "app/hall/base/ui/WidgetViews.h"
 #include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/testsupport/UiFrameworkFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"

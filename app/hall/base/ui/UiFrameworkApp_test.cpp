@@ -10,6 +10,7 @@
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/ui/SceneBase.h"
 #include "app/hall/base/ui/UIAdapter.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "app/testsupport/StartupPackage.h"
 #include "app/testsupport/UiFrameworkFixture.h"

@@ -11,10 +11,10 @@
 #include "app/hall/base/ui/RollNotice.h"
 #include "app/hall/base/ui/SmallWidgets.h"
 #include "app/hall/base/ui/TableViewEx.h"
+#include "app/hall/base/ui/ToolKitWidgets.h"
 #include "app/hall/base/ui/ZxrPageView.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/MsgEvent.h"
-#include "app/hall/base/util/ToolKit.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Scale9Sprite.h"
@@ -211,7 +211,7 @@ void addWidgetGallery(gallery::Registry& r) {
     for (int i = 0; i < 7; ++i)
       list.asList().push_back(engine::Value::record({{"name", i ? names[i] : s.samples.longName},
                           {"gold", i ? golds[i] : s.samples.gold}}));
-    auto table = ToolKit::createTableView(s.ui, {660, 420}, {660, 70}, std::move(list),
+    auto table = ToolKitWidgets::createTableView(s.ui, {660, 420}, {660, 70}, std::move(list),
                [&s](int) { return std::make_shared<RankCell>(s); });
     table->setPosition(middle.x - 330, middle.y - 210);
     root->addChild(table);

@@ -4,6 +4,7 @@
 #include "app/hall/base/ui/PageFrames.h"
 #include "app/hall/base/ui/ThemeLayer.h"
 #include "app/hall/base/ui/ViewRegistry.h"
+#include "app/hall/base/util/MsgEvent.h"
 
 namespace hall {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/hall/base/define/Player.h"
+#include "app/hall/base/toolkit/ToolKit.h"
 #include "app/hall/base/ui/GoldBar.h"
 #include "app/hall/base/ui/RollNotice.h"
 #include "app/hall/base/ui/SmallWidgets.h"
@@ -11,7 +12,6 @@
 #include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/ZxrPageView.h"
 #include "app/hall/base/util/ConfigUtil.h"
-#include "app/hall/base/util/ToolKit.h"
 #include "app/testsupport/UiFrameworkFixture.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"

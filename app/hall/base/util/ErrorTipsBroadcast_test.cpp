@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/hall/base/util/ToolKit.h"
+#include "app/hall/base/toolkit/ToolKit.h"
 
 namespace hall {
 namespace {

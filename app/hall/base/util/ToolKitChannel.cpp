@@ -4,7 +4,6 @@
 
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
-#include "app/hall/base/third/ThirdpartyPayExtInfor.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/HallActions.h"
 #include "app/hall/base/util/ToolKitServices.h"
@@ -223,12 +222,6 @@ engine::Value ToolKitChannel::getThirdRechargeExtInfor(int targetPlatform, const
                                                        std::string_view goodsName) {
   if (targetPlatform != TP::Android || !payExtInfo) return engine::Value("");
   return payExtInfo(itemId, price, goodsName);
-}
-
-engine::Value ToolKitChannel::getThirdRechargeExtInfor(AppContext& ctx, std::int64_t itemId, double price,
-                                                       std::string_view goodsName) {
-  return getThirdRechargeExtInfor(ctx.bridge->targetPlatform(), ThirdpartyPayExtInfor::forContext(ctx), itemId, price,
-                                  goodsName);
 }
 
 bool ToolKitChannel::openWX(native::NativeBridge& bridge, const Toast& toast, const OpenUrl& openUrl) {

@@ -88,9 +88,7 @@ class ToolKitChannel {
   // Android: what the store channel adds to an order; elsewhere "".
   static engine::Value getThirdRechargeExtInfor(int targetPlatform, const PayExtInfo& payExtInfo,
                                                 std::int64_t itemId, double price, std::string_view goodsName);
-  // The running client's: the store channels' extras of ThirdpartyPayExtInfor.
-  static engine::Value getThirdRechargeExtInfor(AppContext& ctx, std::int64_t itemId, double price,
-                                                std::string_view goodsName);
+  // The running client's (the store channels' extras) is ToolKit's own.
 
   // False, after the toast "没有安装微信", when WeChat is not installed;
   // otherwise opens it (phones) and answers true.

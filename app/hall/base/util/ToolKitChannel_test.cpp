@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/toolkit/ToolKit.h"
 #include "app/hall/base/util/ConfigUtil.h"
-#include "app/hall/base/util/ToolKit.h"
 #include "app/hall/base/util/ToolKitServices.h"
 #include "app/hall/base/util/testsupport/DesignTablesFixture.h"
 #include "engine/base/Log.h"

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "app/hall/base/util/ToolKit.h"
+#include "app/hall/base/toolkit/ToolKit.h"
 #include "app/hall/base/util/testsupport/DesignTablesFixture.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/UiContext.h"

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
+#include "app/hall/base/toolkit/ToolKit.h"
 #include "app/hall/base/util/ConfigUtil.h"
-#include "app/hall/base/util/ToolKit.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/testsupport/ScopedTimeZone.h"

@@ -6,13 +6,14 @@
 #include <cctype>
 
 #include "app/assetmgr/AppStarter.h"
-#include "app/assetmgr/main/view/UpdateScene.h"
 #include "app/assetmgr/util/UpdateFunctions.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
+#include "app/hall/base/network/HttpUrl.h"
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/toolkit/ToolKitStartup.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ConfigModule.h"
-#include "app/hall/base/util/ToolKitStartup.h"
 #include "app/hall/config/code/ConsoleMirror.h"
 #include "engine/base/Log.h"
 #include "engine/base/WholeNumber.h"
@@ -200,7 +201,10 @@ void HallConfig::initFunction(AppContext& ctx) {
       engine::log::error("[ERROR] HallConfig: no application to start");
     return;
   }
-  ctx.director->runWithScene(UpdateScene::create(ctx));
+  if (ctx.enter_game)
+    ctx.enter_game->showUpdateScene();
+  else
+    engine::log::error("HallConfig: no update scene to show");
 }
 
 }  // namespace hall

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MyAppConfig.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/testsupport/StartupPackage.h"
 #include "engine/base/Log.h"

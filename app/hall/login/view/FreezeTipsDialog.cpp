@@ -3,9 +3,10 @@
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/toolkit/ToolKitDevice.h"
 #include "app/hall/base/ui/DialogLayout.h"
 #include "app/hall/base/ui/UiFramework.h"
-#include "app/hall/base/util/ToolKitDevice.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/login/view/PhoneVerifyDialog.h"
 #include "engine/ui/Text.h"
 

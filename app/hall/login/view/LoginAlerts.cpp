@@ -4,7 +4,6 @@
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/login/view/LoginGallery.h"
-#include "app/newHall/rootLayer/LoginPicture.h"
 
 namespace hall::loginAlerts {
 namespace {

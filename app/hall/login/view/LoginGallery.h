@@ -4,7 +4,12 @@
 namespace hall {
 namespace gallery {
 class Registry;
-}
+struct Stage;
+
+// The login scene's picture on the stage's running scene, for what the
+// login road shows over it; made by the login screen's folder.
+void putLoginPicture(Stage& s);
+}  // namespace gallery
 
 void addLoginViewGallery(gallery::Registry& r);
 void addQuestionGallery(gallery::Registry& r);

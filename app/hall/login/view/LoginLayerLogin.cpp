@@ -2,17 +2,21 @@
 // guards, the WeChat authorisation and the re-login alerts.
 #include "app/assetmgr/AppStarter.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/third/WxUserInfor.h"
 #include "app/hall/base/ui/MessageBox.h"
+#include "app/hall/base/ui/ToolKitScreens.h"
 #include "app/hall/base/ui/UiFramework.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/ToolKitChannel.h"
-#include "app/hall/base/util/ToolKitScreens.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/login/view/LoginLayer.h"
 #include "app/hall/login/view/LoginLayerScene.h"
 #include "app/newHall/message/LoginController.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
+#include "native/NativeBridge.h"
 
 namespace hall::login {
 

@@ -2,9 +2,12 @@
 // buttons and their guards, the WeChat paths, the re-login alerts.
 #include <gtest/gtest.h>
 
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Macro.h"
+#include "app/hall/base/third/WxUserInfor.h"
 #include "app/hall/base/ui/LoadingView.h"
 #include "app/hall/base/ui/MessageBox.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/ToolKitChannel.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/login/view/LoginLayer.h"

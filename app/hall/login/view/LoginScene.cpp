@@ -3,20 +3,23 @@
 #include <cstdio>
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/network/ConnectionUtil.h"
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/toolkit/ToolKit.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/base/util/CCAsyncData.h"
 #include "app/hall/base/util/ConfigUtil.h"
-#include "app/hall/base/util/ToolKit.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/config/code/HallConfig.h"
 #include "app/hall/login/view/LoginAlerts.h"
 #include "app/hall/main/view/MainScene.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
+#include "native/NativeBridge.h"
 
 namespace hall {
 namespace {

@@ -21,7 +21,6 @@
 #include "app/hall/login/view/LoginLayerScene.h"
 #include "app/hall/login/view/LoginScreen.h"
 #include "app/newHall/message/LoginController.h"
-#include "app/newHall/rootLayer/LoginLayer.h"
 
 namespace hall {
 

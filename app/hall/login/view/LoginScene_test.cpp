@@ -4,14 +4,16 @@
 
 #include <ctime>
 
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/toolkit/ToolKit.h"
 #include "app/hall/base/ui/LoadingView.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/TextTips.h"
 #include "app/hall/base/ui/UIAdapter.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/NamedClass.h"
-#include "app/hall/base/util/ToolKit.h"
 #include "app/hall/login/view/LoginAlerts.h"
 #include "app/hall/login/view/SelectServerDlg.h"
 #include "app/newHall/rootLayer/LoginLayer.h"

@@ -34,7 +34,9 @@ struct LoginScreens {
   std::function<void(LoginScene&)> openServerPicker;
 };
 
-// The screens of this build.
+// The screens of this build: defined beside the login screen
+// (app/newHall/rootLayer), which reads the scene through LoginLayerScene, so
+// the scene needs only this declaration.
 LoginScreens builtInLoginScreens();
 
 }  // namespace hall

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/login/view/ResetAccountDialog.h"
 #include "app/hall/login/view/testsupport/ProtectionUiTest.h"
 

@@ -9,7 +9,6 @@
 #include "app/hall/login/view/LoginGallery.h"
 #include "app/hall/login/view/PhoneVerifyDialog.h"
 #include "app/hall/login/view/ResetAccountDialog.h"
-#include "app/newHall/rootLayer/LoginPicture.h"
 #include "engine/ui/Button.h"
 
 namespace hall {

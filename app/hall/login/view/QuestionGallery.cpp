@@ -5,7 +5,6 @@
 #include "app/hall/login/view/QuestionAnswers.h"
 #include "app/hall/login/view/QuestionPickUpDialog.h"
 #include "app/hall/login/view/QuestionVerifyDialog.h"
-#include "app/newHall/rootLayer/LoginPicture.h"
 
 namespace hall {
 namespace {

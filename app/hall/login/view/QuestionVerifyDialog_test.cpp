@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/hall/base/ui/UiFramework.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/login/view/testsupport/QuestionMarks.h"
 #include "app/look/Theme.h"
 #include "app/testsupport/AppUiFixture.h"

@@ -1,6 +1,7 @@
 #include "app/hall/login/view/SelectServerDlg.h"
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/ui/DialogLayout.h"
 #include "app/hall/base/ui/Gallery.h"
 #include "app/hall/base/ui/UiFramework.h"
@@ -9,8 +10,6 @@
 #include "app/hall/login/view/LoginGallery.h"
 #include "app/hall/login/view/LoginLayerScene.h"
 #include "app/newHall/message/LoginController.h"
-#include "app/newHall/rootLayer/LoginLayer.h"
-#include "app/newHall/rootLayer/LoginPicture.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/ListView.h"

@@ -8,6 +8,7 @@
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/ui/ViewRegistry.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"

@@ -9,6 +9,7 @@
 
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/ui/MessageBox.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/login/FreezeVerifyController.h"
 #include "app/hall/main/model/MsgBurialData.h"
 #include "app/newHall/message/GlobalControllers.h"

@@ -1,4 +1,4 @@
-#include "app/hall/base/util/ToolKitScreens.h"
+#include "app/hall/base/ui/ToolKitScreens.h"
 
 #include <gtest/gtest.h>
 

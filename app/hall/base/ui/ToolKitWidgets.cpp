@@ -1,4 +1,4 @@
-#include "app/hall/base/util/ToolKitWidgets.h"
+#include "app/hall/base/ui/ToolKitWidgets.h"
 
 namespace hall {
 

@@ -1,4 +1,4 @@
-#include "app/hall/base/util/ToolKitStartup.h"
+#include "app/hall/base/toolkit/ToolKitStartup.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "app/hall/base/util/ToolKitDevice.h"
+#include "app/hall/base/toolkit/ToolKitDevice.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/hall/base/util/ToolKitStartup.h"
+#include "app/hall/base/toolkit/ToolKitStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "app/StartupServices.h"
+#include "app/hall/base/toolkit/ToolKitInit.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/GameMusicUtil.h"
-#include "app/hall/base/util/ToolKitInit.h"
 #include "app/hall/login/view/LoginScene.h"
 #include "app/testsupport/StartupPackage.h"
 #include "engine/audio/SilentAudio.h"

@@ -1,8 +1,9 @@
-#include "app/hall/base/util/ToolKitProduct.h"
+#include "app/hall/base/toolkit/ToolKitProduct.h"
 
 #include <set>
 
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/NetworkCore.h"
@@ -11,12 +12,14 @@
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/HallActions.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "app/hall/base/util/ToolKitChannel.h"
 #include "engine/base/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Widget.h"
 #include "native/HostApi.h"
+#include "native/NativeBridge.h"
 
 namespace hall {
 

@@ -1,4 +1,4 @@
-#include "app/hall/base/util/ToolKitNodes.h"
+#include "app/hall/base/ui/ToolKitNodes.h"
 
 #include <algorithm>
 #include <cctype>

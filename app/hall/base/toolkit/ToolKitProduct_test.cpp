@@ -1,9 +1,11 @@
-#include "app/hall/base/util/ToolKitProduct.h"
+#include "app/hall/base/toolkit/ToolKitProduct.h"
 
 #include <gtest/gtest.h>
 
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/ui/MessageBox.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "app/testsupport/AppUiFixture.h"
 #include "engine/ui/Button.h"

@@ -14,15 +14,15 @@
 // Families that keep state are objects instead: the WeChat cool-down
 // (WechatAuthorizeGate.h) lives in the application context, the
 // sensitive-word list (SensitiveWords.h) with the screen that asks it.
+#include "app/hall/base/toolkit/ToolKitDevice.h"
+#include "app/hall/base/toolkit/ToolKitProduct.h"
+#include "app/hall/base/toolkit/ToolKitStartup.h"
+#include "app/hall/base/ui/ToolKitNodes.h"
+#include "app/hall/base/ui/ToolKitScreens.h"
+#include "app/hall/base/ui/ToolKitWidgets.h"
 #include "app/hall/base/util/ToolKitChannel.h"
-#include "app/hall/base/util/ToolKitDevice.h"
 #include "app/hall/base/util/ToolKitInput.h"
-#include "app/hall/base/util/ToolKitNodes.h"
-#include "app/hall/base/util/ToolKitProduct.h"
-#include "app/hall/base/util/ToolKitScreens.h"
-#include "app/hall/base/util/ToolKitStartup.h"
 #include "app/hall/base/util/ToolKitText.h"
-#include "app/hall/base/util/ToolKitWidgets.h"
 
 namespace hall {
 
@@ -37,6 +37,13 @@ class ToolKit : public ToolKitText,
                 public ToolKitWidgets {
  public:
   ToolKit() = delete;
+
+  using ToolKitChannel::getThirdRechargeExtInfor;
+  // The running client's: the store channels' extras of ThirdpartyPayExtInfor.
+  // It joins the channel family with the outside services, so it lives here
+  // above both.
+  static engine::Value getThirdRechargeExtInfor(AppContext& ctx, std::int64_t itemId, double price,
+                                                std::string_view goodsName);
 };
 
 }  // namespace hall

@@ -1,4 +1,4 @@
-#include "app/hall/base/util/ToolKitDevice.h"
+#include "app/hall/base/toolkit/ToolKitDevice.h"
 
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/ui/MessageBox.h"
@@ -11,6 +11,7 @@
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/scene/Director.h"
 #include "native/HostApi.h"
+#include "native/NativeBridge.h"
 #include "native/UrlOpener.h"
 
 namespace hall {
