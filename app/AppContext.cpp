@@ -15,6 +15,7 @@
 #include "app/hall/base/util/ErrorTipsBroadcast.h"
 #include "app/hall/base/util/GameMusicUtil.h"
 #include "app/hall/base/util/Platform.h"
+#include "app/hall/base/util/ToolKitServices.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/clipboardText/ClipboardTextController.h"
 #include "app/hall/config/code/ConsoleMirror.h"

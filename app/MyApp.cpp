@@ -23,6 +23,7 @@
 #include "app/hall/login/view/LoginScene.h"
 #include "app/hall/login/view/ProtectionViews.h"
 #include "app/hall/login/view/SelectServerDlg.h"
+#include "app/hall/base/util/ToolKitServices.h"
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "engine/base/Log.h"
@@ -51,6 +52,7 @@ void MyApp::loadModule(AppContext& ctx) {
   ctx.uiFramework->setDesign(ctx.design.get());
   UiFramework* fw = ctx.uiFramework.get();
   if (!ctx.errorTips) ctx.errorTips = std::make_unique<ErrorTipsBroadcast>(ctx.bus);
+  ctx.rollNotices = std::make_unique<StandInRollNotices>(*ctx.director);
   DispatcherServices services;
   engine::Director* director = ctx.director;
   services.endMainLoop = [director] { director->end(); };

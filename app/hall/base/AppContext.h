@@ -58,6 +58,7 @@ class NetworkCore;
 class OutsideIPUtil;
 class Platform;
 class Player;
+class RollNoticeController;
 class SmsCoolTimeList;
 class Theme;
 class UiFramework;
@@ -232,6 +233,12 @@ struct AppContext {
   GameController* gameController = nullptr;
   // Update runs under way; each leaves the list when it ends.
   std::vector<std::shared_ptr<UpdateController>> updateRuns;
+  // An installer finished downloading while nobody listened for
+  // UPDATE_APK_FINISHED: the hall offers it on its next entry.
+  bool showInstallDlg = false;
+  // g_RollNoticeController: the marquee and the match-start notices; made
+  // when the hall core loads (MyApp), started by the hall when notices wait.
+  std::unique_ptr<RollNoticeController> rollNotices;
 };
 
 }  // namespace hall
