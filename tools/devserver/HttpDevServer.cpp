@@ -199,8 +199,26 @@ std::string HttpDevServer::maintenanceAnswer(const httplib::Request& req) const 
       .dump();
 }
 
+void HttpDevServer::setControl(std::function<std::string(std::string_view command)> control) {
+  std::lock_guard lock(mutex_);
+  control_ = std::move(control);
+}
+
 void HttpDevServer::installDefaultWorld() {
   httplib::Server& s = *server_;
+  s.Get("/dev/hall", [this](const httplib::Request& req, httplib::Response& res) {
+    if (begin(req, res)) return;
+    std::function<std::string(std::string_view)> control;
+    {
+      std::lock_guard lock(mutex_);
+      control = control_;
+    }
+    if (!control) {
+      res.status = 404;
+      return;
+    }
+    res.set_content(control(req.get_param_value("do")) + "\n", "text/plain; charset=utf-8");
+  });
   s.Get("/cityjson", [this](const httplib::Request& req, httplib::Response& res) {
     if (begin(req, res)) return;
     std::lock_guard lock(mutex_);

@@ -45,11 +45,13 @@ std::shared_ptr<HallScreenStandIn> HallScreenStandIn::create(AppContext& ctx) {
   return layer;
 }
 
-std::string HallScreenStandIn::playerLine() const {
+std::string playerLine(const AppContext& ctx) {
   char gold[32];
-  std::snprintf(gold, sizeof gold, "%.2f", ctx_.player.getGoldCoin());
-  return std::string(shownNickName(ctx_.player.getNickName())) + "  金币 " + gold;
+  std::snprintf(gold, sizeof gold, "%.2f", ctx.player.getGoldCoin());
+  return std::string(shownNickName(ctx.player.getNickName())) + "  金币 " + gold;
 }
+
+std::string HallScreenStandIn::playerLine() const { return hall::playerLine(ctx_); }
 
 void HallScreenStandIn::refresh() {
   if (line_) line_->setString(playerLine());

@@ -16,6 +16,9 @@ namespace hall {
 
 struct AppContext;
 
+// "<nickname>  金币 <gold>", the nickname at most USER_NICK_LEN wide.
+std::string playerLine(const AppContext& ctx);
+
 class HallScreenStandIn : public engine::Layer {
  public:
   static constexpr std::string_view kLogLine = "TotalScene: no hall screen registered; showing the player line";

@@ -93,7 +93,7 @@ void TotalScene::registerListeners() {
 
 void TotalScene::onEnter() {
   SceneBase::onEnter();  // the top page's own entry runs with the children
-  engine::log::print("TotalScene:onEnter");
+  engine::log::print("TotalScene:onEnter", playerLine(ctx_));
   updateTotalMusic();
   if (ctx_.showInstallDlg) {
     ctx_.showInstallDlg = false;
