@@ -17,11 +17,13 @@
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/NamedClass.h"
 #include "app/hall/base/util/ToolKitServices.h"
+#include "app/hall/login/FreezeVerifyController.h"
 #include "app/hall/login/view/LoginScene.h"
 #include "app/hall/main/view/HallScreenStandIn.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "app/testsupport/AppUiFixture.h"
 #include "app/testsupport/StartupPackage.h"
+#include "engine/audio/SilentAudio.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventListener.h"
@@ -340,8 +342,18 @@ TEST_F(HallScene, AnInstallerReadyBeforeTheHallIsOfferedOnItsNextEntryOnce) {
   EXPECT_TRUE(alerts().empty());
 }
 
-TEST_F(HallScene, ReturningFromASubGamePointsTheWatcherAtTheHallAgain) {
+TEST_F(HallScene, ReturningFromASubGameRestoresTheHallsMusicDialogsAndWatcher) {
+  ctx->globals.createMissing(*ctx);
+  FreezeVerifyController& verify = *ctx->globals.GlobalVerifyController;
   auto game = pushGame();
+  fw().standInAudio().playMusic("audio/game_bg.mp3", true);
+  verify.setFreezeVerifyPath("app.game.sample.FreezeTips");
+  popGame();
+  EXPECT_EQ(fw().standInAudio().currentMusic(), "audio/hall_bg.mp3");
+  EXPECT_TRUE(fw().standInAudio().musicLoops());
+  EXPECT_EQ(verify.getFreePath(), FreezeVerifyController::kFreezeTipsPath);
+
+  game = pushGame();
   game->takeNetworkCallback();
   watcher().onDisconnected();
   driver.advance(0.2);
@@ -351,6 +363,28 @@ TEST_F(HallScene, ReturningFromASubGamePointsTheWatcherAtTheHallAgain) {
   watcher().onDisconnected();
   driver.advance(0.2);
   EXPECT_TRUE(hall->reconnectDlg());
+}
+
+TEST_F(HallScene, BulletinPopUpsGoOnTheHallSceneOverItsTopPage) {
+  engine::Value seen;
+  fw().registry().registerView(TotalScene::kBulletinModule, [&](const engine::Value& bulletin) {
+    seen = bulletin;
+    return ZxrDialog::create(fw());
+  });
+  ctx->bus.sendMsg(MSG_SHOW_LOBBY_BULLETIN_DLG);
+  ctx->bus.sendMsg(MSG_SHOW_LOBBY_BULLETIN_DLG, 7);
+  EXPECT_TRUE(hall->getDialogs().empty()) << "only a bulletin record opens one";
+
+  auto page = std::make_shared<StackLayer>(fw());
+  (void)hall->getStackLayerManager().pushStackLayer(page);
+  driver.advance(1);
+  pushGame();
+  ctx->bus.sendMsg(MSG_SHOW_LOBBY_BULLETIN_DLG, engine::Value::record({{"m_strTitle", "春节活动"}}));
+  EXPECT_EQ(seen.getString("m_strTitle"), "春节活动");
+  auto dialogs = hall->getDialogs();
+  ASSERT_EQ(dialogs.size(), 1u) << "on the hall scene, seen on the return";
+  EXPECT_EQ(dialogs[0]->getParentStacklayer(), page);
+  EXPECT_EQ(dialogs[0]->getParent(), page.get()) << "it goes with its page";
 }
 
 TEST_F(HallScene, MatchStartNoticesOnlyWhileTheHallRuns) {
