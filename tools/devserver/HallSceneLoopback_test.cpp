@@ -3,6 +3,8 @@
 // kicks and notices, and the hall shows what the player needs.
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <algorithm>
 #include <set>
 
@@ -170,10 +172,20 @@ TEST_F(HallSceneLoopback, TheHallServersPushesReachThePlayer) {
   hall->closeAllDialog();
   frame(0.1);
 
+  // The running server's control, over its web port.
+  web.setControl([&](std::string_view line) { return devserver::hallPushes::command(server.hall(), *world, line); });
+  httplib::Client control("127.0.0.1", web.port());
+  auto reply = control.Get("/dev/hall?do=maintenance-kick+1");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body, "ok: maintenance kick sent\n");
+  ASSERT_TRUE(pumpUntil([&] { return alerts().size() == 1; }, 20));
+  EXPECT_FALSE(ctx->network->dispatcher().isPinging());
+  hall->closeAllDialog();
+  frame(0.1);
+
   EXPECT_EQ(devserver::hallPushes::command(server.hall(), *world, "kick 0 -305"), "ok: kick sent");
   ASSERT_TRUE(pumpUntil([&] { return alerts().size() == 1; }, 20));
   EXPECT_FALSE(hall->getBackEventFlag());
-  EXPECT_FALSE(ctx->network->dispatcher().isPinging());
   EXPECT_EQ(devserver::hallPushes::command(server.hall(), *world, "bogus").rfind("error: unknown command bogus", 0), 0u);
 }
 

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+
+#include <algorithm>
 #include <chrono>
 
 #include "engine/base/Value.h"
@@ -217,7 +219,10 @@ void HttpDevServer::installDefaultWorld() {
       res.status = 404;
       return;
     }
-    res.set_content(control(req.get_param_value("do")) + "\n", "text/plain; charset=utf-8");
+    // A form's "+" is a space; the query parser leaves it as it came.
+    std::string line = req.get_param_value("do");
+    std::replace(line.begin(), line.end(), '+', ' ');
+    res.set_content(control(line) + "\n", "text/plain; charset=utf-8");
   });
   s.Get("/cityjson", [this](const httplib::Request& req, httplib::Response& res) {
     if (begin(req, res)) return;
