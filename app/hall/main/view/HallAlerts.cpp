@@ -145,10 +145,17 @@ void addGallery(gallery::Registry& r) {
   add("partner exit confirmation", [](Stage& s) -> Node { return showPartnerExitConfirm(s.fw, [] {}); });
   add("regular-account reminder", [](Stage& s) -> Node { return showRegularReminder(s.fw, [] {}, [] {}); });
   add("run-time error", [](Stage& s) -> Node {
+    // What the frame loop's error handler reports: the exception's text
+    // and the backtrace of the thread.
     auto view = ErrorDialog::create(
-        s.fw, {"app/hall/main/view/MainScene: attempt to index a nil value (field 'roomData')",
-               "stack traceback:\n  [C]: in function 'error'\n  app/hall/main/view/MainScene: in function "
-               "'onEnter'\n  app/hall/base/ui/SceneBase: in function 'onEnterTransitionFinish'"});
+        s.fw, {"std::out_of_range: Value::at: index 3 of a list of 3",
+               " 0# hall::TotalScene::onStartGame(std::vector<engine::Value> const&)\n"
+               " 1# hall::MsgEvent::sendMsg(std::string_view, std::vector<engine::Value> const&)\n"
+               " 2# hall::TotalController::onLogonSvrData(hall::ConnectionId const&, std::string_view, "
+               "engine::Value const&)\n"
+               " 3# engine::Scheduler::update(double)\n"
+               " 4# engine::Director::mainLoop(double)\n"
+               " 5# main"});
     view->setDialogZorder(ErrorDialog::kZOrder);
     view->showDialog();
     return view;
