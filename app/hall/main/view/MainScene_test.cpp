@@ -365,6 +365,23 @@ TEST_F(HallScene, ReturningFromASubGameRestoresTheHallsMusicDialogsAndWatcher) {
   EXPECT_TRUE(hall->reconnectDlg());
 }
 
+TEST_F(HallScene, APortraitScreenIsWarnedOfOnEveryEntry) {
+  driver.director.setFrameSize({720, 1280});
+  for (int entry = 0; entry < 2; ++entry) {
+    pushGame();
+    popGame();
+    auto shown = alerts();
+    ASSERT_EQ(shown.size(), 1u) << "entry " << entry;
+    EXPECT_EQ(textOf(*shown[0], "txt_tips"), "系统不允许设置横屏，请检查系统设置");
+    hall->closeAllDialog();
+    driver.advance(0.1);
+  }
+  driver.director.setFrameSize({1280, 720});
+  pushGame();
+  popGame();
+  EXPECT_TRUE(alerts().empty());
+}
+
 TEST_F(HallScene, BulletinPopUpsGoOnTheHallSceneOverItsTopPage) {
   engine::Value seen;
   fw().registry().registerView(TotalScene::kBulletinModule, [&](const engine::Value& bulletin) {
