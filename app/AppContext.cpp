@@ -19,6 +19,7 @@
 #include "app/hall/base/util/GameMusicUtil.h"
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/Platform.h"
+#include "app/hall/base/util/ToolKitServices.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/base/util/ZxrPhoneInfoUtil.h"
 #include "app/hall/clipboardText/ClipboardTextController.h"

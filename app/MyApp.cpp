@@ -29,6 +29,7 @@
 #include "app/hall/login/view/LoginScene.h"
 #include "app/hall/login/view/ProtectionViews.h"
 #include "app/hall/login/view/SelectServerDlg.h"
+#include "app/hall/base/util/ToolKitServices.h"
 #include "app/hall/main/model/RoomData.h"
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
@@ -63,6 +64,7 @@ void MyApp::loadModule(AppContext& ctx) {
   // dispatcher may ask for a game's controller before the hall screen exists.
   ctx.roomData = std::make_unique<RoomData>(ctx);
   ctx.gameSwitch = std::make_unique<GameSwitchData>(ctx.files, ctx.funcOpenList);
+  ctx.rollNotices = std::make_unique<StandInRollNotices>(*ctx.director);
   DispatcherServices services;
   engine::Director* director = ctx.director;
   services.endMainLoop = [director] { director->end(); };

@@ -129,7 +129,12 @@ void UpdateController::onApkFinished(const std::string& path) {
     return;
   }
   if (isIntime_) return;  // the next lobby run finds it on the card
-  // Arguments travel as values: the listener makes its own controller to install.
+  // Arguments travel as values: the listener makes its own controller to
+  // install. With nobody listening yet, the hall offers it when it opens.
+  if (ctx_.bus.listenerCount(UPDATE_APK_FINISHED) == 0) {
+    ctx_.showInstallDlg = true;
+    return;
+  }
   ctx_.bus.sendMsg(UPDATE_APK_FINISHED, path);
 }
 

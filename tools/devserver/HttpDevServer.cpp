@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/base/Value.h"
@@ -199,8 +200,29 @@ std::string HttpDevServer::maintenanceAnswer(const httplib::Request& req) const 
       .dump();
 }
 
+void HttpDevServer::setControl(std::function<std::string(std::string_view command)> control) {
+  std::lock_guard lock(mutex_);
+  control_ = std::move(control);
+}
+
 void HttpDevServer::installDefaultWorld() {
   httplib::Server& s = *server_;
+  s.Get("/dev/hall", [this](const httplib::Request& req, httplib::Response& res) {
+    if (begin(req, res)) return;
+    std::function<std::string(std::string_view)> control;
+    {
+      std::lock_guard lock(mutex_);
+      control = control_;
+    }
+    if (!control) {
+      res.status = 404;
+      return;
+    }
+    // A form's "+" is a space; the query parser leaves it as it came.
+    std::string line = req.get_param_value("do");
+    std::replace(line.begin(), line.end(), '+', ' ');
+    res.set_content(control(line) + "\n", "text/plain; charset=utf-8");
+  });
   s.Get("/cityjson", [this](const httplib::Request& req, httplib::Response& res) {
     if (begin(req, res)) return;
     std::lock_guard lock(mutex_);

@@ -83,6 +83,9 @@ class HttpDevServer {
   // The address (and place name) the public-IP lookup "/cityjson" answers
   // with, as var returnCitySN = {"cip": ..., "cid": "00", "cname": ...};
   void setPublicIp(std::string cip, std::string cname = "本地");
+  // GET /dev/hall?do=<command> runs the command and answers its text
+  // (hallPushes::command in a running server); unset: 404.
+  void setControl(std::function<std::string(std::string_view command)> control);
   // Replaces the default answer of one method and path.
   void answer(std::string method, std::string path, int status, std::string body,
               std::string contentType = "application/json");
@@ -193,6 +196,7 @@ class HttpDevServer {
   std::map<std::string, UpdateFault> faults_;
   UpdatePace pace_;
   std::map<std::string, Canned, std::less<>> images_;
+  std::function<std::string(std::string_view)> control_;
   std::map<std::string, ImageFault, std::less<>> imageFaults_;
   std::map<std::string, std::size_t, std::less<>> imageRequests_;
   // Handlers inside each kind of hold; held() counts those whose hold is on.

@@ -172,6 +172,16 @@ void LoginWorld::setGuestResult(std::optional<int> result) {
   guestResult_ = result;
 }
 
+void LoginWorld::setLoginResult(std::optional<int> result) {
+  std::lock_guard lock(mutex_);
+  loginResult_ = result;
+}
+
+void LoginWorld::setOtherBeforeTermType(std::int64_t type) {
+  std::lock_guard lock(mutex_);
+  otherBeforeTermType_ = type;
+}
+
 void LoginWorld::setHallAddress(std::optional<std::pair<std::string, std::int64_t>> address) {
   std::lock_guard lock(mutex_);
   hallAddress_ = std::move(address);
@@ -253,6 +263,10 @@ Answer LoginWorld::onProof(const Received& r) {
     answer.frames.insert(answer.frames.end(), verify.frames.begin(), verify.frames.end());
     return answer;
   }
+  if (loginResult_) {
+    answer.frames.push_back({"CS_L2C_LoginAck", loginAnswer(*loginResult_, 0)});
+    return answer;
+  }
   keys_[a.id] = std::stoll(randomHex(3), nullptr, 16) + 1;
   answer.frames.push_back({"CS_L2C_LoginAck", loginAnswer(0, a.id)});
   return answer;
@@ -313,7 +327,7 @@ Answer LoginWorld::onHallLogin(const Received& r) {
   std::optional<std::string> fault = deviceFault(r.msgs["m_deviceInfo"]);
   if (!fault && !oneOf(r.msgs.getInt("m_nReconnect", -1), {0, 1})) fault = "m_nReconnect";
   bool ok = !refused(r, fault) && a && it != keys_.end() && it->second == r.msgs.getInt("m_nLoginKey");
-  Answer answer{{{"CS_H2C_LoginAck", Value::record({{"m_nResult", ok ? 0 : -1}, {"m_nOtherBeforeTermType", 0}})}}};
+  Answer answer{{{"CS_H2C_LoginAck", Value::record({{"m_nResult", ok ? 0 : -1}, {"m_nOtherBeforeTermType", ok ? otherBeforeTermType_ : 0}})}}};
   if (!ok) return answer;
   hallSessions_[r.connection] = id;
   Value open = Value::list();

@@ -85,6 +85,12 @@ class LoginWorld {
   void setExternalResult(std::optional<int> result);
   // Guest creation answers this result instead of making an account.
   void setGuestResult(std::optional<int> result);
+  // A password login's answer after a right proof carries this result
+  // instead of 0 (-2: the client's time-out notice).
+  void setLoginResult(std::optional<int> result);
+  // The hall login answer says a session on another device (1 a PC, 2 a
+  // phone) was ended; 0 for none.
+  void setOtherBeforeTermType(std::int64_t type);
   // The hall address a login answer names (unset: 127.0.0.1 and the hall).
   void setHallAddress(std::optional<std::pair<std::string, std::int64_t>> address);
   // The login keys issued, by account id.
@@ -160,6 +166,8 @@ class LoginWorld {
   bool wrongM2_ = false, badB_ = false;
   std::optional<int> externalResult_;
   std::optional<int> guestResult_;
+  std::optional<int> loginResult_;
+  std::int64_t otherBeforeTermType_ = 0;
   std::optional<std::pair<std::string, std::int64_t>> hallAddress_;
 };
 

@@ -141,5 +141,16 @@ TEST_F(LoginWorldTest, OtherLoginKindsCheckTheirModeDeviceAndFlags) {
       << "system 3";
 }
 
+TEST_F(LoginWorldTest, AcceptedHallLoginsNameTheOtherDeviceWhenAsked) {
+  auto [id, key] = keyedAccount();
+  connect("LOBBY_SERVER", server.hall().port());
+  world->setOtherBeforeTermType(2);
+  Value refused = ask("LOBBY_SERVER", "CS_C2H_LoginReq", {id, key + 1, device(), 0}, "CS_H2C_LoginAck");
+  EXPECT_EQ(refused.getInt("m_nOtherBeforeTermType", -1), 0) << "a refused login ended no session";
+  Value ack = ask("LOBBY_SERVER", "CS_C2H_LoginReq", {id, key, device(), 0}, "CS_H2C_LoginAck");
+  EXPECT_EQ(ack.getInt("m_nResult", -99), 0);
+  EXPECT_EQ(ack.getInt("m_nOtherBeforeTermType", -1), 2);
+}
+
 }  // namespace
 }  // namespace devserver

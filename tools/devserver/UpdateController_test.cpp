@@ -612,6 +612,7 @@ TEST_F(UpdateInstallerRun, OnWifiTheInstallerIsKeptAndAnnounced) {
   run();
   EXPECT_EQ(FileUtils::readFile(ctx->conf.APK_PATH), "the new installer");
   EXPECT_EQ(requests("/main/src/app/hall/flist.json"), 0u);
+  EXPECT_TRUE(ctx->showInstallDlg) << "nobody listened: the hall offers it when it opens";
 
   // A listener hears where it is.
   makeContext(native::TargetPlatform::Android);
@@ -624,6 +625,7 @@ TEST_F(UpdateInstallerRun, OnWifiTheInstallerIsKeptAndAnnounced) {
                           [&](std::string_view, const hall::MsgArgs& args) { heard.push_back(args.at(0).asString()); });
   run();
   EXPECT_EQ(heard, std::vector<std::string>{ctx->conf.APK_PATH});
+  EXPECT_FALSE(ctx->showInstallDlg);
 }
 
 TEST_F(UpdateInstallerRun, AForcedRunAsksThenDownloadsAndHandsTheInstallerToTheSystem) {

@@ -21,6 +21,7 @@
 #include "tools/devserver/CloudKeyWorld.h"
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/GameWorld.h"
+#include "tools/devserver/HallPushes.h"
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/LoginWorld.h"
 #include "tools/devserver/ShareWorld.h"
@@ -153,6 +154,11 @@ int main(int argc, char** argv) {
     http.serveUpdateWorld(slowWorld);
     http.setUpdatePace(devserver::SlowWorld::kPace);
   }
+  // A developer pushes kicks and notices, or breaks the hall connection:
+  // curl 'http://127.0.0.1:9080/dev/hall?do=kick+2'
+  http.setControl([&server, &loginWorld](std::string_view line) {
+    return devserver::hallPushes::command(server.hall(), loginWorld, line);
+  });
   if (!http.start()) {
     std::cerr << http.error() << "\n";
     return 1;

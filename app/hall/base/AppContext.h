@@ -57,6 +57,7 @@ class NetworkCore;
 class OutsideIPUtil;
 class Platform;
 class Player;
+class RollNoticeController;
 class RoomData;
 class SmsCoolTimeList;
 class Theme;
@@ -259,6 +260,12 @@ struct AppContext {
   // hall core loads (MyApp), after the design tables.
   std::unique_ptr<RoomData> roomData;
   std::unique_ptr<GameSwitchData> gameSwitch;
+  // An installer finished downloading while nobody listened for
+  // UPDATE_APK_FINISHED: the hall offers it on its next entry.
+  bool showInstallDlg = false;
+  // g_RollNoticeController: the marquee and the match-start notices; made
+  // when the hall core loads (MyApp), started by the hall when notices wait.
+  std::unique_ptr<RollNoticeController> rollNotices;
 };
 
 }  // namespace hall

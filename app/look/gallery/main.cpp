@@ -13,6 +13,7 @@
 #include "app/assetmgr/main/view/ViewGallery.h"
 #include "app/hall/base/ui/BaseGallery.h"
 #include "app/hall/login/view/LoginGallery.h"
+#include "app/hall/main/view/MainGallery.h"
 #include "app/hall/userinfo/view/UserInfoGallery.h"
 #include "app/look/GalleryRun.h"
 #include "app/look/LookGallery.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   hall::addNewHallGallery(gallery);
   hall::addUserInfoGallery(gallery);
   hall::addLoginViewGallery(gallery);
+  hall::addMainViewGallery(gallery);
   hall::rootLayer::addRootLayerGallery(gallery);
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());

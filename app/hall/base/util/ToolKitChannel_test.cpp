@@ -251,6 +251,8 @@ struct CountingNotices : RollNoticeController {
     ++notices;
     lastSeconds = seconds;
   }
+  void start() override {}
+  bool started() const override { return false; }
 };
 
 TEST(ToolKitChannel, BeginGameNoticeMakesTheControllerOnce) {

@@ -1,6 +1,7 @@
 #include "app/hall/base/util/ToolKitServices.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/hall/base/util/MsgEvent.h"
 #include "engine/base/Log.h"
@@ -32,6 +33,11 @@ void StandInRollNotices::addGameNotice(std::shared_ptr<engine::Node> notice, std
   shown_.push_back(notice);
   engine::Node* raw = notice.get();
   notice->scheduleOnce([raw](float) { raw->removeFromParent(); }, seconds.value_or(5));
+}
+
+void StandInRollNotices::start() {
+  if (std::exchange(started_, true)) return;
+  engine::log::print("StandInRollNotices: no marquee in this build; the rolling notices wait");
 }
 
 void StandInServerStatusCheck::checkServerStatus(std::int64_t roomId) {

@@ -32,6 +32,10 @@ class RollNoticeController {
   // Shows a match-start notice at the top of the running scene for the
   // seconds (5 when absent).
   virtual void addGameNotice(std::shared_ptr<engine::Node> notice, std::optional<double> seconds) = 0;
+  // Starts playing the marquee queue on the running scene, every 2 s; the
+  // hall starts it when notices first wait.
+  virtual void start() = 0;
+  virtual bool started() const = 0;
 };
 
 // The server maintenance check of the login controller. Its answer is the
@@ -56,9 +60,13 @@ class StandInRollNotices final : public RollNoticeController {
   static constexpr float kSpacing = 60;
   explicit StandInRollNotices(engine::Director& director) : director_(director) {}
   void addGameNotice(std::shared_ptr<engine::Node> notice, std::optional<double> seconds) override;
+  // There is no marquee yet: the first start says so in the log.
+  void start() override;
+  bool started() const override { return started_; }
 
  private:
   engine::Director& director_;
+  bool started_ = false;
   std::vector<std::weak_ptr<engine::Node>> shown_;
 };
 
