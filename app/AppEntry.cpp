@@ -11,7 +11,7 @@
 #include "app/hall/base/third/OutsideIPUtil.h"
 #include "app/hall/base/toolkit/ToolKitInit.h"
 #include "app/hall/base/util/Platform.h"
-#include "app/hall/base/util/ToolKitInit.h"
+#include "app/hall/base/toolkit/ToolKitInit.h"
 #include "app/look/Theme.h"
 #include "engine/base/ErrorGuard.h"
 #include "engine/base/Log.h"

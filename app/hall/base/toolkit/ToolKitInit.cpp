@@ -5,7 +5,7 @@
 #include "app/hall/base/ui/SceneBase.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/GameMusicUtil.h"
-#include "app/hall/base/util/ToolKitStartup.h"
+#include "app/hall/base/toolkit/ToolKitStartup.h"
 #include "engine/audio/MixerAudio.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/Director.h"

@@ -8,7 +8,9 @@
 
 #include "app/assetmgr/UpdateFolder.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"

@@ -6,6 +6,7 @@
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/ConnectionUtil.h"
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/toolkit/ToolKit.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/RollNotice.h"
 #include "app/hall/base/ui/TraceStackView.h"
@@ -13,13 +14,13 @@
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/MsgEvent.h"
-#include "app/hall/base/util/ToolKit.h"
 #include "app/hall/base/util/ToolKitServices.h"
 #include "app/hall/main/view/HallAlerts.h"
 #include "app/hall/main/view/HallScreenStandIn.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
+#include "native/NativeBridge.h"
 
 namespace hall {
 namespace {
