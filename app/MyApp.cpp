@@ -68,7 +68,8 @@ void MyApp::loadModule(AppContext& ctx) {
     said();
     return std::nullopt;
   };
-  services.setGameController = [&ctx](GameController* c) { ctx.gameController = c; };
+  services.gameControllers = &ctx.gameControllers;
+  services.setGameController = [&ctx](GameController* c) { ctx.gameController.replace(c); };
   services.refreshCloudKey = [&ctx] {
     if (ctx.aliYun) ctx.aliYun->updateAliyunExpireSecond();
   };
