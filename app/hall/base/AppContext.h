@@ -51,6 +51,7 @@ class ClipboardTextController;
 class ConfigUtil;
 class ConsoleMirror;
 class ErrorTipsBroadcast;
+class GameSwitchData;
 class GameMusicUtil;
 class HallActions;
 class LogUtil;
@@ -60,6 +61,7 @@ class NetworkCore;
 class OutsideIPUtil;
 class Platform;
 class Player;
+class RoomData;
 class SmsCoolTimeList;
 class Theme;
 class UiFramework;
@@ -239,6 +241,10 @@ struct AppContext {
   GameControllerSlot gameController;
   // Update runs under way; each leaves the list when it ends.
   std::vector<std::shared_ptr<UpdateController>> updateRuns;
+  // The game catalogue (RoomData) and the room switch table; made when the
+  // hall core loads (MyApp), after the design tables.
+  std::unique_ptr<RoomData> roomData;
+  std::unique_ptr<GameSwitchData> gameSwitch;
 };
 
 }  // namespace hall
