@@ -16,6 +16,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/hall/base/define/GlobalConf.h"
+#include "app/hall/base/network/GameControllerRegistry.h"
+#include "app/hall/base/network/GameControllerSlot.h"
+#include "app/hall/base/network/HttpUrl.h"
+#include "app/hall/base/network/RoomControllerRegistry.h"
+#include "app/hall/base/third/WxUserInfor.h"
+#include "app/hall/base/util/MsgEvent.h"
+#include "app/hall/base/util/ZxrPhoneInfoUtil.h"
 #include "engine/base/Value.h"
 #include "engine/network/HttpClient.h"
 #include "engine/platform/FileUtils.h"
@@ -44,7 +52,6 @@ class ClipboardTextController;
 class ConfigUtil;
 class ConsoleMirror;
 class ErrorTipsBroadcast;
-class GameController;
 class GameSwitchData;
 class GameMusicUtil;
 class HallActions;
@@ -58,7 +65,10 @@ class OutsideIPUtil;
 class Platform;
 class Player;
 class RollNoticeController;
+class RoomCatalogue;
 class RoomData;
+class RoomLink;
+class RoomTotalController;
 class SmsCoolTimeList;
 class Theme;
 class UiFramework;
@@ -251,9 +261,14 @@ struct AppContext {
   // Runs the whole start-up sequence again (the entry's start); set by the
   // entry for its lifetime. False when a step failed.
   std::function<bool()> startAgain;
+  // The compiled-in sub-games' game and room controllers by their exact
+  // module paths; the app's root registers them with the context.
+  GameControllerRegistry gameControllers;
+  RoomControllerRegistry roomControllers;
   // g_GameController: the sub-game being entered or played (its package's
-  // files must not change under it); owned by the game's module.
-  GameController* gameController = nullptr;
+  // files must not change under it); owned by the game's module, changed
+  // only by replace(), which clears and releases the one held first.
+  GameControllerSlot gameController;
   // Update runs under way; each leaves the list when it ends.
   std::vector<std::shared_ptr<UpdateController>> updateRuns;
   // The game catalogue (RoomData) and the room switch table; made when the
@@ -266,6 +281,12 @@ struct AppContext {
   // g_RollNoticeController: the marquee and the match-start notices; made
   // when the hall core loads (MyApp), started by the hall when notices wait.
   std::unique_ptr<RollNoticeController> rollNotices;
+  // The scene-entry service (RoomTotalController) over the connections and
+  // the catalogue; made when the hall core loads (MyApp), after the
+  // network, and gone before it.
+  std::unique_ptr<RoomLink> roomLink;
+  std::unique_ptr<RoomCatalogue> roomCatalogue;
+  std::unique_ptr<RoomTotalController> roomTotal;
 };
 
 }  // namespace hall
