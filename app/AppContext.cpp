@@ -8,8 +8,11 @@
 #include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/log/LogUtil.h"
+#include "app/hall/base/network/GameControllerRegistry.h"
+#include "app/hall/base/network/GameControllerSlot.h"
 #include "app/hall/base/network/HttpUrl.h"
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/network/RoomControllerRegistry.h"
 #include "app/hall/base/third/AliYunUtil.h"
 #include "app/hall/base/third/OutsideIPUtil.h"
 #include "app/hall/base/third/WxUserInfor.h"
@@ -28,8 +31,8 @@
 #include "app/hall/main/model/MsgBurialData.h"
 #include "app/hall/main/model/RoomData.h"
 #include "app/look/Theme.h"
-#include "app/newHall/message/GlobalControllers.h"
 #include "app/newHall/data/GameSwitchData.h"
+#include "app/newHall/message/GlobalControllers.h"
 #include "app/newHall/message/LoginController.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -73,7 +76,13 @@ AppContext::AppContext(engine::FileUtils fileUtils, std::unique_ptr<native::Nati
       globals(*globals_),
       hallActions(std::make_unique<ClientHallActions>(*this)),
       wxUserInfor_(std::make_unique<std::optional<WxUserInfor>>()),
-      wxUserInfor(*wxUserInfor_) {}
+      wxUserInfor(*wxUserInfor_),
+      gameControllers_(std::make_unique<GameControllerRegistry>()),
+      roomControllers_(std::make_unique<RoomControllerRegistry>()),
+      gameControllers(*gameControllers_),
+      roomControllers(*roomControllers_),
+      gameController_(std::make_unique<GameControllerSlot>()),
+      gameController(*gameController_) {}
 
 AppContext::~AppContext() = default;
 

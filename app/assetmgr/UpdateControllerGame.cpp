@@ -6,6 +6,7 @@
 #include "app/assetmgr/UpdateController.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/GlobalConf.h"
+#include "app/hall/base/network/GameControllerSlot.h"
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "engine/base/Log.h"

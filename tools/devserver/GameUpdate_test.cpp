@@ -17,6 +17,7 @@
 #include "app/assetmgr/UpdateJournal.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/GlobalConf.h"
+#include "app/hall/base/network/GameControllerSlot.h"
 #include "app/hall/base/network/testsupport/FakeSubGame.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/MsgEvent.h"

@@ -63,6 +63,7 @@ class HallSceneLoopback : public testing::AppUiTest {
 
   // The application's road to the hall: the login scene logs a guest in.
   TotalScene* enterHall() {
+    makeLoginServices();
     fw().adapter().replaceScene(LoginScene::kModule);
     driver.advance(0.02, 0.01);
     if (!pumpUntil([&] { return classNameOf(driver.director.getRunningScene()) == "TotalScene"; })) return nullptr;

@@ -16,14 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/hall/base/define/GlobalConf.h"
-#include "app/hall/base/network/GameControllerRegistry.h"
-#include "app/hall/base/network/GameControllerSlot.h"
-#include "app/hall/base/network/HttpUrl.h"
-#include "app/hall/base/network/RoomControllerRegistry.h"
-#include "app/hall/base/third/WxUserInfor.h"
-#include "app/hall/base/util/MsgEvent.h"
-#include "app/hall/base/util/ZxrPhoneInfoUtil.h"
 #include "engine/base/Value.h"
 #include "engine/network/HttpClient.h"
 #include "engine/platform/FileUtils.h"
@@ -52,6 +44,9 @@ class ClipboardTextController;
 class ConfigUtil;
 class ConsoleMirror;
 class ErrorTipsBroadcast;
+class GameController;
+class GameControllerRegistry;
+class GameControllerSlot;
 class GameSwitchData;
 class GameMusicUtil;
 class HallActions;
@@ -66,6 +61,7 @@ class Platform;
 class Player;
 class RollNoticeController;
 class RoomCatalogue;
+class RoomControllerRegistry;
 class RoomData;
 class RoomLink;
 class RoomTotalController;
@@ -263,12 +259,22 @@ struct AppContext {
   std::function<bool()> startAgain;
   // The compiled-in sub-games' game and room controllers by their exact
   // module paths; the app's root registers them with the context.
-  GameControllerRegistry gameControllers;
-  RoomControllerRegistry roomControllers;
+ private:
+  std::unique_ptr<GameControllerRegistry> gameControllers_;
+  std::unique_ptr<RoomControllerRegistry> roomControllers_;
+
+ public:
+  GameControllerRegistry& gameControllers;
+  RoomControllerRegistry& roomControllers;
+
+ private:
+  std::unique_ptr<GameControllerSlot> gameController_;
+
+ public:
   // g_GameController: the sub-game being entered or played (its package's
   // files must not change under it); owned by the game's module, changed
   // only by replace(), which clears and releases the one held first.
-  GameControllerSlot gameController;
+  GameControllerSlot& gameController;
   // Update runs under way; each leaves the list when it ends.
   std::vector<std::shared_ptr<UpdateController>> updateRuns;
   // The game catalogue (RoomData) and the room switch table; made when the
