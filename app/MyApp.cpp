@@ -23,8 +23,10 @@
 #include "app/hall/login/view/LoginScene.h"
 #include "app/hall/login/view/ProtectionViews.h"
 #include "app/hall/login/view/SelectServerDlg.h"
+#include "app/hall/main/model/RoomData.h"
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
+#include "app/newHall/data/GameSwitchData.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 
@@ -51,6 +53,10 @@ void MyApp::loadModule(AppContext& ctx) {
   ctx.uiFramework->setDesign(ctx.design.get());
   UiFramework* fw = ctx.uiFramework.get();
   if (!ctx.errorTips) ctx.errorTips = std::make_unique<ErrorTipsBroadcast>(ctx.bus);
+  // The game catalogue and the room switches come with the hall core: the
+  // dispatcher may ask for a game's controller before the hall screen exists.
+  ctx.roomData = std::make_unique<RoomData>(ctx);
+  ctx.gameSwitch = std::make_unique<GameSwitchData>(ctx.files, ctx.funcOpenList);
   DispatcherServices services;
   engine::Director* director = ctx.director;
   services.endMainLoop = [director] { director->end(); };
@@ -68,7 +74,8 @@ void MyApp::loadModule(AppContext& ctx) {
     said();
     return std::nullopt;
   };
-  services.setGameController = [&ctx](GameController* c) { ctx.gameController = c; };
+  services.gameControllers = &ctx.gameControllers;
+  services.setGameController = [&ctx](GameController* c) { ctx.gameController.replace(c); };
   services.refreshCloudKey = [&ctx] {
     if (ctx.aliYun) ctx.aliYun->updateAliyunExpireSecond();
   };
