@@ -50,6 +50,8 @@ std::shared_ptr<engine::Node> DragonVsTigerScene::buildTable(UiFramework& fw, st
 }
 
 void DragonVsTigerScene::showSeat(engine::Node& table, const std::optional<DragonVsTigerSeat>& seat) {
+  // The name sits on the gold line's row while it waits alone on the plate.
+  if (engine::Node* name = table.findDescendant("label_name")) name->setPosition(122, seat ? 76 : 58);
   if (!seat) {
     setText(table, "label_name", kWaiting);
     setText(table, "label_gold", "");
