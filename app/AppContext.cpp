@@ -18,6 +18,7 @@
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/clipboardText/ClipboardTextController.h"
 #include "app/hall/config/code/ConsoleMirror.h"
+#include "app/hall/main/control/RoomTotalController.h"
 #include "app/hall/main/model/MsgBurialData.h"
 #include "app/hall/main/model/RoomData.h"
 #include "app/look/Theme.h"

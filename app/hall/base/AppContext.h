@@ -61,7 +61,10 @@ class NetworkCore;
 class OutsideIPUtil;
 class Platform;
 class Player;
+class RoomCatalogue;
 class RoomData;
+class RoomLink;
+class RoomTotalController;
 class SmsCoolTimeList;
 class Theme;
 class UiFramework;
@@ -245,6 +248,12 @@ struct AppContext {
   // hall core loads (MyApp), after the design tables.
   std::unique_ptr<RoomData> roomData;
   std::unique_ptr<GameSwitchData> gameSwitch;
+  // The scene-entry service (RoomTotalController) over the connections and
+  // the catalogue; made when the hall core loads (MyApp), after the
+  // network, and gone before it.
+  std::unique_ptr<RoomLink> roomLink;
+  std::unique_ptr<RoomCatalogue> roomCatalogue;
+  std::unique_ptr<RoomTotalController> roomTotal;
 };
 
 }  // namespace hall

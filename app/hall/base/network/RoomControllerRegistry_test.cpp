@@ -22,7 +22,9 @@ TEST(RoomControllerRegistryTest, PathsAreExactAndCaseSensitive) {
   EXPECT_FALSE(registry.add("", [&] { return other.instance(); }));
   EXPECT_FALSE(registry.add("x", nullptr));
 
-  EXPECT_EQ(registry.load("src.app.game.Pokersolo.src.controller.DantRoomController"), solo.last());
+  hall::RoomController* loaded = registry.load("src.app.game.Pokersolo.src.controller.DantRoomController");
+  EXPECT_EQ(loaded, solo.last());
+  EXPECT_NE(loaded, nullptr);
   for (const char* near : {"src.app.game.pokersolo.src.controller.DantRoomController",
                            "app.game.Pokersolo.src.controller.DantRoomController",
                            "src.app.game.Pokersolo.src.controller.DantRoomController "}) {
