@@ -5,6 +5,7 @@
 
 #include "app/FrameworkConfig.h"
 #include "app/assetmgr/UpdateController.h"
+#include "app/game/sample/SampleGame.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/HttpUrl.h"
@@ -126,6 +127,8 @@ void MyApp::loadModule(AppContext& ctx) {
   registerBaseUiViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   registerUserInfoViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   registerWidgetViews(ctx.uiFramework->registry(), ctx);
+  // The compiled-in sub-games, under the catalogue's exact paths.
+  registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.
   ctx.bridge->entries().g_GetUserId = [c] { g_GetUserId(*c->bridge, std::to_string(c->player.getAccountID())); };
 

@@ -1,0 +1,25 @@
+#pragma once
+// The sample's entry scene: the table, waiting, that asks the scene server
+// for the sample's room as it opens. The table scene takes its place once
+// the room controller hears the yes.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/game/sample/DragonVsTigerScene.h"
+
+namespace hall {
+
+class DragonVsTigerEntranceScene final : public DragonVsTigerScene {
+ public:
+  HALL_CLASS_NAME(DragonVsTigerEntranceScene)
+  DragonVsTigerEntranceScene(UiFramework& fw, std::function<void()> onLeave, std::function<void()> enterRoom);
+  std::string getSceneName() const override { return "DragonVsTigerEntranceScene"; }
+  void onEnter() override;
+
+ private:
+  std::function<void()> enterRoom_;
+  bool asked_ = false;
+};
+
+}  // namespace hall
