@@ -1,11 +1,17 @@
 #include "app/game/sample/SampleGameGallery.h"
 
+#include "app/game/sample/DragonVsTigerEntranceScene.h"
 #include "app/game/sample/DragonVsTigerScene.h"
 #include "app/hall/base/ui/Gallery.h"
 
 namespace hall {
 
 void addSampleGameGallery(gallery::Registry& r) {
+  r.add("DragonVsTigerEntranceScene", "entering the room", [](gallery::Stage& s) {
+    auto table = DragonVsTigerScene::buildTable(s.fw, {});
+    if (table) DragonVsTigerEntranceScene::showEntering(*table);
+    return table;
+  });
   r.add("DragonVsTigerScene", "waiting for a seat", [](gallery::Stage& s) {
     auto table = DragonVsTigerScene::buildTable(s.fw, {});
     if (table) DragonVsTigerScene::showSeat(*table, std::nullopt);
