@@ -9,6 +9,12 @@
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/NamedClass.h"
 #include "app/hall/base/define/Player.h"
+#include "app/hall/base/network/PacketBuffer.h"
+#include "app/hall/base/network/Protocol.h"
+#include "app/hall/base/network/testsupport/FakeSubGame.h"
+#include "app/hall/base/util/ToolKitScreens.h"
+#include "app/hall/main/control/RoomTotalController.h"
+#include "app/testsupport/AppUiFixture.h"
 #include "app/testsupport/StartupPackage.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -96,6 +102,55 @@ TEST_F(MyAppTest, OnlyOneApplicationObjectPerRun) {
   EXPECT_EQ(ctx->app.get(), first);
   EXPECT_EQ(log.count("LoginScene:onEnter"), 1u);
   EXPECT_TRUE(log.contains("second start ignored"));
+}
+
+// The hall core's scene entry and last-game hook, as the app's root joins
+// them to the connections, the screens and the room switch table.
+class MyAppRoomEntryTest : public testing::AppUiTest {
+ protected:
+  NetMsgOwner hallOwner;
+  void knowHall() {
+    ctx->network->dispatcher().registerNetMsgCallback(hallOwner, ConnectionId(Protocol::LobbyServer),
+                                                      "CS_H2C_LoginAck",
+                                                      [](const std::string&, const engine::Value&, std::int64_t) {});
+  }
+  void relay(std::int64_t room, std::string_view name, const engine::Value::List& values) {
+    auto body = PacketBuffer(ctx->network->protocol()).makePacket(name, values, false);
+    ASSERT_TRUE(body);
+    ctx->network->dispatcher().onLogonSvrData(ConnectionId(Protocol::LobbyServer), "CS_H2C_HandleMsg_Ack",
+                                              engine::Value::record({{"m_gameAtomTypeId", room},
+                                                                     {"m_serviceType", 0},
+                                                                     {"m_result", 0},
+                                                                     {"m_message", std::move(*body)},
+                                                                     {"m_protoType", 0}}));
+  }
+};
+
+TEST_F(MyAppRoomEntryTest, AMaintenanceReplyRemovesTheLoadingDialog) {
+  ASSERT_TRUE(ctx->roomTotal);
+  knowHall();
+  ToolKitScreens::addLoadingDialog(fw(), 15.0, "加载中...");
+  ASSERT_TRUE(ToolKitScreens::hasLoadingDialog(fw()));
+  relay(151001, "CS_M2C_Enter_Ack", {151001, RoomTotalController::kMaintenance, ""});
+  EXPECT_FALSE(ToolKitScreens::hasLoadingDialog(fw()));
+  EXPECT_EQ(ctx->roomTotal->getGameAtomTypeId(), 0);
+}
+
+TEST_F(MyAppRoomEntryTest, TheLastGameReleasesTheHeldControllerAndTakesTheRoomsOwn) {
+  knowHall();
+  testing::Journal journal;
+  testing::FakeGameModule dvt("dvt", journal), other("other", journal);
+  testing::registerModule(ctx->gameControllers, "src.app.game.common.DVTGameController", dvt);
+  ctx->gameController.replace(other.instance());
+  journal.clear();
+  ctx->network->dispatcher().onLogonSvrData(ConnectionId(Protocol::LobbyServer), "CS_H2C_LastGame_Nty",
+                                            engine::Value::record({{"m_gameAtomTypeId", 151001}}));
+  EXPECT_EQ(journal, (testing::Journal{"other: clear", "other: release", "dvt: make"}));
+  EXPECT_EQ(ctx->gameController.get(), dvt.last());
+  // The enter request goes through the relay: without a hall connection it
+  // is logged and nothing is sent.
+  EXPECT_TRUE(log.contains("大厅断开了，场景服协议转发失败"));
+  ctx->gameController.replace(nullptr);
 }
 
 }  // namespace

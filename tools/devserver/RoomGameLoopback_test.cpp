@@ -152,8 +152,10 @@ TEST_F(RoomGameLoopback, AnEmptyListKeepsTheOldOneAndANewListWaitsForTheNextConn
   // The next connection registers the new list and only it.
   heard.clear();
   const std::size_t before = c.events.size();
+  const std::size_t seen = c.server.game().received().size();
   c.rtc->reconnectGameServer(kRoom);
   ASSERT_TRUE(c.net.pumpUntil([&] { return c.connectedSince(before); }));
+  ASSERT_TRUE(c.serverHasEntry(seen));
   c.server.game().push("CS_H2C_MailBrief_Nty", Value::record({{"m_unDoneNum", 1}}));
   c.server.game().push("CS_H2C_AccountDataNty");
   c.run(0.5);

@@ -61,8 +61,19 @@ class RoomGameClient {
     if (!lobby.manager.isConnectSvr("LOBBY_SERVER").value_or(false) && !lobby.connect(server.hall().port()))
       return false;
     const std::size_t before = events.size();
+    const std::size_t entries = server.game().received().size();
     rtc->reqEnterScene(room);
-    return net.pumpUntil([&] { return connectedSince(before); });
+    return net.pumpUntil([&] { return connectedSince(before); }) && serverHasEntry(entries);
+  }
+  // The game server has read an entry request beyond the first `seen`
+  // messages, so it has taken the connection: pushes reach it from then on.
+  bool serverHasEntry(std::size_t seen) {
+    return net.pumpUntil([&] {
+      auto all = server.game().received();
+      for (std::size_t i = seen; i < all.size(); ++i)
+        if (all[i].name == "CS_C2G_EnterGame_Req") return true;
+      return false;
+    });
   }
   bool connectedSince(std::size_t index) const {
     for (std::size_t i = index; i < events.size(); ++i)
