@@ -96,15 +96,19 @@ TEST_F(GameSwitchDataTest, FunctionSwitches) {
                       {"regular_gift", 7}, {"agent", 8}, {"recharge_alipay", 9}, {"recharge_vip", 9}}));
 }
 
-TEST_F(GameSwitchDataTest, EveryRoomLiesOnATileOfTheCatalogue) {
+TEST_F(GameSwitchDataTest, EveryRoomLiesOnATileAndInTheDesignTablesOfItsGame) {
   GameSwitchData data(files, opened);
   AppContext ctx(engine::FileUtils(HALL_PACKAGE_DIR, dir / "w/"));
   ctx.files.setSearchPaths({"res/"});
+  ctx.design = std::make_unique<ConfigUtil>(ctx.files, ctx.funcOpenList, 102);
   RoomData catalogue(ctx);
   for (const SwitchRow& r : data.rows()) {
     const std::int64_t game = catalogue.getGameByBtnId(r.kindId);
     EXPECT_NE(game, r.kindId) << r.gameId;
     EXPECT_EQ(catalogue.getBtnIdByGameId(game), r.kindId) << r.gameId;
+    // The design tables lead from the room back to the same game (scene
+    // tips of a room go to its game).
+    EXPECT_EQ(catalogue.getGameTypeByRoomId(r.gameId), game) << r.gameId;
     EXPECT_TRUE(data.quickGames().entries().contains(r.kindId)) << r.gameId;
   }
 }
