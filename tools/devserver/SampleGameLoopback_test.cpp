@@ -150,10 +150,15 @@ class SampleGameLoopback : public testing::ThemedAppUiTest {
     ASSERT_TRUE(pumpUntil([&] { return table() && seatings() > before; })) << running();
   }
 
+  // Neither the key nor its field.
   void expectNoKeyInLog() {
     auto key = world.keyFor(kRoom);
-    if (!key || key->empty()) return;
-    for (const auto& line : log.lines()) EXPECT_EQ(line.find(*key), std::string::npos) << line;
+    for (const auto& line : log.lines()) {
+      EXPECT_EQ(line.find("m_key"), std::string::npos) << line;
+      if (key && !key->empty()) {
+        EXPECT_EQ(line.find(*key), std::string::npos) << line;
+      }
+    }
   }
 
   engine::testing::TempDir dir;

@@ -1,10 +1,14 @@
 #include "app/game/sample/SampleGame.h"
 
+#include <optional>
+
 #include "app/game/sample/DVTGameController.h"
 #include "app/game/sample/DragonVsTigerEntranceScene.h"
 #include "app/game/sample/DragonVsTigerRoomController.h"
 #include "app/game/sample/DragonVsTigerScene.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/network/ConnectManager.h"
+#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/network/Protocol.h"
 #include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/UiFramework.h"
@@ -38,10 +42,15 @@ void SampleGame::retire(DragonVsTigerRoomController* room) {
 }
 
 void SampleGame::leave() {
-  if (game_ && ctx_.gameController.get() == game_.get() && ctx_.roomTotal && ctx_.roomTotal->getProtocolId()) {
+  const bool playing = game_ && ctx_.gameController.get() == game_.get() && ctx_.roomTotal;
+  std::optional<std::int64_t> id = playing ? ctx_.roomTotal->getProtocolId() : std::nullopt;
+  if (id && ctx_.network && ctx_.network->connections().isConnectGameSvr(*id).value_or(false)) {
     game_->leave();
     return;
   }
+  // No game server to ask (never connected, or it closed): nothing would
+  // answer, so the table goes at once.
+  if (playing) game_->atuoClearGameNetData();
   backToHall();
 }
 

@@ -22,7 +22,8 @@
 #include "app/hall/main/model/GameMsgUtil.h"
 #include "app/hall/main/model/RoomData.h"
 #include "app/newHall/data/GameSwitchData.h"
-#include "app/testsupport/AppUiFixture.h"
+#include "app/hall/main/view/MainScene.h"
+#include "app/testsupport/ThemedAppUiFixture.h"
 
 namespace hall {
 namespace {
@@ -49,7 +50,7 @@ const std::map<std::string, bool, std::less<>> kRoomControllers = {
     {"src.app.game.DragonVsTiger.src.dragonVsTigerRoom.DragonVsTigerRoomController", true},
 };
 
-class SampleGameTest : public testing::AppUiTest {
+class SampleGameTest : public testing::ThemedAppUiTest {
  protected:
   // The package as a game run would have installed it (its files are the
   // ones the local servers publish).
@@ -163,6 +164,31 @@ TEST_F(SampleGameTest, TheTableShowsThePlayersOwnSeatOnly) {
   EXPECT_EQ(table->seat()->chairId, 2);
   EXPECT_EQ(table->seat()->nickName, "座上客");
   EXPECT_EQ(table->seat()->goldHundredths, 250);
+}
+
+TEST_F(SampleGameTest, LeavingWithoutAGameServerTakesTheTableDownAtOnce) {
+  install();
+  fw().adapter().replaceScene(TotalScene::kModule);
+  driver.advance(0.1);
+  takeRoomController();
+  enterAck(SampleGame::kRoom, 0);
+  // A game start whose server is not there: the connection never comes up.
+  ctx->roomTotal->onSceneRelay(Value::record(
+      {{"m_gameAtomTypeId", SampleGame::kRoom},
+       {"m_message", Value::list({Value::record({{"id", "CS_M2C_GameStart_Nty"},
+                                                 {"msgs", Value::record({{"m_gameAtomTypeId", SampleGame::kRoom},
+                                                                         {"m_key", "k"},
+                                                                         {"m_domainName", "127.0.0.1"},
+                                                                         {"m_port", 1}})}})})}}));
+  ASSERT_EQ(ctx->roomTotal->getProtocolId(), SampleGame::kRoom);
+  auto table = fw().adapter().sceneStack().back();
+  ASSERT_EQ(classNameOf(table.get()), "DragonVsTigerScene");
+  driver.scene = table;
+  driver.advance(0.1);
+  ASSERT_TRUE(driver.tap("btn_leave"));
+  driver.advance(0.5);
+  EXPECT_EQ(top(), "TotalScene");
+  EXPECT_TRUE(ctx->roomTotal->gameMsgList().empty());
 }
 
 TEST_F(SampleGameTest, AReleasedControllerGivesWayToAFreshOneAndAnEndedRoomControllerStopsListening) {
