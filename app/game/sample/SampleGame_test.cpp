@@ -191,6 +191,22 @@ TEST_F(SampleGameTest, LeavingWithoutAGameServerTakesTheTableDownAtOnce) {
   EXPECT_TRUE(ctx->roomTotal->gameMsgList().empty());
 }
 
+TEST_F(SampleGameTest, TheEntrySceneAsksForTheRoomOnceAndTheTableTakesItsPlace) {
+  install();
+  fw().adapter().replaceScene(TotalScene::kModule);
+  driver.advance(0.1);
+  ASSERT_TRUE(fw().adapter().pushScene(SampleGame::kEntranceScene));
+  driver.advance(0.5);
+  // No hall connection in this fixture: the relay says so for the one request.
+  EXPECT_EQ(log.count("大厅断开了，场景服协议转发失败"), 1u);
+  const std::size_t scenes = fw().adapter().sceneStack().size();
+  takeRoomController();
+  enterAck(SampleGame::kRoom, 0);
+  driver.advance(0.5);
+  EXPECT_EQ(top(), "DragonVsTigerScene");
+  EXPECT_EQ(fw().adapter().sceneStack().size(), scenes);
+}
+
 TEST_F(SampleGameTest, AReleasedControllerGivesWayToAFreshOneAndAnEndedRoomControllerStopsListening) {
   install();
   DVTGameController* first = game();
