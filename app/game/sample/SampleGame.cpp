@@ -1,5 +1,6 @@
 #include "app/game/sample/SampleGame.h"
 
+#include <functional>
 #include <optional>
 
 #include "app/game/sample/DVTGameController.h"
@@ -61,6 +62,18 @@ void SampleGame::backToHall() {
   if (mine && !stack.empty() && stack.back() == mine) ctx_.uiFramework->adapter().popScene();
 }
 
+namespace {
+
+// A scene may outlive the registries that hold the game (the director goes
+// last): it reaches the game weakly.
+std::function<void()> leaveOf(const std::shared_ptr<SampleGame>& game) {
+  return [weak = std::weak_ptr<SampleGame>(game)] {
+    if (auto g = weak.lock()) g->leave();
+  };
+}
+
+}  // namespace
+
 void registerSampleGame(AppContext& ctx) {
   auto game = std::make_shared<SampleGame>(ctx);
   ctx.gameControllers.add(std::string(SampleGame::kGameController), [game] { return game->gameController(); });
@@ -69,14 +82,14 @@ void registerSampleGame(AppContext& ctx) {
   UiFramework* fw = ctx.uiFramework.get();
   ViewRegistry& views = fw->registry();
   views.registerScene(DragonVsTigerScene::kModule, [game, fw](const engine::Value&) -> std::shared_ptr<SceneBase> {
-    auto scene = SceneBase::create<DragonVsTigerScene>(*fw, [game] { game->leave(); });
+    auto scene = SceneBase::create<DragonVsTigerScene>(*fw, leaveOf(game));
     if (DVTGameController* c = game->gameController()) scene->setSeat(c->seat());
     game->adoptScene(scene);
     return scene;
   });
   views.registerScene(SampleGame::kEntranceScene, [game, fw](const engine::Value&) -> std::shared_ptr<SceneBase> {
     AppContext* c = &game->context();
-    auto scene = SceneBase::create<DragonVsTigerEntranceScene>(*fw, [game] { game->leave(); }, [c] {
+    auto scene = SceneBase::create<DragonVsTigerEntranceScene>(*fw, leaveOf(game), [c] {
       if (c->roomTotal) c->roomTotal->reqEnterScene(SampleGame::kRoom);
     });
     game->adoptScene(scene);
