@@ -7,6 +7,7 @@
 #include "app/StartupServices.h"
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/main/view/UpdateScene.h"
+#include "app/game/sample/SampleGame.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Player.h"
@@ -137,6 +138,8 @@ void MyApp::loadModule(AppContext& ctx) {
   registerBaseUiViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   registerUserInfoViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   registerWidgetViews(ctx.uiFramework->registry(), ctx);
+  // The compiled-in sub-games, under the catalogue's exact paths.
+  registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.
   ctx.bridge->entries().g_GetUserId = [c] { g_GetUserId(*c->bridge, std::to_string(c->player.getAccountID())); };
 

@@ -142,14 +142,15 @@ TEST_F(MyAppRoomEntryTest, AMaintenanceReplyRemovesTheLoadingDialog) {
 TEST_F(MyAppRoomEntryTest, TheLastGameReleasesTheHeldControllerAndTakesTheRoomsOwn) {
   knowHall();
   testing::Journal journal;
-  testing::FakeGameModule dvt("dvt", journal), other("other", journal);
-  testing::registerModule(ctx->gameControllers, "src.app.game.common.DVTGameController", dvt);
+  testing::FakeGameModule other("other", journal);
   ctx->gameController.replace(other.instance());
   journal.clear();
   ctx->network->dispatcher().onLogonSvrData(ConnectionId(Protocol::LobbyServer), "CS_H2C_LastGame_Nty",
                                             engine::Value::record({{"m_gameAtomTypeId", 151001}}));
-  EXPECT_EQ(journal, (testing::Journal{"other: clear", "other: release", "dvt: make"}));
-  EXPECT_EQ(ctx->gameController.get(), dvt.last());
+  EXPECT_EQ(journal, (testing::Journal{"other: clear", "other: release"}));
+  // The room's own: the compiled-in sample's game controller.
+  ASSERT_NE(ctx->gameController.get(), nullptr);
+  EXPECT_EQ(ctx->gameController.get(), ctx->gameControllers.load("src.app.game.common.DVTGameController"));
   // The enter request goes through the relay: without a hall connection it
   // is logged and nothing is sent.
   EXPECT_TRUE(log.contains("大厅断开了，场景服协议转发失败"));

@@ -76,3 +76,4 @@ for svg in "$root"/res-src/backgrounds/*.svg; do
   pictures=$((pictures + 1))
 done
 echo "make-skins: $pictures pictures into res/"
+"$root/scripts/make-game-art.sh"

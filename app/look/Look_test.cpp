@@ -77,6 +77,22 @@ TEST(SkinManifest, CommittedSkinsMatchTheirSources) {
   for (const auto& p : problems) ADD_FAILURE() << p;
 }
 
+TEST(SkinManifest, CommittedGamePackageArtMatchesItsSources) {
+  auto problems = checkGameArtManifest(HALL_PACKAGE_DIR);
+  for (const auto& p : problems) ADD_FAILURE() << p;
+}
+
+TEST(SkinManifest, AGamePackageSourceWithoutPicturesIsNamed) {
+  engine::testing::TempDir dir;
+  std::filesystem::create_directories(dir / "res-src/games/Sample");
+  std::filesystem::create_directories(dir / "games");
+  std::ofstream(dir / "res-src/games/Sample/table.svg") << "<svg/>";
+  std::ofstream(dir / "games/art.manifest.json") << R"({"sources": {}})";
+  auto problems = checkGameArtManifest(dir.path());
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], "res-src/games/Sample/table.svg has no pictures yet: run make skins");
+}
+
 TEST(SkinManifest, AChangedSourceOrAMissingOrEditedPngIsNamed) {
   engine::testing::TempDir dir;
   std::filesystem::create_directories(dir / "res-src/skins");

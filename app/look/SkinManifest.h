@@ -14,6 +14,10 @@ namespace hall::look {
 // root: the source tree (holding res-src/skins and res/ui). Empty when all
 // is in step.
 std::vector<std::string> checkSkinManifest(const std::string& root);
+// The same for the sub-game packages' art: res-src/games/<package>/*.svg,
+// made into games/src/app/game/<package>/res/ and recorded in
+// games/art.manifest.json.
+std::vector<std::string> checkGameArtManifest(const std::string& root);
 
 std::string sha256OfFile(const std::string& path);  // "" when unreadable
 

@@ -1,5 +1,11 @@
 #include "tools/devserver/GameWorld.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
 #include "app/hall/base/util/Md5.h"
 #include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
@@ -26,6 +32,18 @@ std::vector<native::testing::ZipItem> zipItems(const GamePackage& p) {
   for (const auto& f : p.files) items.push_back({f.name, f.bytes});
   items.push_back({"flist.json", hall::toJson(p.manifest())});
   return items;
+}
+
+// libzip writes files only: the zip goes through a private temporary one.
+std::optional<std::string> zipBytes(const std::vector<native::testing::ZipItem>& items) {
+  char path[] = "/tmp/devserver-zip-XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) return std::nullopt;
+  ::close(fd);
+  std::optional<std::string> bytes;
+  if (native::testing::writeZip(path, items)) bytes = FileUtils::readFile(path);
+  std::remove(path);
+  return bytes;
 }
 
 }  // namespace
@@ -59,34 +77,39 @@ std::string GameWorld::zipFile(int id) const {
   return out_ + "files/" + p.zipPath + p.packageName + ".zip";
 }
 
-bool GameWorld::publish(std::string& error) const {
-  engine::Value description = flistgen::installedDescription(installedRoot_);
-  description["forceUpdate"] = forceUpdate;
+std::optional<PublishedWorld> GameWorld::build(std::string& error) const {
+  PublishedWorld world{flistgen::installedDescription(installedRoot_), {}};
+  world.description["forceUpdate"] = forceUpdate;
   for (const auto& [id, p] : packages_) {
-    const std::string files = out_ + "files/";
-    if (!put(files + p.manifestPath(), hall::toJson(p.manifest()))) {
-      error = "cannot write the manifest of " + std::to_string(id);
-      return false;
+    world.files[p.manifestPath()] = hall::toJson(p.manifest());
+    for (const auto& f : p.files) world.files[p.folder() + f.name] = f.bytes;
+    std::optional<std::string> zip = zipBytes(zipItems(p));
+    if (!zip) {
+      error = "cannot make the zip of " + std::to_string(id);
+      return std::nullopt;
     }
-    for (const auto& f : p.files)
-      if (!put(files + p.folder() + f.name, f.bytes)) {
-        error = "cannot write " + f.name;
-        return false;
-      }
-    FileUtils::createDirectories(files + p.zipPath);
-    if (!native::testing::writeZip(zipFile(id), zipItems(p))) {
-      error = "cannot write the zip of " + std::to_string(id);
-      return false;
-    }
-    description["package"][std::to_string(id)] =
+    const auto zipSize = static_cast<std::int64_t>(zip->size());
+    world.files[p.zipPath + p.packageName + ".zip"] = std::move(*zip);
+    world.description["package"][std::to_string(id)] =
         engine::Value::record({{"flistPath", p.manifestPath()},
                                {"version", p.version},
                                {"nextPackageId", p.next},
                                {"zipPath", p.zipPath},
                                {"packageName", p.packageName},
-                               {"zipSize", static_cast<std::int64_t>(FileUtils::fileSize(zipFile(id)).value_or(0))}});
+                               {"zipSize", zipSize}});
   }
-  if (!put(out_ + "mobile/UpdateInfo.json", description.dump(1) + "\n")) {
+  return world;
+}
+
+bool GameWorld::publish(std::string& error) const {
+  std::optional<PublishedWorld> world = build(error);
+  if (!world) return false;
+  for (const auto& [name, bytes] : world->files)
+    if (!put(out_ + "files/" + name, bytes)) {
+      error = "cannot write " + name;
+      return false;
+    }
+  if (!put(out_ + "mobile/UpdateInfo.json", world->description.dump(1) + "\n")) {
     error = "cannot write the description";
     return false;
   }
@@ -128,6 +151,28 @@ std::vector<GamePackage> GameWorld::sample() {
   for (int i = 0; i < 5; ++i)
     fishing.files.push_back({"res/f" + std::to_string(i) + ".json", R"({"fish": )" + std::to_string(i) + "}"});
   return {common, fishing};
+}
+
+std::vector<GameFile> GameWorld::filesUnder(const std::string& folder) {
+  std::vector<GameFile> files;
+  std::error_code ec;
+  const std::filesystem::path base(folder);
+  for (auto it = std::filesystem::recursive_directory_iterator(base, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file()) continue;
+    if (auto bytes = FileUtils::readFile(it->path().string()))
+      files.push_back({std::filesystem::relative(it->path(), base).generic_string(), std::move(*bytes)});
+  }
+  std::sort(files.begin(), files.end(), [](const GameFile& a, const GameFile& b) { return a.name < b.name; });
+  return files;
+}
+
+std::vector<GamePackage> GameWorld::defaultPackages(const std::string& root) {
+  const std::string games = withSlash(root) + "games/src/app/game/";
+  if (!FileUtils::isDirectory(games)) return {};
+  GamePackage common{99, 0, "src/app/game/", "common", 1, filesUnder(games + "common")};
+  GamePackage dragonTiger{900000, 99, "src/app/game/", "DragonVsTiger", 1, filesUnder(games + "DragonVsTiger")};
+  return {common, dragonTiger};
 }
 
 }  // namespace devserver

@@ -6,10 +6,12 @@
 // hostile or broken server.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/assetmgr/UpdateInfo.h"
+#include "engine/base/Value.h"
 
 namespace devserver {
 
@@ -33,6 +35,13 @@ struct GamePackage {
   GamePackage with(const std::string& name, std::string bytes, std::int64_t newVersion) const;
 };
 
+// A world as it is served: the description, and every file under the
+// bases (manifests, files and zips) by its name there.
+struct PublishedWorld {
+  engine::Value description;
+  std::map<std::string, std::string> files;
+};
+
 class GameWorld {
  public:
   enum class BadZip {
@@ -51,6 +60,8 @@ class GameWorld {
 
   // Writes out/mobile/UpdateInfo.json and out/files/ (manifests, files, zips).
   [[nodiscard]] bool publish(std::string& error) const;
+  // The same world in memory.
+  [[nodiscard]] std::optional<PublishedWorld> build(std::string& error) const;
   // Replaces a published package zip by a bad one.
   [[nodiscard]] bool spoilZip(int id, BadZip how) const;
   std::string zipFile(int id) const;  // the published zip's path
@@ -61,6 +72,13 @@ class GameWorld {
 
   // A small world for hall_devserver: game 100001 on the public package 99.
   static std::vector<GamePackage> sample();
+
+  // The packages the default update world serves, read from the source
+  // tree's games/src/app/game/: the dragon-tiger game 900000 on the public
+  // package 99. Empty when root has no games/ folder.
+  static std::vector<GamePackage> defaultPackages(const std::string& root);
+  // Every file under root + folder, named relative to it, in name order.
+  static std::vector<GameFile> filesUnder(const std::string& folder);
 
  private:
   std::string installedRoot_, out_;

@@ -7,6 +7,7 @@
 
 #include "engine/base/Value.h"
 #include "tools/devserver/DefaultImage.h"
+#include "tools/devserver/GameWorld.h"
 
 namespace devserver {
 
@@ -22,6 +23,17 @@ std::optional<Value> jsonBody(const httplib::Request& req) { return Value::parse
 
 HttpDevServer::HttpDevServer(Options options)
     : options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
+  GameWorld games(options_.packageRoot, "");
+  for (auto& p : GameWorld::defaultPackages(options_.packageRoot)) games.add(std::move(p));
+  std::string error;
+  if (auto world = games.build(error)) {
+    defaultGames_ = engine::Value::record();
+    for (const auto& p : GameWorld::defaultPackages(options_.packageRoot))
+      defaultGames_[std::to_string(p.id)] = world->description["package"][std::to_string(p.id)];
+    defaultGameFiles_ = std::move(world->files);
+  } else {
+    say("http: no game packages in the default world: " + error);
+  }
   installDefaultWorld();
   installUpdateWorld();
 }

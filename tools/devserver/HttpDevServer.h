@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/Value.h"
+
 namespace httplib {
 class Server;
 struct Request;
@@ -115,7 +117,9 @@ class HttpDevServer {
 
   // --- the update world ---------------------------------------------------
   // Without one, "/mobile/UpdateInfo.json" describes the installed tree:
-  // every package at its packaged version, nothing to update.
+  // every package at its packaged version, nothing to update; beside them
+  // the sub-game packages of the tree's games/ (GameWorld::defaultPackages),
+  // which a client does not ship and downloads from here.
   // Serves a folder as `flistgen publish` writes it: "mobile/" at "/mobile/"
   // (the description; "{{server}}" in it becomes url()), "files/" (manifests,
   // single files and package zips) under both bases, main and backup.
@@ -169,6 +173,7 @@ class HttpDevServer {
   void installDefaultWorld();
   void installUpdateWorld();
   void answerCheck(const httplib::Request& req, httplib::Response& res);
+  engine::Value defaultDescription() const;
   void serveUpdateFile(const httplib::Request& req, httplib::Response& res, bool main, const std::string& name);
   // Records the request, waits out silence, and answers with the override
   // when there is one; false when the default handler should answer.
@@ -192,6 +197,10 @@ class HttpDevServer {
   std::string publicIp_ = "127.0.0.1", publicIpPlace_ = "本地";
   std::vector<HttpReceived> received_;
   std::string updateFolder_;
+  // The default world's game packages: their description records by id and
+  // their files under the bases. Made before the server starts, read only.
+  engine::Value defaultGames_;
+  std::map<std::string, std::string> defaultGameFiles_;
   CheckReply check_;
   std::map<std::string, UpdateFault> faults_;
   UpdatePace pace_;

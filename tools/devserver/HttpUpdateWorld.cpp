@@ -85,6 +85,14 @@ void HttpDevServer::installUpdateWorld() {
   });
 }
 
+engine::Value HttpDevServer::defaultDescription() const {
+  // The installed tree as it is now; the game packages as they were made.
+  engine::Value description = flistgen::installedDescription(options_.packageRoot);
+  if (defaultGames_.isRecord())
+    for (const auto& [id, record] : defaultGames_.asRecord()) description["package"][id] = record;
+  return description;
+}
+
 void HttpDevServer::serveUpdateFile(const httplib::Request&, httplib::Response& res, bool main,
                                     const std::string& name) {
   using Kind = UpdateFault::Kind;
@@ -105,7 +113,9 @@ void HttpDevServer::serveUpdateFile(const httplib::Request&, httplib::Response& 
   if (!folder.empty() && engine::isSafeRelativePath(name))
     bytes = engine::FileUtils::readFile(folder + (description ? name : "files/" + name));
   else if (folder.empty() && name == kDescriptionPath.substr(1))
-    bytes = flistgen::installedDescription(options_.packageRoot).dump(1);
+    bytes = defaultDescription().dump(1);
+  else if (folder.empty())
+    if (auto it = defaultGameFiles_.find(name); it != defaultGameFiles_.end()) bytes = it->second;
   if (!bytes || (fault && fault->kind == Kind::NotFound)) {
     res.status = 404;
     res.set_content("not found", "text/plain");

@@ -65,6 +65,9 @@ bool parsePort(const char* text, std::uint16_t& port) {
 
 }  // namespace
 
+constexpr std::string_view kSampleProtocol = "app/game/DragonVsTiger/src/dragonVsTigerGame/DragonVsTigerProtocol";
+constexpr std::string_view kSampleSeat = "CS_G2C_DVT_Seat_Nty";
+
 int main(int argc, char** argv) {
   // Before any thread starts, so that all of them inherit the mask.
   const sigset_t stops = stopSignals();
@@ -114,6 +117,10 @@ int main(int argc, char** argv) {
     std::cerr << "no message catalogue under " << res << "\n";
     return 1;
   }
+  // The dragon-tiger sample's seat message, from the package the web side
+  // serves (games/).
+  files.addSearchPath(std::string(HALL_PACKAGE_DIR) + "/games/src/");
+  const bool sampleSeat = protocol.loadProtocolTemp(kSampleProtocol) && protocol.getCmdId(kSampleSeat);
 
   if (!loginOptions.statePath.empty()) {
     std::filesystem::path parent = std::filesystem::path(loginOptions.statePath).parent_path();
@@ -135,6 +142,11 @@ int main(int argc, char** argv) {
   // Entering rooms: the scene relay, the game server and the last-game push.
   devserver::SceneWorld sceneWorld(server);
   loginWorld.setAfterHallLogin([&sceneWorld](std::int64_t accountId) { return sceneWorld.lastGameFor(accountId); });
+  if (sampleSeat)
+    sceneWorld.setSeatMessage(std::string(kSampleSeat), engine::Value::record({{"m_gameAtomTypeId", 151001},
+                                                                              {"m_chairId", 1},
+                                                                              {"m_nickName", "开发玩家"},
+                                                                              {"m_goldCoin", 12345}}));
   httpOptions.log = options.log;
   devserver::HttpDevServer http(httpOptions);
   if (!gameWorld.empty()) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/assetmgr/main/view/ViewGallery.h"
+#include "app/game/sample/SampleGameGallery.h"
 #include "app/hall/base/ui/BaseGallery.h"
 #include "app/hall/login/view/LoginGallery.h"
 #include "app/hall/main/view/MainGallery.h"
@@ -43,9 +44,13 @@ int main(int argc, char** argv) {
   engine::FileUtils files(package, (std::filesystem::absolute(options.outDir) / "writable").string() + "/");
   std::vector<std::string> paths = extra;
   paths.push_back("res/");
+  // The sub-game packages the local servers publish, as a client has them
+  // installed under its update folder's src/.
+  paths.push_back("games/src/");
   files.setSearchPaths(paths);
   for (auto& p : extra) options.layoutRoots.push_back(p);
   options.layoutRoots.push_back((std::filesystem::path(package) / "res").string());
+  options.layoutRoots.push_back((std::filesystem::path(package) / "games/src").string());
 
   engine::UiContext ui(files);
   std::string error;
@@ -67,6 +72,7 @@ int main(int argc, char** argv) {
   hall::addLoginViewGallery(gallery);
   hall::addMainViewGallery(gallery);
   hall::rootLayer::addRootLayerGallery(gallery);
+  hall::addSampleGameGallery(gallery);
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());
   std::printf("gallery: %d pictures, %d layout files checked, %zu problems; %s/index.html\n", report.pictures,
