@@ -11,6 +11,7 @@
 #include "app/assetmgr/UpdateFolder.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/network/Protocol.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "app/hall/main/model/RoomData.h"
 #include "engine/base/Clock.h"

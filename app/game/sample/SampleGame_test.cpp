@@ -13,7 +13,10 @@
 #include "app/game/sample/DragonVsTigerScene.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Player.h"
+#include "app/hall/base/network/GameControllerRegistry.h"
+#include "app/hall/base/network/GameControllerSlot.h"
 #include "app/hall/base/network/RoomController.h"
+#include "app/hall/base/network/RoomControllerRegistry.h"
 #include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/ViewRegistry.h"
@@ -21,8 +24,8 @@
 #include "app/hall/main/control/RoomTotalController.h"
 #include "app/hall/main/model/GameMsgUtil.h"
 #include "app/hall/main/model/RoomData.h"
-#include "app/newHall/data/GameSwitchData.h"
 #include "app/hall/main/view/MainScene.h"
+#include "app/newHall/data/GameSwitchData.h"
 #include "app/testsupport/ThemedAppUiFixture.h"
 
 namespace hall {
