@@ -141,6 +141,7 @@ class SampleGameLoopback : public testing::ThemedAppUiTest {
   }
   // The login scene logs the stored guest in and moves on to the hall.
   void toHall() {
+    makeLoginServices();
     fw().adapter().replaceScene(LoginScene::kModule);
     ASSERT_TRUE(pumpUntil([&] { return running() == "TotalScene"; })) << running();
   }
