@@ -25,6 +25,7 @@
 #include "app/hall/login/view/SelectServerDlg.h"
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
+#include "app/newHall/rootLayer/QZHallLayer.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 
@@ -95,6 +96,7 @@ void MyApp::loadModule(AppContext& ctx) {
   registerBaseUiViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   registerUserInfoViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   registerWidgetViews(ctx.uiFramework->registry(), ctx);
+  rootLayer::registerRootLayerViews(ctx.uiFramework->registry(), ctx);
   // The host asks for the logged-in account id; nothing on a desktop.
   ctx.bridge->entries().g_GetUserId = [c] { g_GetUserId(*c->bridge, std::to_string(c->player.getAccountID())); };
 

@@ -58,6 +58,11 @@ std::vector<std::string> checkSkinManifest(const std::string& root) {
     std::string rel = "res-src/skins/" + file.path().filename().string();
     if (!listed.count(rel)) problems.push_back(rel + " has no skins yet: run make skins");
   }
+  for (const auto& file : fs::recursive_directory_iterator(base / "res-src/pictures", ec)) {
+    if (file.path().extension() != ".svg") continue;
+    std::string rel = "res-src/" + fs::relative(file.path(), base / "res-src").generic_string();
+    if (!listed.count(rel)) problems.push_back(rel + " has no picture yet: run make skins");
+  }
   std::string catalogue = sha256OfFile((base / "res/ui/skins.atlas.json").string());
   if (catalogue.empty() || catalogue != manifest.value("catalogue", ""))
     problems.push_back("res/ui/skins.atlas.json is missing or differs from what make skins wrote");
