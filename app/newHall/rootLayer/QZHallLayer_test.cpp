@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -361,36 +362,64 @@ TEST_F(HallScreenTest, BadgeBurstsComeEveryFiveSecondsAndGoWhenTheyEnd) {
   EXPECT_LE(badge->getChildren().size(), 5u);
 }
 
-// Every idle row returns its part to where it started, so nothing drifts;
-// tiles 2, 3 and 5 keep still.
-TEST_F(HallScreenTest, IdleAnimationsLoopWithoutDrift) {
+// The idle rows loop without drift; tiles 2, 3 and 5 keep still.
+TEST_F(HallScreenTest, IdleAnimationsReturnTheirPartsAtTheEndOfEachLoop) {
   show();
+  // Each row's length in twentieths of a second.
+  const std::map<std::string, int> period = {
+      {"hlby_4_104", 22}, {"hlby_5_105", 59}, {"hlby_6_106", 58}, {"hlby_7_107", 54}, {"brnn_5_5", 50},
+      {"brnn_3_3", 26},   {"brnn_3_3_0", 26}, {"brnn_2_2", 50},   {"brnn_4_4", 54},   {"lhd_4_4", 44},
+      {"lhd_3_3", 54},    {"lhd_2_2", 58},    {"bjl_4_4", 58},    {"bjl_5_5", 66},    {"bjl_6_6", 78},
+      {"bjl_7_7", 84},    {"bjl_2_2", 84},    {"zjh_3_3", 90},    {"zjh_2_2", 72}};
   struct Start {
     engine::Node* n;
+    int period;
     engine::Vec2 pos;
     float rot, sx, sy;
     int opacity;
   };
   std::vector<Start> parts;
-  const char* tiles[] = {"fileNode_fishBtn", "fileNode_brnnBtn", "fileNode_lhdBtn", "fileNode_baijialeBtn", "fileNode_zjhBtn"};
-  for (const char* t : tiles)
-    for (auto& c : layer->node(t)->findDescendant("button_gameBtn")->getChildren())
-      parts.push_back({c.get(), c->getPosition(), c->getRotation(), c->getScaleX(), c->getScaleY(), c->getOpacity()});
+  for (const char* t : {"fileNode_fishBtn", "fileNode_brnnBtn", "fileNode_lhdBtn", "fileNode_baijialeBtn", "fileNode_zjhBtn"})
+    for (auto& c : layer->node(t)->findDescendant("button_gameBtn")->getChildren()) {
+      ASSERT_TRUE(period.contains(c->getName())) << c->getName();
+      parts.push_back({c.get(), period.at(c->getName()), c->getPosition(), c->getRotation(), c->getScaleX(),
+                       c->getScaleY(), c->getOpacity()});
+    }
   EXPECT_EQ(parts.size(), 19u);
   for (const char* still : {"fileNode_shzBtn", "fileNode_tbnnBtn", "fileNode_superFruitBtn"})
     EXPECT_TRUE(layer->node(still)->findDescendant("button_gameBtn")->getChildren().empty()) << still;
-  // A minute in frames of 1/20 s: the parts move, and stay within their
-  // rows' reach of where they started.
-  for (int i = 0; i < 20 * 60; ++i) driver.advance(0.05);
-  int moved = 0;
-  for (const auto& s : parts) moved += s.n->getPosition() != s.pos || s.n->getRotation() != s.rot;
-  EXPECT_GT(moved, 0);
-  for (const auto& s : parts) {
-    EXPECT_LT(std::abs(s.n->getPosition().x - s.pos.x), 61) << s.n->getName();
-    EXPECT_LT(std::abs(s.n->getPosition().y - s.pos.y), 61) << s.n->getName();
-    EXPECT_LT(std::abs(s.n->getRotation() - s.rot), 21) << s.n->getName();
+  // Moves, turns and fades come back; scales are absolute, so a loop that
+  // ends on another scale than it began (two rows do) still ends each time
+  // on the same one.
+  std::set<std::string> moved;
+  std::map<std::string, std::pair<float, float>> endScale;
+  for (int step = 1; step <= 3 * 90; ++step) {
+    driver.advance(0.05);
+    for (const auto& s : parts) {
+      const bool home = std::abs(s.n->getPosition().x - s.pos.x) < 0.6f && std::abs(s.n->getPosition().y - s.pos.y) < 0.6f &&
+                        std::abs(s.n->getRotation() - s.rot) < 0.6f && std::abs(s.n->getOpacity() - s.opacity) < 8;
+      if (!home || std::abs(s.n->getScaleX() - s.sx) > 0.01f || std::abs(s.n->getScaleY() - s.sy) > 0.01f)
+        moved.insert(s.n->getName());
+      if (step % s.period != 0) continue;
+      EXPECT_TRUE(home) << s.n->getName() << " after " << step / 20.0 << " s";
+      auto [it, first] = endScale.try_emplace(s.n->getName(), s.n->getScaleX(), s.n->getScaleY());
+      if (!first) {
+        EXPECT_NEAR(s.n->getScaleX(), it->second.first, 0.01f) << s.n->getName();
+        EXPECT_NEAR(s.n->getScaleY(), it->second.second, 0.01f) << s.n->getName();
+      }
+    }
   }
+  EXPECT_EQ(moved.size(), parts.size());
 }
+
+constexpr const char* kNamed[] = {
+    "image_bg", "image_topBar", "panel_userInfoPanel", "node_portrait", "image_portraitFrame", "image_portrait",
+    "text_userName", "button_buyCoin", "bmfont_userCoinsText", "Button_add", "button_safeBox",
+    "bmfont_userBoxGoldText", "panel_upRightPanel", "node_activity1", "panel_adPanel", "scrollView_littlegamescroll",
+    "button_rankBtn", "button_safeBtn", "Button_VIP", "button_exchangeBtn", "Button_register", "button_shopBtn",
+    "button_downloadEWMnew", "button_mailBtn", "button_downloadEWM", "button_activtyNoticeBtn", "fileNode_fishBtn",
+    "fileNode_brnnBtn", "fileNode_shzBtn", "fileNode_tbnnBtn", "fileNode_lhdBtn", "fileNode_superFruitBtn",
+    "fileNode_baijialeBtn", "fileNode_zjhBtn"};
 
 // The pictures a player sees at both window shapes: the skins' own pixels
 // at a button and at the background.
@@ -401,6 +430,15 @@ TEST_F(HallScreenTest, DrawsTheHallArtAtBothShapes) {
     driver.advance(0.5);
     ASSERT_FALSE(driver.renderPNG("hall_screen_" + std::to_string(int(frame.width)), frame).empty());
     EXPECT_EQ(text("bmfont_userCoinsText"), "123.45");
+    // Every named node of the screen is shown and lies inside the window.
+    const engine::Size visible = driver.director.getVisibleSize();
+    for (const char* name : kNamed) {
+      auto* n = layer->node(name);
+      ASSERT_TRUE(engine::testing::shownOnScreen(n)) << name;
+      engine::Vec2 mid = engine::testing::UiDriver::centreOf(*n);
+      EXPECT_TRUE(mid.x >= 0 && mid.x <= visible.width && mid.y >= 0 && mid.y <= visible.height)
+          << name << " at " << mid.x << "," << mid.y << " in a window of " << frame.width;
+    }
     auto pixelOf = [&](std::string_view file, float fx, float fy) {
       auto tex = ctx->ui->textures.addImage(file);
       EXPECT_TRUE(tex) << file;
