@@ -11,6 +11,7 @@
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/third/AliYunUtil.h"
 #include "app/hall/base/ui/BaseViews.h"
+#include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/UrlImage.h"
 #include "app/hall/base/ui/ViewNavigator.h"
@@ -23,8 +24,13 @@
 #include "app/hall/login/view/LoginScene.h"
 #include "app/hall/login/view/ProtectionViews.h"
 #include "app/hall/login/view/SelectServerDlg.h"
+#include "app/hall/main/control/ConnectManagerRoomLink.h"
+#include "app/hall/main/control/RoomDataCatalogue.h"
+#include "app/hall/main/control/RoomTotalController.h"
+#include "app/hall/main/model/RoomData.h"
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
+#include "app/newHall/data/GameSwitchData.h"
 #include "app/newHall/rootLayer/QZHallLayer.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -32,11 +38,32 @@
 namespace hall {
 namespace {
 
-// A hook whose feature this build does not have yet: it says so once.
-std::function<void()> notBuilt(std::string line) {
-  return [said = std::make_shared<bool>(false), line = std::move(line)] {
-    if (!std::exchange(*said, true)) engine::log::warn(line);
+// The scene-entry service for the compiled-in sub-games, over the client's
+// connections, the game catalogue and the screen framework.
+void makeRoomTotalController(AppContext& ctx) {
+  UiFramework* fw = ctx.uiFramework.get();
+  RoomData* rooms = ctx.roomData.get();
+  AppContext* c = &ctx;
+  RoomServices s;
+  s.removeLoading = [fw] { ToolKitScreens::removeLoadingDialog(*fw); };
+  s.showLoadingOnRoot = [fw](double seconds, std::string text) {
+    auto stack = fw->adapter().sceneStack();
+    ToolKitScreens::addLoadingDialog(*fw, seconds, std::move(text), stack.empty() ? nullptr : stack.front().get());
   };
+  s.pop2RootScene = [fw] { fw->adapter().pop2RootScene(); };
+  s.showErrorTip = [fw](std::int64_t id) { ToolKitScreens::showErrorTip(*fw, id); };
+  // Not forced: the run reports nothing and commits the chain when done.
+  s.startGameUpdate = [c](std::int64_t packageId) {
+    if (!UpdateController::create(*c)->updateGame(static_cast<int>(packageId), false))
+      engine::log::print("RoomTotalController: nothing to fetch for package", packageId);
+  };
+  s.accountId = [c] { return static_cast<std::int64_t>(c->player.getAccountID()); };
+  s.markerFound = [rooms](std::string_view path) { return rooms->hasModuleMarker(path); };
+  ctx.roomLink = std::make_unique<ConnectManagerRoomLink>(ctx.network->connections());
+  ctx.roomCatalogue = std::make_unique<RoomDataCatalogue>(*rooms);
+  ctx.roomTotal = std::make_unique<RoomTotalController>(
+      RoomTotalController::Deps{ctx.bus, ctx.director->scheduler(), ctx.network->dispatcher(), *ctx.roomLink,
+                                *ctx.roomCatalogue, ctx.roomControllers, std::move(s)});
 }
 
 }  // namespace
@@ -52,6 +79,10 @@ void MyApp::loadModule(AppContext& ctx) {
   ctx.uiFramework->setDesign(ctx.design.get());
   UiFramework* fw = ctx.uiFramework.get();
   if (!ctx.errorTips) ctx.errorTips = std::make_unique<ErrorTipsBroadcast>(ctx.bus);
+  // The game catalogue and the room switches come with the hall core: the
+  // dispatcher may ask for a game's controller before the hall screen exists.
+  ctx.roomData = std::make_unique<RoomData>(ctx);
+  ctx.gameSwitch = std::make_unique<GameSwitchData>(ctx.files, ctx.funcOpenList);
   DispatcherServices services;
   engine::Director* director = ctx.director;
   services.endMainLoop = [director] { director->end(); };
@@ -64,12 +95,11 @@ void MyApp::loadModule(AppContext& ctx) {
     const std::int64_t account = ctx.player.getAccountID();
     (void)logUtilOf(ctx).updateLogsByDate(datePrefix, static_cast<std::uint64_t>(account > 0 ? account : 0));
   };
-  services.controllerPath = [said = notBuilt("MyApp: no game modules in this build; the last game is not resumed")](
-                                std::int64_t) -> std::optional<std::string> {
-    said();
-    return std::nullopt;
+  services.controllerPath = [switches = ctx.gameSwitch.get()](std::int64_t atomTypeId) {
+    return switches->getControllerPath(atomTypeId);
   };
-  services.setGameController = [&ctx](GameController* c) { ctx.gameController = c; };
+  services.gameControllers = &ctx.gameControllers;
+  services.setGameController = [&ctx](GameController* c) { ctx.gameController.replace(c); };
   services.refreshCloudKey = [&ctx] {
     if (ctx.aliYun) ctx.aliYun->updateAliyunExpireSecond();
   };
@@ -84,6 +114,7 @@ void MyApp::loadModule(AppContext& ctx) {
     ctx.bugly.reportException(title, text);
   };
   if (!ctx.appState) ctx.appState = &ctx.network->dispatcher();
+  makeRoomTotalController(ctx);
   ctx.uiFramework->setConnection(&ctx.network->connectionState());
   // URL images fetch through the web client with the web settings' time-outs.
   ctx.uiFramework->netSprites().configure(&ctx.network->http(), ctx.files.writablePath(),

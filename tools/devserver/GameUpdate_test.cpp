@@ -15,6 +15,7 @@
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/UpdateJournal.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/base/network/testsupport/FakeSubGame.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -440,7 +441,9 @@ TEST_F(GameRun, NoGameIsRefreshedWhileOneIsEntered) {
   world->add(game(100001, "fishing", 8));
   publish();
   std::filesystem::remove(upd() + "UpdateInfo.json");
-  ctx->gameController = reinterpret_cast<hall::GameController*>(0x10);
+  hall::testing::Journal journal;
+  hall::testing::FakeGameModule fishing("fishing", journal);
+  ctx->gameController.replace(fishing.instance());
   auto lobby = UpdateController::create(*ctx);
   lobby->startPointUpdate(true);
   ASSERT_TRUE(runUntil([&] { return ctx->updateRuns.empty(); }));
@@ -461,7 +464,9 @@ TEST_F(GameRun, ARefreshThatReachesItsCommitWhileAGameIsEnteredCommitsNothing) {
   lobby->startPointUpdate(true);
   // The player enters the game while its refresh is under way.
   ASSERT_TRUE(runUntil([&] { return requests("/main/src/app/game/fishing/flist.json") == 1; }));
-  ctx->gameController = reinterpret_cast<hall::GameController*>(0x10);
+  hall::testing::Journal journal;
+  hall::testing::FakeGameModule fishing("fishing", journal);
+  ctx->gameController.replace(fishing.instance());
   ASSERT_TRUE(runUntil([&] { return ctx->updateRuns.empty(); }));
   EXPECT_EQ(requests("/main/src/app/game/fishing/res/f1.json"), 1u);
   EXPECT_EQ(current("src/app/game/fishing/res/f1.json"), "{\"v\": 7}");

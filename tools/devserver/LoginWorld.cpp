@@ -321,7 +321,14 @@ Answer LoginWorld::onHallLogin(const Received& r) {
   answer.frames.push_back({"CS_H2C_AccountDataNty", accountData(*a)});
   answer.frames.push_back({"CS_H2C_FuncSwitchNty", Value::record({{"m_OpenNodeIDList", open}})});
   answer.frames.push_back({"CS_H2C_MailBrief_Nty", Value::record({{"m_unDoneNum", 2}})});
+  if (afterHallLogin_)
+    for (auto& frame : afterHallLogin_(id)) answer.frames.push_back(std::move(frame));
   return answer;
+}
+
+void LoginWorld::setAfterHallLogin(HallLoginExtra extra) {
+  std::lock_guard lock(mutex_);
+  afterHallLogin_ = std::move(extra);
 }
 
 void LoginWorld::save() const {

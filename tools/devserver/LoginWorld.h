@@ -13,6 +13,7 @@
 // a B of N, and force an external result (-327, -328, ...) or a refused
 // guest creation.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -94,6 +95,10 @@ class LoginWorld {
   // The phone numbers SMS codes went to, in order, with their purpose.
   std::vector<std::pair<std::string, std::int64_t>> smsSent() const;
   std::optional<Account> accountById(std::int64_t id) const;
+  // Frames a good hall login adds after its own, by account id (the scene
+  // world's last-game push). Called on the server's thread.
+  using HallLoginExtra = std::function<std::vector<std::pair<std::string, engine::Value>>(std::int64_t accountId)>;
+  void setAfterHallLogin(HallLoginExtra extra);
 
  private:
   struct Exchange;
@@ -155,6 +160,7 @@ class LoginWorld {
   std::map<std::int64_t, std::int64_t> keys_;
   std::map<std::int64_t, std::string> tokens_;
   std::map<int, std::int64_t> hallSessions_;  // hall connection -> account id
+  HallLoginExtra afterHallLogin_;
   std::vector<std::pair<std::string, std::int64_t>> smsSent_;
   std::int64_t nextId_ = 10001;
   bool wrongM2_ = false, badB_ = false;

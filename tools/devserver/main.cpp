@@ -23,6 +23,7 @@
 #include "tools/devserver/GameWorld.h"
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/LoginWorld.h"
+#include "tools/devserver/SceneWorld.h"
 #include "tools/devserver/ShareWorld.h"
 #include "tools/devserver/SlowUpdateWorld.h"
 
@@ -130,6 +131,9 @@ int main(int argc, char** argv) {
   options.log("state " + (loginOptions.statePath.empty() ? std::string("in memory") : loginOptions.statePath));
   devserver::CloudKeys::install(server.hall());
   devserver::ShareWorld shareWorld(server);
+  // Entering rooms: the scene relay, the game server and the last-game push.
+  devserver::SceneWorld sceneWorld(server);
+  loginWorld.setAfterHallLogin([&sceneWorld](std::int64_t accountId) { return sceneWorld.lastGameFor(accountId); });
   httpOptions.log = options.log;
   devserver::HttpDevServer http(httpOptions);
   if (!gameWorld.empty()) {

@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "app/hall/base/define/GlobalConf.h"
+#include "app/hall/base/network/GameControllerRegistry.h"
+#include "app/hall/base/network/GameControllerSlot.h"
 #include "app/hall/base/network/HttpUrl.h"
+#include "app/hall/base/network/RoomControllerRegistry.h"
 #include "app/hall/base/third/WxUserInfor.h"
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/ZxrPhoneInfoUtil.h"
@@ -48,7 +51,7 @@ class ClipboardTextController;
 class ConfigUtil;
 class ConsoleMirror;
 class ErrorTipsBroadcast;
-class GameController;
+class GameSwitchData;
 class GameMusicUtil;
 class HallActions;
 class LogUtil;
@@ -58,6 +61,10 @@ class NetworkCore;
 class OutsideIPUtil;
 class Platform;
 class Player;
+class RoomCatalogue;
+class RoomData;
+class RoomLink;
+class RoomTotalController;
 class SmsCoolTimeList;
 class Theme;
 class UiFramework;
@@ -227,11 +234,26 @@ struct AppContext {
   // Runs the whole start-up sequence again (the entry's start); set by the
   // entry for its lifetime. False when a step failed.
   std::function<bool()> startAgain;
+  // The compiled-in sub-games' game and room controllers by their exact
+  // module paths; the app's root registers them with the context.
+  GameControllerRegistry gameControllers;
+  RoomControllerRegistry roomControllers;
   // g_GameController: the sub-game being entered or played (its package's
-  // files must not change under it); owned by the game's module.
-  GameController* gameController = nullptr;
+  // files must not change under it); owned by the game's module, changed
+  // only by replace(), which clears and releases the one held first.
+  GameControllerSlot gameController;
   // Update runs under way; each leaves the list when it ends.
   std::vector<std::shared_ptr<UpdateController>> updateRuns;
+  // The game catalogue (RoomData) and the room switch table; made when the
+  // hall core loads (MyApp), after the design tables.
+  std::unique_ptr<RoomData> roomData;
+  std::unique_ptr<GameSwitchData> gameSwitch;
+  // The scene-entry service (RoomTotalController) over the connections and
+  // the catalogue; made when the hall core loads (MyApp), after the
+  // network, and gone before it.
+  std::unique_ptr<RoomLink> roomLink;
+  std::unique_ptr<RoomCatalogue> roomCatalogue;
+  std::unique_ptr<RoomTotalController> roomTotal;
 };
 
 }  // namespace hall

@@ -159,7 +159,15 @@ void TotalController::onLastGame(const engine::Value& msgs) {
   const auto& s = deps_.services;
   std::optional<std::string> path = s.controllerPath ? s.controllerPath(atomTypeId) : std::nullopt;
   if (!path) return;
-  GameController* controller = s.gameControllers ? s.gameControllers->load(*path) : nullptr;
+  if (!s.gameControllers || !s.gameControllers->contains(*path)) {
+    engine::log::warn("[WARNING]: the last game's controller is not in this build:", *path);
+    return;
+  }
+  // The held controller is cleared and released before the game's own is
+  // loaded: its game-server registrations would otherwise stay behind, and
+  // for the same game the load would hand back the instance being released.
+  if (s.setGameController) s.setGameController(nullptr);
+  GameController* controller = s.gameControllers->load(*path);
   if (!controller) return;
   if (s.setGameController) s.setGameController(controller);
   deps_.net.send2SceneServer(static_cast<std::uint32_t>(atomTypeId), kEnterScene,

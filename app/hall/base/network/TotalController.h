@@ -87,7 +87,8 @@ struct DispatcherServices {
   // Module path of the entry controller of a game, by atom type id.
   std::function<std::optional<std::string>(std::int64_t atomTypeId)> controllerPath;
   const GameControllerRegistry* gameControllers = nullptr;
-  // Makes a controller the current game controller.
+  // Makes a controller the current game controller, clearing and releasing
+  // the one held before (null only releases).
   std::function<void(GameController*)> setGameController;
   std::function<std::int64_t()> accountId;
   // The cloud store recomputes its temporary key's lifetime.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/hall/base/network/GameControllerRegistry.h"
+#include "app/hall/base/network/GameControllerSlot.h"
+#include "app/hall/base/network/testsupport/FakeSubGame.h"
 #include "app/hall/base/network/testsupport/CatalogueProtocol.h"
 #include "engine/base/Clock.h"
 #include "engine/base/ErrorGuard.h"
@@ -115,6 +117,8 @@ class TotalControllerTest : public ::testing::Test {
   FakeNet net;
   FakeNavigator navigator;
   hall::GameControllerRegistry games;
+  hall::testing::Journal journal;
+  hall::GameControllerSlot slot;
   std::optional<int> mailStatus = 0;
   std::vector<std::string> toasts, services;
   std::int64_t accountId = 0;
@@ -137,7 +141,10 @@ class TotalControllerTest : public ::testing::Test {
       return std::nullopt;
     };
     s.gameControllers = &games;
-    s.setGameController = [this](hall::GameController* c) { current = c; };
+    s.setGameController = [this](hall::GameController* c) {
+      slot.replace(c);
+      current = c;
+    };
     s.accountId = [this] { return accountId; };
     s.refreshCloudKey = [this] { services.push_back("cloud key"); };
     s.endMainLoop = [this] { services.push_back("end"); };
@@ -365,22 +372,47 @@ TEST_F(TotalControllerTest, LogUploadTakesOnlyADatePrefix) {
 
 TEST_F(TotalControllerTest, LastGameEntersOnlyThroughARegisteredController) {
   knowHall();
-  auto* ddz = reinterpret_cast<hall::GameController*>(0x1234);
-  games.add("app.game.ddz.DdzController", [ddz] { return ddz; });
+  hall::testing::FakeGameModule ddz("ddz", journal);
+  hall::testing::registerModule(games, "app.game.ddz.DdzController", ddz);
 
   for (int id : {0, 7, 102}) {  // none, no path, a path nobody registered
     tc->onLogonSvrData(kLobby, "CS_H2C_LastGame_Nty", Value::record({{"m_gameAtomTypeId", id}}));
   }
   EXPECT_EQ(current, nullptr);
+  EXPECT_TRUE(journal.empty());
   EXPECT_TRUE(net.sceneSent.empty());
 
   tc->onLogonSvrData(kLobby, "CS_H2C_LastGame_Nty", Value::record({{"m_gameAtomTypeId", 101}}));
-  EXPECT_EQ(current, ddz);
+  EXPECT_EQ(current, ddz.last());
+  EXPECT_EQ(slot.get(), ddz.last());
   ASSERT_EQ(net.sceneSent.size(), 1u);
   EXPECT_EQ(net.sceneSent[0].atomTypeId, 101u);
   EXPECT_EQ(net.sceneSent[0].name, "CS_C2M_Enter_Req");
   EXPECT_EQ(Value(net.sceneSent[0].values), Value::list({101, ""}));
   EXPECT_EQ(net.sceneSent[0].serviceType, 0u);
+}
+
+TEST_F(TotalControllerTest, LastGameReleasesTheHeldControllerBeforeLoadingItsOwn) {
+  knowHall();
+  hall::testing::FakeGameModule ddz("ddz", journal);
+  hall::testing::registerModule(games, "app.game.ddz.DdzController", ddz);
+  hall::testing::FakeGameModule other("other", journal);
+  slot.replace(other.instance());
+  journal.clear();
+
+  tc->onLogonSvrData(kLobby, "CS_H2C_LastGame_Nty", Value::record({{"m_gameAtomTypeId", 101}}));
+  EXPECT_THAT(journal, ElementsAre("other: clear", "other: release", "ddz: make"));
+
+  // The same game again: the running instance goes and a fresh one is held,
+  // never the one just released.
+  journal.clear();
+  hall::testing::FakeGameController* first = ddz.last();
+  tc->onLogonSvrData(kLobby, "CS_H2C_LastGame_Nty", Value::record({{"m_gameAtomTypeId", 101}}));
+  EXPECT_THAT(journal, ElementsAre("ddz: clear", "ddz: release", "ddz: make"));
+  EXPECT_TRUE(first->released);
+  EXPECT_EQ(slot.get(), ddz.last());
+  EXPECT_NE(ddz.last(), first);
+  EXPECT_EQ(net.sceneSent.size(), 2u);
 }
 
 // --- scene relay ---------------------------------------------------------------
