@@ -1,16 +1,25 @@
 #include "app/newHall/rootLayer/QZHallLayer.h"
 
+#include <cmath>
 #include <cstdio>
 
+#include "app/assetmgr/UpdateController.h"
+#include "app/assetmgr/main/view/PackageProgressView.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/ui/Gallery.h"
 #include "app/hall/base/ui/GoldBar.h"
+#include "app/hall/base/ui/SceneBase.h"
 #include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/UiServices.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/base/ui/ZxrPageView.h"
+#include "app/hall/base/util/ToolKitProduct.h"
+#include "app/hall/base/util/ToolKitScreens.h"
+#include "app/hall/main/control/RoomTotalController.h"
+#include "app/hall/main/model/RoomData.h"
+#include "app/newHall/data/GameSwitchData.h"
 #include "app/newHall/RankWindow.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "engine/action/CompositeActions.h"
@@ -139,7 +148,7 @@ std::shared_ptr<QZHallLayer> QZHallLayer::create(AppContext& ctx) {
     return nullptr;
   }
   return create(*ctx.uiFramework,
-                Services{ctx.bus, ctx.player, ctx.globals.GlobalRankController.get(), ctx.userDefault.get()});
+                Services{ctx.bus, ctx.player, ctx.globals.GlobalRankController.get(), ctx.userDefault.get(), &ctx});
 }
 
 std::shared_ptr<QZHallLayer> QZHallLayer::create(UiFramework& fw, Services services) {
@@ -173,6 +182,12 @@ bool QZHallLayer::setupViews() {
   // Before the layout: the portrait names frames of the sheet.
   if (!ui->frames.addSpriteFramesWithFile(kHeadSheet)) engine::log::warn("QZHallLayer: no head sheet", kHeadSheet);
 
+  services_.bus.addMsgCallBack(busOwner_, MSG_GAME_UPDATE_PROGRESS, [this](std::string_view, const MsgArgs& args) {
+    if (args.size() >= 2 && args[0].isNumber() && args[1].isNumber()) onGameUpdateProgress(args[0].asInt(), args[1].asDouble());
+  });
+  services_.bus.addMsgCallBack(busOwner_, MSG_UPDATE_OR_DOWNLOAD_GAME, [this](std::string_view, const MsgArgs& args) {
+    onUpdateOrDownLoadGame(args.empty() ? engine::Value() : args[0]);
+  });
   services_.bus.addMsgCallBack(busOwner_, MSG_TODAY_RANK_ASK, [this](std::string_view, const MsgArgs& args) {
     updateTodayRankInfo(args.empty() ? engine::Value() : args[0]);
   });
@@ -211,8 +226,7 @@ bool QZHallLayer::setupViews() {
                                [this](std::string_view, const MsgArgs&) { onPlayerInfoUpdated(); });
 
   createGonggaoLan();
-  for (auto name : kHiddenNodes)
-    if (auto* n = node(name)) n->setVisible(false);
+  setupTiles();
   startIdleAnimations();
   createXYDB();
   onPlayerInfoUpdated();
@@ -260,8 +274,8 @@ void QZHallLayer::onPlayerInfoUpdated() {
 
 void QZHallLayer::playButtonSound() const { fw_.sound().playSound(kButtonSound); }
 
-std::shared_ptr<engine::Node> QZHallLayer::makeWindow(std::string_view path) {
-  auto window = fw_.registry().createWindow(path);
+std::shared_ptr<engine::Node> QZHallLayer::makeWindow(std::string_view path, const engine::Value& params) {
+  auto window = fw_.registry().createWindow(path, params);
   if (!window && missingLogged_.insert(std::string(path)).second)
     engine::log::print("QZHallLayer: window", path, "is not in this build");
   return window;
@@ -441,6 +455,181 @@ void addHallLayerGallery(gallery::Registry& r) {
         return QZHallLayer::createForLook(s.fw, "欢乐玩家8866", 12345, 500000, 12);
       },
       {{2160, 1080}});
+}
+
+// ---- Game tiles ------------------------------------------------------------
+
+void QZHallLayer::setupTiles() {
+  if (auto* scroll = dynamic_cast<engine::Widget*>(node("scrollView_littlegamescroll"))) scroll->setSwallowTouches(false);
+  for (auto name : kHiddenNodes)
+    if (auto* n = node(name)) n->setVisible(false);
+  for (int i = 0; i < kTileCount; ++i) {
+    auto* holder = node(kTileNodes[i]);
+    auto* button = holder ? dynamic_cast<engine::Widget*>(holder->findDescendant("button_gameBtn")) : nullptr;
+    if (!button) continue;
+    button->setTouchEnabled(true);
+    button->setSwallowTouches(false);
+    button->addTouchEventListener([this, i](engine::Widget& w, engine::TouchEventType t) {
+      enterRoomEventCallBack(i, w, static_cast<int>(t));
+    });
+    tiles_[i].button = button;
+    tiles_[i].kindId = kFirstKind + i;
+  }
+}
+
+void QZHallLayer::toast(std::string_view text) const { fw_.showToast(text); }
+
+bool QZHallLayer::hallSceneRunning() const {
+  auto* scene = dynamic_cast<SceneBase*>(fw_.director().getRunningScene());
+  return scene && scene->getSceneName() == kHallSceneName;
+}
+
+void QZHallLayer::enterRoomEventCallBack(int tile, engine::Widget& sender, int phase) {
+  const auto type = static_cast<engine::TouchEventType>(phase);
+  if (type != engine::TouchEventType::Began && type != engine::TouchEventType::Ended) return;
+  const float x = sender.getParent() ? sender.getParent()->convertToWorldSpace(sender.getPosition()).x : 0;
+  if (type == engine::TouchEventType::Began) {
+    touchBeganX_ = x;
+    return;
+  }
+  if (std::abs(x - touchBeganX_) > kTapSlack) return;  // the list was scrolled
+  selected_ = tile;
+  playButtonSound();
+  AppContext* ctx = services_.ctx;
+  if (!ctx || !ctx->gameSwitch || !ctx->roomData) return;
+  const std::int64_t kind = tiles_[tile].kindId;
+  if (!ctx->gameSwitch->isOpenGame(kind)) return;
+  if (tiles_[tile].downloading) return;
+  const std::int64_t game = ctx->roomData->getGameByBtnId(kind);
+  if (ctx->roomData->isGameExist(game) && ctx->roomData->isGameUp2Date(game)) enterGame();
+  else doDownLoad();
+}
+
+void QZHallLayer::doDownLoad() {
+  AppContext* ctx = services_.ctx;
+  if (!ctx || !selected_) return;
+  const std::int64_t game = ctx->roomData->getGameByBtnId(tiles_[*selected_].kindId);
+  const auto package = ctx->roomData->getPackageIdByPortalId(game);
+  if (!package || !UpdateController::create(*ctx)->updateGame(static_cast<int>(*package), true)) {
+    enterGame();
+    return;
+  }
+  onStartUpdate(*selected_);
+}
+
+void QZHallLayer::createProgress(int tile) {
+  Tile& t = tiles_[tile];
+  if (t.bar || !t.button || !fw_.ui()) return;
+  t.bar = PackageProgressView::create(*fw_.ui());
+  // At the bottom of the tile, over its art.
+  t.bar->setPosition(t.button->getContentSize().width / 2, 30);
+  t.button->addChild(t.bar, 20);
+}
+
+void QZHallLayer::onStartUpdate(int tile) {
+  createProgress(tile);
+  Tile& t = tiles_[tile];
+  if (t.bar) {
+    t.bar->setVisible(true);
+    t.bar->setPercent(0);
+  }
+  t.downloading = true;
+  if (services_.ctx) services_.ctx->g_entry = false;
+}
+
+void QZHallLayer::onGameUpdateProgress(std::int64_t packageId, double value) {
+  AppContext* ctx = services_.ctx;
+  if (!ctx || !ctx->roomData) return;
+  const std::int64_t tile = ctx->roomData->getBtnIdByGameId(packageId) - kFirstKind;
+  if (tile < 0 || tile >= kTileCount) return;  // a package without a tile
+  Tile& t = tiles_[tile];
+  if (!t.bar) {
+    createProgress(static_cast<int>(tile));
+    if (t.bar) t.bar->setVisible(true);
+    t.downloading = true;
+  }
+  if (value == -1) {
+    toast(fw_.STR(63, 1, kUpdateFailed));
+    if (t.bar) {
+      t.bar->setVisible(false);
+      t.bar->setPercent(0);
+    }
+    t.downloading = false;
+    updateAndEntryRoom_ = false;
+  } else if (value > 0 && value <= 100) {
+    if (t.bar) t.bar->setPercent(value);
+  } else if (value == 1000) {
+    if (t.bar) t.bar->setVisible(false);
+    t.downloading = false;
+    // Only the selected tile's own package enters: another tile's game may
+    // not be installed yet.
+    const bool selectedOne = selected_ && *selected_ == tile;
+    if (updateAndEntryRoom_) {
+      updateAndEntryRoom_ = false;
+      if (selectedOne && hallSceneRunning() && fw_.viewCount() == 1) enterGame();
+    } else if (selectedOne && hallSceneRunning() && !ctx->g_entry) {
+      ctx->g_entry = true;
+      enterGame();
+    }
+  }
+}
+
+void QZHallLayer::onUpdateOrDownLoadGame(const engine::Value& request) {
+  AppContext* ctx = services_.ctx;
+  if (!ctx || !ctx->roomData || !ctx->design) return;
+  bool busy = updateAndEntryRoom_;
+  for (const auto& t : tiles_) busy = busy || t.downloading;
+  if (busy) {
+    toast(kDownloading);
+    return;
+  }
+  const engine::Value* id = request.find("nodeId");
+  if (!selected_ || !id || !id->isNumber()) return;
+  const std::int64_t game = ctx->roomData->getGameByBtnId(tiles_[*selected_].kindId);
+  if (ToolKitProduct::getRootFuncid(*ctx->design, id->asInt()) != game) return;
+  if (!ctx->roomData->getEnterScenePath(game)) {
+    toast(fw_.STR(64, 1, kComingSoonNode));
+    return;
+  }
+  if (ctx->roomData->isGameExist(game) && ctx->roomData->isGameUp2Date(game)) {
+    enterGame();
+    return;
+  }
+  // The desktop always has the network (reachability 1, as Windows builds),
+  // so a missing game is fetched as on Wi-Fi.
+  const auto package = ctx->roomData->getPackageIdByPortalId(game);
+  if (!package || !UpdateController::create(*ctx)->updateGame(static_cast<int>(*package), true)) {
+    enterGame();
+    return;
+  }
+  updateAndEntryRoom_ = true;
+  onStartUpdate(*selected_);
+}
+
+void QZHallLayer::enterGame() {
+  AppContext* ctx = services_.ctx;
+  if (!ctx || !selected_ || !ctx->gameSwitch) return;
+  const std::int64_t kind = tiles_[*selected_].kindId;
+  if (!ctx->gameSwitch->isQuickGame(kind)) {
+    auto rooms = makeWindow(kRoomLayer, engine::Value(kind));
+    if (rooms && getParent()) {
+      rooms->setPosition(windowPosition().x, 0);
+      getParent()->addChild(rooms, kRoomLayerZ);
+    }
+    return;
+  }
+  ToolKitScreens::addLoadingDialog(fw_, kEnterLoadingSeconds, std::string(kEnterLoadingText));
+  const auto rows = ctx->gameSwitch->getRoomList(kind);
+  // A room whose controller is not in this build sends nothing; the wait
+  // goes with the toast rather than running into its time-out.
+  if (rows.empty() || rows.front().controllerPath.empty() || !ctx->gameControllers.contains(rows.front().controllerPath)) {
+    ToolKitScreens::removeLoadingDialog(fw_);
+    toast(kComingSoon);
+    return;
+  }
+  const SwitchRow& row = rows.front();
+  ctx->gameController.replace(ctx->gameControllers.load(row.controllerPath));
+  if (ctx->roomTotal) ctx->roomTotal->reqEnterScene(row.gameId);
 }
 
 void registerRootLayerViews(ViewRegistry& registry, AppContext& ctx) {

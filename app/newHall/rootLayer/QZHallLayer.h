@@ -11,6 +11,7 @@
 // the log once.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ namespace gallery {
 class Registry;
 }
 struct AppContext;
+class PackageProgressView;
 class Player;
 class RankController;
 class RankWindow;
@@ -102,7 +104,24 @@ class QZHallLayer : public QXLayer {
     const Player& player;
     RankController* ranks = nullptr;
     engine::Preferences* prefs = nullptr;
+    // The catalogue, the updater, the game controllers and the scene relay
+    // the tiles use; none: the tiles do nothing.
+    AppContext* ctx = nullptr;
   };
+
+  // Game tiles.
+  static constexpr int kTileCount = 8;
+  static constexpr int kFirstKind = 10;
+  static constexpr float kTapSlack = 25;
+  static constexpr double kEnterLoadingSeconds = 5;
+  static constexpr std::string_view kEnterLoadingText = "正在进入游戏，请稍等......";
+  static constexpr std::string_view kComingSoon = "敬请期待";
+  static constexpr std::string_view kComingSoonNode = "敬请期待！";
+  static constexpr std::string_view kUpdateFailed = "游戏更新失败！";
+  static constexpr std::string_view kDownloading = "正在下载，请稍后！";
+  static constexpr std::string_view kRoomLayer = "app.newHall.rootLayer.RoomLayer";
+  static constexpr int kRoomLayerZ = 1000;
+  static constexpr std::string_view kHallSceneName = "TotalScene";
 
   // Null when the hall core is not loaded or the layout does not load.
   static std::shared_ptr<QZHallLayer> create(AppContext& ctx);
@@ -124,6 +143,12 @@ class QZHallLayer : public QXLayer {
   bool isWide() const { return winSize_.height > 0 && winSize_.width / winSize_.height > kWideAspect; }
 
   void onPlayerInfoUpdated();
+  // A tile's touch: a tap unless the list scrolled it more than 25 points.
+  void enterRoomEventCallBack(int tile, engine::Widget& sender, int phase);
+  void onGameUpdateProgress(std::int64_t packageId, double value);
+  void onUpdateOrDownLoadGame(const engine::Value& request);
+  // Enters the selected tile's game.
+  void enterGame();
   void updateTodayRankInfo(const engine::Value& reply);
   // The control dispatcher: by the widget's name.
   void onTouchCallback(engine::Widget& sender);
@@ -141,6 +166,9 @@ class QZHallLayer : public QXLayer {
   engine::Node* badgeNode() const { return badge_; }
   // The shown head frame's name.
   const std::string& headFrame() const { return headFrame_; }
+  std::optional<int> selectedTile() const { return selected_; }
+  bool isDownloading(int tile) const { return tiles_[tile].downloading; }
+  PackageProgressView* tileBar(int tile) const { return tiles_[tile].bar.get(); }
 
  private:
   [[nodiscard]] bool setupViews();
@@ -153,11 +181,28 @@ class QZHallLayer : public QXLayer {
   void startIdleAnimations();
   // A new window of that module opened over a shade (or not), by path.
   void openWindow(std::string_view path, int zOrder, int tag, bool shade);
-  std::shared_ptr<engine::Node> makeWindow(std::string_view path);
+  std::shared_ptr<engine::Node> makeWindow(std::string_view path, const engine::Value& params = {});
   void playButtonSound() const;
   // The carousel's and the badge's timers run on the director's scheduler,
   // also while another scene covers the hall, until the screen goes.
   void stopTimers();
+  void setupTiles();
+  void doDownLoad();
+  void onStartUpdate(int tile);
+  void createProgress(int tile);
+  bool hallSceneRunning() const;
+  void toast(std::string_view text) const;
+
+  struct Tile {
+    engine::Widget* button = nullptr;  // owned by root_
+    std::int64_t kindId = 0;
+    std::shared_ptr<PackageProgressView> bar;
+    bool downloading = false;
+  };
+  Tile tiles_[kTileCount];
+  std::optional<int> selected_;
+  float touchBeganX_ = 0;
+  bool updateAndEntryRoom_ = false;
 
   Services services_;
   // The gallery's own player and bus (services_ refers to them).

@@ -13,7 +13,15 @@
 #include "app/hall/base/ui/UiServices.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/base/ui/ZxrPageView.h"
+#include "app/assetmgr/main/view/PackageProgressView.h"
+#include "app/hall/base/network/GameController.h"
+#include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/ui/LoadingView.h"
+#include "app/hall/main/control/RoomTotalController.h"
+#include "app/hall/main/control/testsupport/FakeRelay.h"
+#include "app/hall/main/model/RoomData.h"
 #include "app/newHall/RankWindow.h"
+#include "app/newHall/data/GameSwitchData.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "app/testsupport/ThemedAppUiFixture.h"
 #include "engine/platform/Preferences.h"
@@ -452,6 +460,187 @@ TEST_F(HallScreenTest, DrawsTheHallArtAtBothShapes) {
     EXPECT_LT(colorDistance(driver.readPixel(ground), pixelOf("dt/image/dt_hall_bg.jpg", 0.5f, 1 - 20.0f / 720)), 40);
     layer->removeFromParent();
   }
+}
+
+
+// ---- Game tiles ----------------------------------------------------------
+
+struct TestGame final : GameController {
+  std::vector<std::string>* calls;
+  explicit TestGame(std::vector<std::string>* c) : calls(c) {}
+  void atuoClearGameNetData() override { calls->push_back("clear"); }
+  void releaseInstance() override { calls->push_back("release"); }
+};
+
+// On a hall scene, every tile's game open, game updates off (every game
+// installed and current) and the scene relay recorded.
+class HallTilesTest : public HallScreenTest {
+ protected:
+  void SetUp() override {
+    HallScreenTest::SetUp();
+    hall = SceneBase::create<hall::testing::TestScene>(fw(), "TotalScene");
+    driver.director.replaceScene(hall);
+    driver.scene = hall;
+    driver.advance(0.01);
+    std::set<int> open;
+    for (int k = 10; k <= 17; ++k) open.insert(k);
+    ctx->funcOpenList = open;
+    ctx->conf.UPDATE_GAME = false;
+    ctx->roomTotal.reset();
+    ctx->roomTotal = std::make_unique<RoomTotalController>(RoomTotalController::Deps{
+        ctx->bus, driver.director.scheduler(), ctx->network->dispatcher(), relay, *ctx->roomCatalogue,
+        ctx->roomControllers, RoomServices{}});
+  }
+  void TearDown() override {
+    if (layer) layer->removeFromParent();
+    layer.reset();
+    ctx->gameController.replace(nullptr);
+    ctx->roomTotal.reset();
+    hall.reset();
+    HallScreenTest::TearDown();
+  }
+  void showTiles() {
+    driver.director.setFrameSize({1280, 720});
+    layer = QZHallLayer::create(fw(), {ctx->bus, player, &ranks, nullptr, ctx.get()});
+    ASSERT_TRUE(layer);
+    hall->addChild(layer);
+    driver.advance(0.01);
+  }
+  engine::Widget* button(int tile) {
+    static constexpr const char* names[] = {"fileNode_fishBtn", "fileNode_brnnBtn", "fileNode_shzBtn", "fileNode_tbnnBtn",
+                                            "fileNode_lhdBtn", "fileNode_superFruitBtn", "fileNode_baijialeBtn", "fileNode_zjhBtn"};
+    return dynamic_cast<engine::Widget*>(layer->node(names[tile])->findDescendant("button_gameBtn"));
+  }
+  // A touch on the tile during which the list scrolls it by dx.
+  void touch(int tile, float dx = 0) {
+    auto* b = button(tile);
+    layer->enterRoomEventCallBack(tile, *b, static_cast<int>(engine::TouchEventType::Began));
+    auto* list = layer->node("node_containerNode");
+    list->setPosition(list->getPosition().x + dx, list->getPosition().y);
+    layer->enterRoomEventCallBack(tile, *b, static_cast<int>(engine::TouchEventType::Ended));
+    list->setPosition(list->getPosition().x - dx, list->getPosition().y);
+    driver.advance(0.01);
+  }
+  std::string loadingText() {
+    auto d = std::dynamic_pointer_cast<ZxrLoadingDialog>(fw().loadingDialog());
+    return d ? d->text() : "";
+  }
+
+  std::shared_ptr<hall::testing::TestScene> hall;
+  hall::testing::RecordingRoomLink relay;
+  std::vector<std::string> gameCalls;
+  // Outlive the slot that holds one of them until TearDown.
+  TestGame previous{&gameCalls}, game{&gameCalls};
+};
+
+TEST_F(HallTilesTest, ATouchScrolledMoreThanTwentyFivePointsIsNoTap) {
+  showTiles();
+  touch(2, 26);
+  EXPECT_FALSE(layer->selectedTile());
+  touch(2, -25);
+  EXPECT_EQ(layer->selectedTile(), 2);
+  EXPECT_EQ(sounds->effects.back(), QZHallLayer::kButtonSound);
+}
+
+TEST_F(HallTilesTest, TheBaccaratTileEntersItsFirstRoomThroughTheRelay) {
+  auto rows = ctx->gameSwitch->getRoomList(16);
+  ASSERT_FALSE(rows.empty());
+  ASSERT_EQ(rows.front().gameId, 161001);
+  ASSERT_TRUE(ctx->gameControllers.add(rows.front().controllerPath, [&] { return &game; }));
+  ctx->gameController.replace(&previous);
+  gameCalls.clear();
+  showTiles();
+  touch(6);
+  EXPECT_EQ(loadingText(), QZHallLayer::kEnterLoadingText);
+  EXPECT_EQ(gameCalls, (std::vector<std::string>{"clear", "release"}));
+  EXPECT_EQ(ctx->gameController.get(), &game);
+  ASSERT_EQ(relay.scene.size(), 1u);
+  EXPECT_EQ(relay.scene[0].id, 161001);
+  EXPECT_EQ(relay.scene[0].name, "CS_C2M_Enter_Req");
+  ASSERT_EQ(relay.scene[0].values.size(), 2u);
+  EXPECT_EQ(relay.scene[0].values[0].asInt(), 161001);
+  EXPECT_EQ(relay.scene[0].values[1].asString(), "");
+}
+
+TEST_F(HallTilesTest, AGameWithoutItsControllerToastsComingSoonAndSendsNothing) {
+  showTiles();
+  touch(6);
+  EXPECT_TRUE(relay.scene.empty());
+  EXPECT_EQ(loadingText(), "");
+  ASSERT_FALSE(toasts().empty());
+  EXPECT_EQ(toasts().back(), QZHallLayer::kComingSoon);
+}
+
+TEST_F(HallTilesTest, RoomListKindsOpenTheRoomListOnTheHallScene) {
+  std::vector<std::int64_t> kinds;
+  fw().registry().registerWindow(QZHallLayer::kRoomLayer, [&](const engine::Value& kind) {
+    kinds.push_back(kind.asInt());
+    return std::make_shared<Window>(fw(), std::string(QZHallLayer::kRoomLayer));
+  });
+  showTiles();
+  touch(0);
+  ASSERT_EQ(kinds, std::vector<std::int64_t>{10});
+  Window* rooms = nullptr;
+  for (auto& c : hall->getChildren())
+    if (auto* w = dynamic_cast<Window*>(c.get())) rooms = w;
+  ASSERT_TRUE(rooms);
+  EXPECT_EQ(rooms->getLocalZOrder(), QZHallLayer::kRoomLayerZ);
+  EXPECT_TRUE(relay.scene.empty());
+}
+
+TEST_F(HallTilesTest, ProgressMovesOnlyItsTilesBarAndTheSelectedGameEntersAtTheEnd) {
+  auto rows = ctx->gameSwitch->getRoomList(14);
+  ASSERT_FALSE(rows.empty());
+  ASSERT_TRUE(ctx->gameControllers.add(rows.front().controllerPath, [&] { return &game; }));
+  showTiles();
+  layer->enterRoomEventCallBack(4, *button(4), static_cast<int>(engine::TouchEventType::Began));
+  layer->enterRoomEventCallBack(4, *button(4), static_cast<int>(engine::TouchEventType::Canceled));
+  EXPECT_FALSE(layer->selectedTile());
+
+  // Select the dragon-tiger tile without entering: its game is closed.
+  ctx->funcOpenList = std::set<int>{};
+  touch(4);
+  ASSERT_EQ(layer->selectedTile(), 4);
+  EXPECT_TRUE(relay.scene.empty());
+
+  ctx->bus.sendMsg(MSG_GAME_UPDATE_PROGRESS, RoomData::DVST, 37.6);
+  auto* bar = layer->tileBar(4);
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(layer->isDownloading(4));
+  EXPECT_EQ(bar->label(), "37%");
+  for (double ignored : {0.0, 1001.0}) {
+    ctx->bus.sendMsg(MSG_GAME_UPDATE_PROGRESS, RoomData::DVST, ignored);
+    EXPECT_EQ(bar->label(), "37%") << ignored;
+  }
+  // Another game's end enters nothing; a package without a tile is ignored.
+  ctx->bus.sendMsg(MSG_GAME_UPDATE_PROGRESS, RoomData::BJL, 50);
+  ctx->bus.sendMsg(MSG_GAME_UPDATE_PROGRESS, RoomData::BJL, 1000);
+  ctx->bus.sendMsg(MSG_GAME_UPDATE_PROGRESS, RoomData::TEXAS, 50);
+  EXPECT_FALSE(layer->isDownloading(6));
+  EXPECT_TRUE(relay.scene.empty());
+
+  ctx->bus.sendMsg(MSG_GAME_UPDATE_PROGRESS, RoomData::DVST, 1000);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_FALSE(layer->isDownloading(4));
+  EXPECT_TRUE(ctx->g_entry);
+  ASSERT_EQ(relay.scene.size(), 1u);
+  EXPECT_EQ(relay.scene[0].id, rows.front().gameId);
+  // Only the first completion enters.
+  ctx->bus.sendMsg(MSG_GAME_UPDATE_PROGRESS, RoomData::DVST, 1000);
+  EXPECT_EQ(relay.scene.size(), 1u);
+}
+
+TEST_F(HallTilesTest, AFailedDownloadToastsAndReturnsTheTileToIdle) {
+  showTiles();
+  ctx->bus.sendMsg(MSG_GAME_UPDATE_PROGRESS, RoomData::DVST, 60);
+  ASSERT_TRUE(layer->isDownloading(4));
+  ctx->bus.sendMsg(MSG_GAME_UPDATE_PROGRESS, RoomData::DVST, -1);
+  EXPECT_FALSE(layer->isDownloading(4));
+  EXPECT_FALSE(layer->tileBar(4)->isVisible());
+  EXPECT_EQ(layer->tileBar(4)->label(), "0%");
+  ASSERT_FALSE(toasts().empty());
+  EXPECT_EQ(toasts().back(), QZHallLayer::kUpdateFailed);
 }
 
 }  // namespace
