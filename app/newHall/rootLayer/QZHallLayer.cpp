@@ -455,6 +455,14 @@ void addHallLayerGallery(gallery::Registry& r) {
         return QZHallLayer::createForLook(s.fw, "欢乐玩家8866", 12345, 500000, 12);
       },
       {{2160, 1080}});
+  r.add(
+      "QZHallLayer", "the dragon-tiger tile downloading at 37.6 %",
+      [](gallery::Stage& s) -> std::shared_ptr<engine::Node> {
+        auto layer = QZHallLayer::createForLook(s.fw, "欢乐玩家8866", 12345, 500000, 12);
+        if (layer) layer->showTileDownload(4, 37.6);
+        return layer;
+      },
+      {{2160, 1080}});
 }
 
 // ---- Game tiles ------------------------------------------------------------
@@ -521,8 +529,8 @@ void QZHallLayer::createProgress(int tile) {
   Tile& t = tiles_[tile];
   if (t.bar || !t.button || !fw_.ui()) return;
   t.bar = PackageProgressView::create(*fw_.ui());
-  // At the bottom of the tile, over its art.
-  t.bar->setPosition(t.button->getContentSize().width / 2, 30);
+  // At the bottom of the tile's art, just above its name.
+  t.bar->setPosition(t.button->getContentSize().width / 2, kTileBarY);
   t.button->addChild(t.bar, 20);
 }
 
@@ -535,6 +543,12 @@ void QZHallLayer::onStartUpdate(int tile) {
   }
   t.downloading = true;
   if (services_.ctx) services_.ctx->g_entry = false;
+}
+
+void QZHallLayer::showTileDownload(int tile, double percent) {
+  if (tile < 0 || tile >= kTileCount) return;
+  onStartUpdate(tile);
+  if (tiles_[tile].bar) tiles_[tile].bar->setPercent(percent);
 }
 
 void QZHallLayer::onGameUpdateProgress(std::int64_t packageId, double value) {

@@ -113,6 +113,7 @@ class QZHallLayer : public QXLayer {
   static constexpr int kTileCount = 8;
   static constexpr int kFirstKind = 10;
   static constexpr float kTapSlack = 25;
+  static constexpr float kTileBarY = 76;
   static constexpr double kEnterLoadingSeconds = 5;
   static constexpr std::string_view kEnterLoadingText = "正在进入游戏，请稍等......";
   static constexpr std::string_view kComingSoon = "敬请期待";
@@ -149,6 +150,8 @@ class QZHallLayer : public QXLayer {
   void onUpdateOrDownLoadGame(const engine::Value& request);
   // Enters the selected tile's game.
   void enterGame();
+  // The tile's bar at that percent, as a download shows it (the gallery).
+  void showTileDownload(int tile, double percent);
   void updateTodayRankInfo(const engine::Value& reply);
   // The control dispatcher: by the widget's name.
   void onTouchCallback(engine::Widget& sender);
