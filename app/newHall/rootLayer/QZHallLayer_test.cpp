@@ -540,6 +540,10 @@ TEST_F(HallTilesTest, ATouchScrolledMoreThanTwentyFivePointsIsNoTap) {
   touch(2, -25);
   EXPECT_EQ(layer->selectedTile(), 2);
   EXPECT_EQ(sounds->effects.back(), QZHallLayer::kButtonSound);
+  // A real tap reaches the tile through the list.
+  driver.tapAt(engine::testing::UiDriver::centreOf(*button(3)));
+  driver.advance(0.01);
+  EXPECT_EQ(layer->selectedTile(), 3);
 }
 
 TEST_F(HallTilesTest, TheBaccaratTileEntersItsFirstRoomThroughTheRelay) {
