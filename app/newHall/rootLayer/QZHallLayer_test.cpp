@@ -647,5 +647,46 @@ TEST_F(HallTilesTest, AFailedDownloadToastsAndReturnsTheTileToIdle) {
   EXPECT_EQ(toasts().back(), QZHallLayer::kUpdateFailed);
 }
 
+TEST_F(HallTilesTest, ADownloadingTileIgnoresTapsWhileAnotherTileStillEnters) {
+  auto rows = ctx->gameSwitch->getRoomList(16);
+  ASSERT_FALSE(rows.empty());
+  ASSERT_TRUE(ctx->gameControllers.add(rows.front().controllerPath, [&] { return &game; }));
+  auto dvst = ctx->gameSwitch->getRoomList(14);
+  ASSERT_FALSE(dvst.empty());
+  ASSERT_TRUE(ctx->gameControllers.add(dvst.front().controllerPath, [&] { return &previous; }));
+  showTiles();
+  ctx->bus.sendMsg(MSG_GAME_UPDATE_PROGRESS, RoomData::DVST, 10);
+  touch(4);
+  EXPECT_TRUE(relay.scene.empty());
+  touch(6);
+  ASSERT_EQ(relay.scene.size(), 1u);
+  EXPECT_EQ(relay.scene[0].id, 161001);
+}
+
+TEST_F(HallTilesTest, TheShortcutEntryWaitsForDownloadsAndNeedsTheSelectedGame) {
+  auto rows = ctx->gameSwitch->getRoomList(16);
+  ASSERT_FALSE(rows.empty());
+  ASSERT_TRUE(ctx->gameControllers.add(rows.front().controllerPath, [&] { return &game; }));
+  showTiles();
+  const auto request = [](std::int64_t node) { return engine::Value::record({{"nodeId", node}, {"option", 0}}); };
+  // Nothing selected yet: nothing happens.
+  ctx->bus.sendMsg(MSG_UPDATE_OR_DOWNLOAD_GAME, request(RoomData::BJL));
+  EXPECT_TRUE(relay.scene.empty());
+  ctx->funcOpenList = std::set<int>{};
+  touch(6);  // selects baccarat; its game is closed, so it is not entered
+  ASSERT_EQ(layer->selectedTile(), 6);
+  ctx->bus.sendMsg(MSG_UPDATE_OR_DOWNLOAD_GAME, request(RoomData::DVST));
+  EXPECT_TRUE(relay.scene.empty());
+  ctx->bus.sendMsg(MSG_UPDATE_OR_DOWNLOAD_GAME, request(RoomData::BJL));
+  ASSERT_EQ(relay.scene.size(), 1u);
+  EXPECT_EQ(relay.scene[0].id, 161001);
+
+  ctx->bus.sendMsg(MSG_GAME_UPDATE_PROGRESS, RoomData::GOLD, 10);
+  ctx->bus.sendMsg(MSG_UPDATE_OR_DOWNLOAD_GAME, request(RoomData::BJL));
+  EXPECT_EQ(relay.scene.size(), 1u);
+  ASSERT_FALSE(toasts().empty());
+  EXPECT_EQ(toasts().back(), QZHallLayer::kDownloading);
+}
+
 }  // namespace
 }  // namespace hall::rootLayer
