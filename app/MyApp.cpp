@@ -40,6 +40,7 @@
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "app/newHall/data/GameSwitchData.h"
+#include "app/newHall/rootLayer/QZHallLayer.h"
 #include "engine/audio/MixerAudio.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -138,6 +139,7 @@ void MyApp::loadModule(AppContext& ctx) {
   registerBaseUiViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   registerUserInfoViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   registerWidgetViews(ctx.uiFramework->registry(), ctx);
+  rootLayer::registerRootLayerViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.

@@ -51,6 +51,35 @@ for svg in "$src"/*.svg; do
   manifest+=("    \"res-src/skins/$name.svg\": {\"sha256\": \"$(hash "$svg")\", \"outputs\": {$outputs}}")
 done
 
+# Pictures a screen names by path: res-src/pictures/<path>.svg becomes
+# res/<path>.png; a strip declaring data-frames="N" and data-frame-names
+# (N names) also gets res/<path>.plist with those frames.
+while IFS= read -r svg; do
+  rel="${svg#"$root/res-src/pictures/"}"
+  rel="${rel%.svg}"
+  png="$root/res/$rel.png"
+  mkdir -p "$(dirname "$png")"
+  rsvg-convert --format=png --output="$png" "$svg"
+  outputs="\"res/$rel.png\": \"$(hash "$png")\""
+  frames="$(attr "$svg" data-frames)"
+  if [ -n "$frames" ]; then
+    w="$(attr "$svg" width)"; h="$(attr "$svg" height)"
+    fw=$((w / frames))
+    read -r -a names <<<"$(attr "$svg" data-frame-names)"
+    [ "${#names[@]}" -eq "$frames" ] || { echo "make-skins: $rel names ${#names[@]} frames of $frames" >&2; exit 1; }
+    entries=()
+    for ((i = 0; i < frames; i++)); do
+      entries+=("$(printf '    "%s": {"x": %d, "y": 0, "w": %d, "h": %d}' "${names[$i]}" $((i * fw)) "$fw" "$h")")
+    done
+    atlas="$root/res/$rel.plist"
+    { printf '{\n  "image": "%s.png",\n  "frames": {\n' "$(basename "$rel")"
+      (IFS=$'\n'; echo "${entries[*]}" | sed '$!s/$/,/')
+      printf '  }\n}\n'; } >"$atlas"
+    outputs="$outputs, \"res/$rel.plist\": \"$(hash "$atlas")\""
+  fi
+  manifest+=("    \"res-src/pictures/$rel.svg\": {\"sha256\": \"$(hash "$svg")\", \"outputs\": {$outputs}}")
+done < <(find "$root/res-src/pictures" -name '*.svg' 2>/dev/null | LC_ALL=C sort)
+
 { printf '{\n  "frames": {\n'
   (IFS=$'\n'; echo "${catalogue[*]}" | sed '$!s/$/,/')
   printf '  }\n}\n'; } >"$out/skins.atlas.json"

@@ -86,6 +86,12 @@ std::vector<std::string> checkSkinManifest(const std::string& root) {
   std::set<std::string> listed;
   checkSources(base, *manifest, listed, problems, remake, "skins");
   checkUnlisted(base, "res-src/skins", listed, problems, remake, "skins");
+  std::error_code ec;
+  for (const auto& file : fs::recursive_directory_iterator(base / "res-src/pictures", ec)) {
+    if (file.path().extension() != ".svg") continue;
+    std::string rel = "res-src/" + fs::relative(file.path(), base / "res-src").generic_string();
+    if (!listed.count(rel)) problems.push_back(rel + " has no picture yet: run " + remake);
+  }
   std::string catalogue = sha256OfFile((base / "res/ui/skins.atlas.json").string());
   if (catalogue.empty() || catalogue != manifest->value("catalogue", ""))
     problems.push_back("res/ui/skins.atlas.json is missing or differs from what make skins wrote");

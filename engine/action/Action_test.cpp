@@ -37,6 +37,7 @@ struct Sample {
 float posX(const Node& n) { return n.getPosition().x; }
 float posY(const Node& n) { return n.getPosition().y; }
 float scale(const Node& n) { return n.getScale(); }
+float turn(const Node& n) { return n.getRotation(); }
 float opacity(const Node& n) { return n.getOpacity(); }
 void none(Node&) {}
 std::shared_ptr<MoveTo> to100() { return MoveTo::create(1, {100, 0}); }
@@ -46,6 +47,9 @@ TEST_F(ActionFixture, ValuesAtChosenTimes) {
       {"MoveTo half", [] { return MoveTo::create(2, {100, 40}); }, none, 1, posX, 50},
       {"MoveTo end", [] { return MoveTo::create(2, {100, 40}); }, none, 5, posY, 40},
       {"MoveBy", [] { return MoveBy::create(1, {10, 20}); }, [](Node& n) { n.setPosition(5, 5); }, 0.5, posY, 15},
+      {"RotateBy", [] { return RotateBy::create(1, -20); }, [](Node& n) { n.setRotation(10); }, 0.5, turn, 0},
+      {"RotateBy keeps others' turns",
+       [] { return Spawn::create({RotateBy::create(1, 20), RotateBy::create(1, 20)}); }, none, 1, turn, 40},
       {"ScaleTo", [] { return ScaleTo::create(1, 3); }, none, 0.25, scale, 1.5f},
       {"FadeIn", [] { return FadeIn::create(1); }, [](Node& n) { n.setOpacity(0); }, 0.5, opacity, 128},
       {"FadeOut", [] { return FadeOut::create(2); }, none, 0.5, opacity, 191},

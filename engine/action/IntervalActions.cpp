@@ -33,6 +33,19 @@ void MoveBy::update(double t) {
   previous_ = next;
 }
 
+void RotateBy::start(Node& target) {
+  FiniteTimeAction::start(target);
+  start_ = previous_ = target.getRotation();
+}
+
+void RotateBy::update(double t) {
+  if (!target_) return;
+  start_ += target_->getRotation() - previous_;
+  float next = start_ + float(t) * delta_;
+  target_->setRotation(next);
+  previous_ = next;
+}
+
 void ScaleTo::start(Node& target) {
   FiniteTimeAction::start(target);
   fromX_ = target.getScaleX();

@@ -1,5 +1,5 @@
 #pragma once
-// The basic actions: moves, scaling, fades, a pause and a function call.
+// The basic actions: moves, turns, scaling, fades, a pause and a function call.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +30,21 @@ class MoveBy : public FiniteTimeAction {
 
  private:
   Vec2 delta_, start_, previous_;
+};
+
+// Relative turn in degrees (positive clockwise); turns made meanwhile by
+// others are kept, as MoveBy keeps moves.
+class RotateBy : public FiniteTimeAction {
+ public:
+  RotateBy(double duration, float degrees) : FiniteTimeAction(duration), delta_(degrees) {}
+  static std::shared_ptr<RotateBy> create(double duration, float degrees) {
+    return std::make_shared<RotateBy>(duration, degrees);
+  }
+  void start(Node& target) override;
+  void update(double t) override;
+
+ private:
+  float delta_, start_ = 0, previous_ = 0;
 };
 
 class ScaleTo : public FiniteTimeAction {

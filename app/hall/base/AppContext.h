@@ -275,6 +275,9 @@ struct AppContext {
   // files must not change under it); owned by the game's module, changed
   // only by replace(), which clears and releases the one held first.
   GameControllerSlot& gameController;
+  // g_entry: set when a finished download has entered its game, cleared
+  // by every download start; lets only one completion enter a game.
+  bool g_entry = false;
   // Update runs under way; each leaves the list when it ends.
   std::vector<std::shared_ptr<UpdateController>> updateRuns;
   // The game catalogue (RoomData) and the room switch table; made when the

@@ -21,6 +21,7 @@
 #include "app/hall/login/view/LoginAlerts.h"
 #include "app/hall/main/control/GameDataController.h"
 #include "app/newHall/message/LoginController.h"
+#include "app/newHall/rootLayer/QZHallLayer.h"
 #include "app/newHall/rootLayer/RootLayerGallery.h"
 #include "engine/base/Log.h"
 #include "engine/base/WholeNumber.h"
@@ -74,6 +75,7 @@ void addRootLayerGallery(gallery::Registry& r) {
         [](gallery::Stage& s) { return withBox(s, &LoginLayer::onCreateVisitorAccount); });
   r.add("LoginLayer", "login error alert",
         [](gallery::Stage& s) { return withBox(s, &LoginLayer::onCloseGame); });
+  addHallLayerGallery(r);
 }
 
 LoginLayer::LoginLayer(UiFramework& fw, AppContext* ctx, LoginLayerScene* scene)

@@ -63,7 +63,7 @@ std::shared_ptr<TotalScene> TotalScene::create(AppContext& ctx) {
 void TotalScene::init() {
   registBackClickHandler([this] { onBackButtonClicked(); });
   registerListeners();
-  std::shared_ptr<engine::Node> screen = fw_.registry().createView(kHallScreenModule, engine::Value());
+  std::shared_ptr<engine::Node> screen = fw_.registry().createWindow(kHallScreenModule);
   if (!screen) screen = HallScreenStandIn::create(ctx_);
   hallScreen_ = screen;
   addChild(screen, 0);
