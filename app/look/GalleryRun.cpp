@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -96,8 +97,26 @@ struct Stand {
 
 struct Shot {
   std::string screen, state;
-  std::vector<std::string> files;
+  std::vector<std::string> files, labels;
 };
+
+// The gallery's shapes and those the entry asks for besides.
+std::vector<WindowShape> shapesOf(const gallery::Entry& entry) {
+  std::vector<WindowShape> shapes = galleryShapes();
+  for (auto px : entry.extraWindows) {
+    char label[32];
+    std::snprintf(label, sizeof label, "%.0fx%.0f", double(px.width), double(px.height));
+    shapes.push_back({label, px});
+  }
+  return shapes;
+}
+
+// What the hall screen does on a window wider than 16:9 (1.78:1).
+void fitToWindow(engine::Node& root, engine::Size visible) {
+  if (visible.width / visible.height <= 1.78f) return;
+  root.setAnchorPoint({0, 0});
+  root.setScale(visible.width / 1280, visible.height / 720);
+}
 
 void writeSheet(const std::string& dir, const std::vector<Shot>& shots, const GalleryReport& report) {
   std::ofstream html(fs::path(dir) / "index.html");
@@ -118,7 +137,7 @@ void writeSheet(const std::string& dir, const std::vector<Shot>& shots, const Ga
     html << "<section><h2>" << htmlEscape(s.screen) << " — " << htmlEscape(s.state) << "</h2>\n";
     for (std::size_t i = 0; i < s.files.size(); ++i) {
       html << "<figure><img src=\"" << htmlEscape(s.files[i]) << "\" alt=\"" << htmlEscape(s.screen)
-           << "\"><figcaption>" << htmlEscape(s.screen) << " · " << htmlEscape(galleryShapes()[i].label)
+           << "\"><figcaption>" << htmlEscape(s.screen) << " · " << htmlEscape(s.labels[i])
            << "</figcaption></figure>\n";
     }
     html << "</section>\n";
@@ -157,7 +176,7 @@ GalleryReport runGallery(engine::UiContext& ui, const Theme& theme, const std::v
   for (const auto& entry : options.renderEntries ? entries : std::vector<gallery::Entry>{}) {
     Shot shot{entry.screen, entry.state, {}};
     std::string where = entry.screen + " (" + entry.state + ")";
-    for (const auto& shape : galleryShapes()) {
+    for (const auto& shape : shapesOf(entry)) {
       engine::log::Capture logs;
       Stand stand(ui, shape);
       gallery::Stage stage{ui, theme, samples, shape.visible(), stand.fw};
@@ -181,6 +200,7 @@ GalleryReport runGallery(engine::UiContext& ui, const Theme& theme, const std::v
       }
       ++report.pictures;
       shot.files.push_back(file);
+      shot.labels.push_back(shape.label);
       for (auto& p : checkTree(*root, where + " at " + shape.label, shape.visible())) report.problems.push_back(std::move(p));
       for (auto& p : checkContrast(*stand.scene, *root, where + " at " + shape.label, shape.visible(), shape.pixels))
         report.problems.push_back(std::move(p));
@@ -201,6 +221,8 @@ GalleryReport runGallery(engine::UiContext& ui, const Theme& theme, const std::v
           report.problems.push_back({layout, "", "does not load"});
           break;
         }
+        if (std::find(options.fittedLayouts.begin(), options.fittedLayouts.end(), layout) != options.fittedLayouts.end())
+          fitToWindow(*root, shape.visible());
         stand.place(root);
         stand.settle(0);
         for (auto& p : checkTree(*root, layout + " at " + shape.label, shape.visible())) report.problems.push_back(std::move(p));

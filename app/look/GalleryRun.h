@@ -26,6 +26,9 @@ struct GalleryOptions {
   // the folder, which must be on the search paths).
   std::vector<std::string> layoutRoots;
   bool renderEntries = true;
+  // Layouts whose screen scales them to a window wider than 16:9
+  // (gallery::Registry::fitsWindow); their bare files are checked so.
+  std::vector<std::string> fittedLayouts;
 };
 
 struct GalleryReport {

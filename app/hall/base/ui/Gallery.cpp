@@ -2,14 +2,15 @@
 
 namespace hall::gallery {
 
-void Registry::add(std::string screen, std::string state, Build build) {
+void Registry::add(std::string screen, std::string state, Build build, std::vector<engine::Size> extraWindows) {
   for (auto& e : entries_) {
     if (e.screen == screen && e.state == state) {
       e.build = std::move(build);
+      e.extraWindows = std::move(extraWindows);
       return;
     }
   }
-  entries_.push_back({std::move(screen), std::move(state), std::move(build)});
+  entries_.push_back({std::move(screen), std::move(state), std::move(build), std::move(extraWindows)});
 }
 
 }  // namespace hall::gallery

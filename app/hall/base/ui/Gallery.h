@@ -58,17 +58,24 @@ struct Entry {
   std::string screen;  // the screen's class or layout
   std::string state;   // what the picture shows
   Build build;
+  // Window sizes in pixels drawn besides the gallery's own two.
+  std::vector<engine::Size> extraWindows = {};
 };
 
 class Registry {
  public:
   // A second entry with the same screen and state replaces the first.
-  void add(std::string screen, std::string state, Build build);
+  void add(std::string screen, std::string state, Build build, std::vector<engine::Size> extraWindows = {});
+  // A layout its screen scales to the window when the window is wider than
+  // 16:9, as the hall screen does; the check of the bare file does the same.
+  void fitsWindow(std::string layout) { fitted_.push_back(std::move(layout)); }
+  const std::vector<std::string>& fittedLayouts() const { return fitted_; }
   // In registration order.
   const std::vector<Entry>& entries() const { return entries_; }
 
  private:
   std::vector<Entry> entries_;
+  std::vector<std::string> fitted_;
 };
 
 }  // namespace hall::gallery

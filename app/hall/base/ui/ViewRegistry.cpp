@@ -2,6 +2,7 @@
 
 #include "app/hall/base/ui/SceneBase.h"
 #include "app/hall/base/ui/ViewBase.h"
+#include "engine/scene/Node.h"
 
 namespace hall {
 
@@ -25,9 +26,15 @@ void ViewRegistry::registerScene(std::string_view path, SceneFactory factory) {
   scenes_[normalise(path)] = std::move(factory);
 }
 
+void ViewRegistry::registerWindow(std::string_view path, WindowFactory factory) {
+  windows_[normalise(path)] = std::move(factory);
+}
+
 bool ViewRegistry::hasView(std::string_view path) const { return views_.contains(normalise(path)); }
 
 bool ViewRegistry::hasScene(std::string_view path) const { return scenes_.contains(normalise(path)); }
+
+bool ViewRegistry::hasWindow(std::string_view path) const { return windows_.contains(normalise(path)); }
 
 std::shared_ptr<ViewBase> ViewRegistry::createView(std::string_view path, const engine::Value& params) const {
   auto it = views_.find(normalise(path));
@@ -37,6 +44,11 @@ std::shared_ptr<ViewBase> ViewRegistry::createView(std::string_view path, const 
 std::shared_ptr<SceneBase> ViewRegistry::createScene(std::string_view path, const engine::Value& params) const {
   auto it = scenes_.find(normalise(path));
   return it == scenes_.end() || !it->second ? nullptr : it->second(params);
+}
+
+std::shared_ptr<engine::Node> ViewRegistry::createWindow(std::string_view path, const engine::Value& params) const {
+  auto it = windows_.find(normalise(path));
+  return it == windows_.end() || !it->second ? nullptr : it->second(params);
 }
 
 }  // namespace hall
