@@ -17,6 +17,7 @@
 #include "app/look/GalleryRun.h"
 #include "app/look/LookGallery.h"
 #include "app/newHall/NewHallGallery.h"
+#include "app/newHall/rootLayer/RoomLayer.h"
 #include "app/newHall/rootLayer/RootLayerGallery.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   hall::addAssetViewGallery(gallery);
   hall::addBaseUiGallery(gallery);
   hall::addNewHallGallery(gallery);
+  hall::rootLayer::addRoomLayerGallery(gallery);
   hall::addUserInfoGallery(gallery);
   hall::addLoginViewGallery(gallery);
   hall::rootLayer::addRootLayerGallery(gallery);
