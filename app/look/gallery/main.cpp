@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   hall::addUserInfoGallery(gallery);
   hall::addLoginViewGallery(gallery);
   hall::rootLayer::addRootLayerGallery(gallery);
+  options.fittedLayouts = gallery.fittedLayouts();
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());
   std::printf("gallery: %d pictures, %d layout files checked, %zu problems; %s/index.html\n", report.pictures,

@@ -98,13 +98,7 @@ bool RoomLayer::setupViews() {
   if (!root_) return false;
   addChild(root_);
   fw_.adapter().adapter(root_.get(), [this](engine::Widget& w) { onTouch(w); }, false);
-  root_->setAnchorPoint({0.5f, 0.5f});
-  root_->setPosition(winSize_.width / 2, winSize_.height / 2);
-  // A window wider than 16:9 shows fewer than 720 design units in height
-  // (fixed width): the list is squeezed to fit it, as the hall screen is.
-  const engine::Size design = root_->getContentSize();
-  if (winSize_.height > 0 && winSize_.width / winSize_.height > 1.78f && design.height > 0)
-    root_->setScale(1.0f, winSize_.height / design.height);
+  place(*root_);
 
   writeGold("AtlasLabel_value");
   if (auto* value = node("AtlasLabel_value")) {
@@ -123,8 +117,7 @@ bool RoomLayer::setupViews() {
   help_ = fw_.adapter().createNode(kHelpLayout);
   if (help_) {
     fw_.adapter().adapter(help_.get(), [this](engine::Widget& w) { onTouch(w); }, false);
-    help_->setAnchorPoint({0.5f, 0.5f});
-    help_->setPosition(winSize_.width / 2, winSize_.height / 2);
+    place(*help_);
     if (auto* panel = helpNode("Panel_help")) panel->setVisible(false);
     addChild(help_, 1);
     showRule(true);
@@ -136,6 +129,17 @@ bool RoomLayer::setupViews() {
 
   if (pages) createRoomPage();
   return true;
+}
+
+// At the window's centre. A window wider than 16:9 shows fewer than 720
+// design units in height (fixed width): the layout is squeezed to fit it,
+// as the hall screen is.
+void RoomLayer::place(engine::Node& layout) const {
+  layout.setAnchorPoint({0.5f, 0.5f});
+  layout.setPosition(winSize_.width / 2, winSize_.height / 2);
+  const engine::Size design = layout.getContentSize();
+  if (winSize_.height > 0 && winSize_.width / winSize_.height > 1.78f && design.height > 0)
+    layout.setScale(1.0f, winSize_.height / design.height);
 }
 
 void RoomLayer::writeGold(std::string_view name) {
@@ -313,6 +317,8 @@ void addRoomLayerGallery(gallery::Registry& r) {
     out.limitMoney = limit;
     return out;
   };
+  r.fitsWindow(std::string(RoomLayer::kLayout));
+  r.fitsWindow(std::string(RoomLayer::kHelpLayout));
   const std::vector<engine::Size> wide = {{2160, 1080}};
   r.add(
       "RoomLayer", "three rooms",

@@ -101,6 +101,7 @@ class RoomLayer : public QXLayer {
   struct Look;
   friend void addRoomLayerGallery(gallery::Registry& r);
   void onTouch(engine::Widget& sender);
+  void place(engine::Node& layout) const;
   void showRule(bool rules);
   void openRecharge();
   void writeGold(std::string_view name);
