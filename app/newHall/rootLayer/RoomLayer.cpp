@@ -15,6 +15,7 @@
 #include "app/hall/main/control/RoomTotalController.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/Text.h"
@@ -333,6 +334,20 @@ void addRoomLayerGallery(gallery::Registry& r) {
   r.add(
       "RoomLayer", "one room",
       [=](gallery::Stage& s) { return look(s, 17, {row(171001, "炸金花", 17, 1)}, 987654321); }, wide);
+  // A room whose game is not in this build: the toast over the list.
+  r.add("RoomLayer", "a room not yet in the build", [=](gallery::Stage& s) -> std::shared_ptr<engine::Node> {
+    auto layer = look(s, 15,
+                      {row(101101, "斗地主新手房（0.05元底分）", 15, 100), row(101102, "斗地主中级房（0.5元底分）", 15, 1000),
+                       row(101103, "斗地主高级房（1元底分）", 15, 2000)},
+                      505);
+    auto* rooms = dynamic_cast<RoomLayer*>(layer.get());
+    engine::Scene* scene = s.fw.getCurrentScene();
+    if (!rooms || !scene) return nullptr;
+    scene->addChild(layer, RoomLayer::kZOrder);
+    auto buttons = rooms->roomButtons();
+    if (!buttons.empty()) rooms->enterRoomEventCallBack(*buttons[0], engine::TouchEventType::Ended);
+    return layer;
+  });
 }
 
 }  // namespace hall::rootLayer
