@@ -41,6 +41,7 @@
 #include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "app/newHall/data/GameSwitchData.h"
 #include "app/newHall/rootLayer/QZHallLayer.h"
+#include "app/newHall/rootLayer/RoomLayer.h"
 #include "engine/audio/MixerAudio.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -136,6 +137,7 @@ void MyApp::loadModule(AppContext& ctx) {
   registerSelectServerViews(ctx.uiFramework->registry(), ctx);
   registerProtectionViews(ctx.uiFramework->registry(), ctx);
   registerMainViews(ctx.uiFramework->registry(), ctx);
+  rootLayer::registerRoomLayerViews(ctx.uiFramework->registry(), ctx);
   registerBaseUiViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   registerUserInfoViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   registerWidgetViews(ctx.uiFramework->registry(), ctx);

@@ -23,6 +23,8 @@ hash() { sha256sum "$1" | cut -d' ' -f1; }
 
 catalogue=()
 manifest=()
+# Room plates (scripts/make-room-plates.sh).
+. "$root/scripts/make-room-plates.sh"; room_plates
 for svg in "$src"/*.svg; do
   name="$(basename "$svg" .svg)"
   png="$out/$name.png"

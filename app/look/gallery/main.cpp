@@ -19,6 +19,7 @@
 #include "app/look/GalleryRun.h"
 #include "app/look/LookGallery.h"
 #include "app/newHall/NewHallGallery.h"
+#include "app/newHall/rootLayer/RoomLayer.h"
 #include "app/newHall/rootLayer/RootLayerGallery.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   hall::addAssetViewGallery(gallery);
   hall::addBaseUiGallery(gallery);
   hall::addNewHallGallery(gallery);
+  hall::rootLayer::addRoomLayerGallery(gallery);
   hall::addUserInfoGallery(gallery);
   hall::addLoginViewGallery(gallery);
   hall::addMainViewGallery(gallery);
