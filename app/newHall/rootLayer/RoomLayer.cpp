@@ -11,7 +11,7 @@
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/UiServices.h"
 #include "app/hall/base/ui/ViewRegistry.h"
-#include "app/hall/base/util/ToolKitScreens.h"
+#include "app/hall/base/ui/ToolKitScreens.h"
 #include "app/hall/main/control/RoomTotalController.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Sprite.h"

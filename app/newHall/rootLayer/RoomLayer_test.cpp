@@ -19,7 +19,7 @@
 #include "app/hall/base/ui/UiServices.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/base/util/MsgNames.h"
-#include "app/hall/base/util/ToolKitScreens.h"
+#include "app/hall/base/ui/ToolKitScreens.h"
 #include "app/hall/main/control/RoomTotalController.h"
 #include "app/hall/main/control/testsupport/FakeRelay.h"
 #include "app/testsupport/ThemedAppUiFixture.h"
