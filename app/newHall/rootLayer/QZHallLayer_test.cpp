@@ -488,6 +488,9 @@ class HallTilesTest : public HallScreenTest {
     for (int k = 10; k <= 17; ++k) open.insert(k);
     ctx->funcOpenList = open;
     ctx->conf.UPDATE_GAME = false;
+    // The tiles' tests register their own controllers in place of the
+    // compiled-in games.
+    ctx->gameControllers = GameControllerRegistry();
     ctx->roomTotal.reset();
     ctx->roomTotal = std::make_unique<RoomTotalController>(RoomTotalController::Deps{
         ctx->bus, driver.director.scheduler(), ctx->network->dispatcher(), relay, *ctx->roomCatalogue,
