@@ -806,9 +806,7 @@ const CutResult& PacketBuffer::cutFrames(std::string_view bytes, std::size_t max
   cut_.more = false;
   maxFrames = std::max<std::size_t>(maxFrames, 1);
   trace_ = TraceBudget{};
-  if (pending_.size() + bytes.size() >= kWarnBufferBytes)
-    Decoder(protocol_, options_, faults_).fault(log::Level::Warning, "buffer over 500",
-                                               [] { return std::string("[WARNING]: Packet buffer len is over 500!!"); });
+  if (pending_.size() + bytes.size() >= kWarnBufferBytes) warnFullBuffer();
   // A frame is whole, wrong, or not yet complete; the first two are taken.
   auto frameAt = [&](std::string_view in, std::size_t pos) -> std::size_t {
     std::uint32_t n = le32(in.data() + pos);
@@ -893,6 +891,21 @@ const CutResult& PacketBuffer::cutFrames(std::string_view bytes, std::size_t max
   cut_.more = backlog_;
   if (!backlog_) armQuickPath();
   return cut_;
+}
+
+void PacketBuffer::warnFullBuffer() {
+  if (options_.quiet || !log::enabled(log::Level::Warning)) return;
+  // First, then at most once a second with the count, as every fault.
+  const double now = options_.clock ? options_.clock->now() : coarseNow();
+  if (now - fullWarnedAt_ < 1.0) {
+    ++fullHeld_;
+    return;
+  }
+  std::string line = "[WARNING]: Packet buffer len is over 500!!";
+  if (fullHeld_) line += " (" + std::to_string(fullHeld_) + " more like it held back)";
+  fullWarnedAt_ = now;
+  fullHeld_ = 0;
+  log::write(log::Level::Warning, line);
 }
 
 void PacketBuffer::armQuickPath() {

@@ -148,6 +148,7 @@ class PacketBuffer {
  private:
   const CutResult& cutFrames(std::string_view bytes, std::size_t maxFrames);
   void armQuickPath();
+  void warnFullBuffer();
   const Protocol& protocol_;
   Options options_;
   std::string pending_;  // the start of a frame not yet complete, or the backlog
@@ -157,6 +158,10 @@ class PacketBuffer {
   // While pending_ holds the start of a frame (no backlog): the size it must
   // stay under for a read to take the quick path; 0 otherwise.
   std::size_t quickBelow_ = 0;
+  // The full-buffer warning's own rate limit: asked on every read of a long
+  // frame, so a time compare, not a lookup among the other faults' kinds.
+  double fullWarnedAt_ = -1e300;
+  std::size_t fullHeld_ = 0;
   mutable TraceBudget trace_;
   mutable engine::log::RateLimit faults_;
 };

@@ -88,6 +88,21 @@ TEST_F(PacketBufferCutTest, AnyReadsGiveTheSameFrames) {
   }
 }
 
+TEST_F(PacketBufferCutTest, AFullBufferWarnsOnceASecondWithACount) {
+  engine::ManualClock clock;
+  PacketBuffer codec(*protocol_, PacketBuffer::Options{.traceIds = false, .clock = &clock});
+  const std::string big = frame("CS_H2C_SendCheckVersion_Nty", {std::string(600, 'v')});
+  engine::log::Capture log;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(codec.cut(big).frames.size(), 1u);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"[WARNING]: Packet buffer len is over 500!!"}));
+  clock.advance(0.5);
+  EXPECT_EQ(codec.cut(big).frames.size(), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
+  clock.advance(0.6);
+  EXPECT_EQ(codec.cut(big).frames.size(), 1u);
+  EXPECT_EQ(log.lines().back(), "[WARNING]: Packet buffer len is over 500!! (5 more like it held back)");
+}
+
 TEST_F(PacketBufferCutTest, SmallReadsStillWarnOfAFullBuffer) {
   engine::log::setLevel(engine::log::Level::Info);
   engine::log::Capture log;
