@@ -1,5 +1,9 @@
 #include "app/MyAppConfig.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/util/ConfigModule.h"
@@ -66,12 +70,30 @@ void MyAppConfig::applyJsonDepth(const engine::Value& module) {
   engine::Value::setJsonLimits(limits);
 }
 
+void MyAppConfig::applyLogLevel(const engine::Value& module) {
+  using engine::log::Level;
+  Level level = kShippedLogLevel;
+  if (const engine::Value* v = module.find("LOG_LEVEL"); v && !v->isNull()) {
+    static constexpr std::pair<std::string_view, Level> kNames[] = {
+        {"debug", Level::Debug}, {"info", Level::Info}, {"warning", Level::Warning}, {"error", Level::Error}};
+    const auto* named = std::find_if(std::begin(kNames), std::end(kNames), [v](const auto& n) {
+      return v->isString() && v->asString() == n.first;
+    });
+    if (named != std::end(kNames))
+      level = named->second;
+    else
+      engine::log::error("MyAppConfig: LOG_LEVEL is none of debug, info, warning, error; info kept:", v->dump());
+  }
+  engine::log::setLevel(level);
+}
+
 bool MyAppConfig::load(AppContext& ctx) {
   auto module = ConfigModule::load(ctx.files, kModule);
   if (!module) return false;
   auto conf = fromModule(*module);
   if (!conf) return false;
   applyJsonDepth(*module);
+  applyLogLevel(*module);
   ctx.conf = std::move(*conf);
   return HallConfig::run(ctx);
 }

@@ -5,6 +5,9 @@
 //   SHOW_DEBUG_SERVER  offer the debug login-server picker (false)
 //   DEBUG_MODE         local debug mode (absent)
 //   JSON_MAX_DEPTH     nesting limit of every JSON text read (512, 16..2048)
+//   LOG_LEVEL          lowest level logged: "debug", "info", "warning" or
+//                      "error" ("info": what an operator reads, without a
+//                      line per message decoded)
 //   fixedUpdateInfoUrl address of the update description (absent: the check's)
 //   updateServerMain   main address server of the description's address (absent)
 //   updateServer       its backup (absent)
@@ -16,6 +19,7 @@
 
 #include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/util/ConfigModule.h"
+#include "engine/base/Log.h"
 #include "engine/base/Value.h"
 
 namespace hall {
@@ -33,6 +37,9 @@ class MyAppConfig {
   static std::optional<GlobalConf> fromModule(const engine::Value& module);
   // Sets the process-wide JSON nesting limit from the module, if it names one.
   static void applyJsonDepth(const engine::Value& module);
+  // Sets the process-wide log level from the module; absent, the shipped one.
+  static void applyLogLevel(const engine::Value& module);
+  static constexpr engine::log::Level kShippedLogLevel = engine::log::Level::Info;
   static constexpr int kMinJsonDepth = 16;
   static constexpr int kMaxJsonDepth = 2048;
 };

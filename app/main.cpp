@@ -2,7 +2,9 @@
 // is closed (or for --frames N frames). --headless runs without a window:
 // the frame loop draws nothing and stops when the login scene is reached or
 // after --frames N frames (600 by default); with --until-hall it runs on
-// until the hall scene is reached. Exit code 0 on success, 1 when start-up
+// until the hall scene is reached. Windowed, --until-login or --until-hall
+// closes the window once that scene has drawn --frames N frames (1 by
+// default), for timing and measuring runs. Exit code 0 on success, 1 when start-up
 // failed, 2 when a headless run ended before the scene it waits for, 3 when
 // no window could be opened, 64 for bad arguments.
 #include <charconv>
@@ -30,6 +32,7 @@ namespace {
 struct Arguments {
   bool headless = false;
   bool untilHall = false;
+  bool untilLogin = false;  // windowed only: headless runs stop there anyway
   std::uint64_t frames = 0;  // 0: the default of the mode
 };
 
@@ -40,6 +43,8 @@ bool parse(int argc, char** argv, Arguments& out) {
       out.headless = true;
     } else if (arg == "--until-hall") {
       out.untilHall = true;
+    } else if (arg == "--until-login") {
+      out.untilLogin = true;
     } else if (arg == "--frames" && i + 1 < argc) {
       std::string_view n = argv[++i];
       auto frames = engine::parseWholeNumber<decltype(out.frames)>(n);
@@ -79,7 +84,7 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Arguments args;
   if (!parse(argc, argv, args)) {
-    std::fprintf(stderr, "usage: %s [--headless [--until-hall]] [--frames N]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--headless] [--until-login | --until-hall] [--frames N]\n", argv[0]);
     return 64;
   }
   hall::UpdateCheckpoint::armFromEnvironment();
@@ -103,7 +108,15 @@ int main(int argc, char** argv) {
         rc = runHeadless(director, ctx.http, args.frames ? args.frames : 600, args.untilHall);
       } else {
         engine::RunOptions options;
-        options.maxFrames = args.frames;
+        options.maxFrames = args.untilHall || args.untilLogin ? 0 : args.frames;
+        if (args.untilHall || args.untilLogin) {
+          const std::string_view target = args.untilHall ? "TotalScene" : "LoginScene";
+          std::uint64_t drawn = 0;
+          const std::uint64_t want = args.frames ? args.frames : 1;
+          options.stopWhen = [&director, target, drawn, want]() mutable {
+            return hall::classNameOf(director.getRunningScene()) == target && ++drawn >= want;
+          };
+        }
         options.idle = [&ctx](std::uint64_t ms) {
           hall::MainLoop::idleUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), &ctx.http);
         };

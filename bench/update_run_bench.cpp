@@ -1,7 +1,8 @@
 // An update run's downloads on the real frame loop: 100 single files over
 // loopback through the run's queue, against a plain libcurl loop of the
-// same requests in the same run (ratio_to_plain_curl; the goal is 0.8 or
-// more). The queue starts each download from the previous completion, and
+// same requests in the same run (one handle keeping its connection, no
+// sync: ratio_to_plain_curl, the goal is 0.8 or more), and against one that
+// opens a connection and syncs per file (ratio_to_closing_syncing_curl). The queue starts each download from the previous completion, and
 // the loop waits in the HTTP client between frames.
 #include <stdexcept>
 #include <benchmark/benchmark.h>
@@ -108,11 +109,12 @@ std::size_t toFile(char* data, std::size_t size, std::size_t n, void* file) {
   return std::fwrite(data, size, n, static_cast<FILE*>(file));
 }
 
-// The same GETs one after another with libcurl's easy interface.
-double plainCurl(World& w) {
+// The same GETs one after another with libcurl's easy interface: plain (one
+// handle, its connection kept), or with a new connection and a sync per file.
+double plainCurl(World& w, bool closeAndSync) {
   engine::testing::TempDir dir;
   CURL* curl = curl_easy_init();
-  curl_slist* headers = curl_slist_append(nullptr, "Connection: close");
+  curl_slist* headers = closeAndSync ? curl_slist_append(nullptr, "Connection: close") : nullptr;
   const auto t0 = Clock::now();
   for (std::size_t i = 0; i < w.names.size(); ++i) {
     FILE* f = std::fopen((dir / ("f" + std::to_string(i))).c_str(), "wb");
@@ -121,9 +123,8 @@ double plainCurl(World& w) {
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, toFile);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, f);
     curl_easy_perform(curl);
-    // Durable like every update download: the bytes reach the disk.
     std::fflush(f);
-    ::fsync(::fileno(f));
+    if (closeAndSync) ::fsync(::fileno(f));
     std::fclose(f);
   }
   const double s = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -135,17 +136,19 @@ double plainCurl(World& w) {
 void BM_UpdateQueueOnTheFrameLoop(benchmark::State& state) {
   engine::log::Capture quiet;
   static World world;
-  double ours = 0, plain = 0;
+  double ours = 0, plain = 0, closing = 0;
   for (auto _ : state) {
     const double s = runQueue(world);
     if (s < 0) state.SkipWithError("the run did not commit");
     ours += s;
-    plain += plainCurl(world);
+    plain += plainCurl(world, false);
+    closing += plainCurl(world, true);
   }
   state.counters["files"] = kFiles;
   state.counters["ours_s"] = ours;
   state.counters["plain_s"] = plain;
   state.counters["ratio_to_plain_curl"] = ours > 0 ? plain / ours : 0;
+  state.counters["ratio_to_closing_syncing_curl"] = ours > 0 ? closing / ours : 0;
 }
 BENCHMARK(BM_UpdateQueueOnTheFrameLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 

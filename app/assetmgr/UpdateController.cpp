@@ -263,12 +263,13 @@ void UpdateController::updatePlatform() {
   if (!isIntime_) initOldAppVersion();
   if (failed_) return;
   phase_ = Phase::Description;
-  stage_ = UpdateStage::create(folder, UpdateStage::newRunId());
-  if (!stage_) return updateFail(Ret::UPDATEINFO, "cannot make the run's stage");
+  // The stage is made when something is to be fetched into it; most starts
+  // have nothing to update and make none.
   Updater::Params p;
   p.tag.kind = Updater::RequestType::UPDATEINFO;
   p.url = updateInfoServer_;
-  p.path = stage_->path(std::string(UpdateConfig::gameVersionName));
+  p.path = folder.root() + std::string(kFetchedDescription);
+  if (!folder.noLinkOnTheWay(p.path)) return updateFail(Ret::UPDATEINFO, "the description's place passes a link");
   p.resType = Updater::RequestType::UPDATEINFO;
   p.maxBytes = kMaxDescriptionBytes;
   std::weak_ptr<UpdateController> weak = weak_from_this();
@@ -277,6 +278,16 @@ void UpdateController::updatePlatform() {
   };
   download_ = makeUpdater(std::move(p));
   if (!download_->doUpdate()) updateFail(Ret::UPDATEINFO, "the description request did not start");
+}
+
+bool UpdateController::makeStage() {
+  if (stage_) return true;
+  stage_ = UpdateStage::create(ctx_.updateFolder, UpdateStage::newRunId());
+  if (!stage_) return false;
+  // A hall run's stage holds the description its set is compared against.
+  if (fetchedDescription_.empty()) return true;
+  const std::string own = stage_->path(std::string(UpdateConfig::gameVersionName));
+  return engine::FileUtils::writeFileAtomic(own, fetchedDescription_);
 }
 
 void UpdateController::initOldAppVersion() {
@@ -327,12 +338,14 @@ void UpdateController::onUpdateInfoFinished(Updater& updater, Status status) {
   retire(std::move(download_));
   UpdateFolder& folder = ctx_.updateFolder;
   auto bytes = FileUtils::readFile(updater.path());
+  if (!FileUtils::removeFile(updater.path())) engine::log::warn("UpdateController: cannot delete", updater.path());
   auto info = bytes ? parseUpdateInfoText(*bytes) : Loaded<UpdateInfo>::fail("missing after its download");
   if (!info) return updateFail(Ret::OTHER_ERROR, "the description does not load: " + info.error);
   // Only a description that loads replaces the stored one.
   if (!folder.noLinkOnTheWay(folder.description()) || !FileUtils::writeFileAtomic(folder.description(), *bytes))
     return updateFail(Ret::OTHER_ERROR, "cannot store the description");
   updateInfo_ = *info;
+  fetchedDescription_ = std::move(*bytes);
 
   if (!ctx_.conf.UPDATELOBBY) {
     end("the hall is not updated (UPDATELOBBY off)");

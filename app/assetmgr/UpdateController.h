@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/assetmgr/AppStarter.h"
@@ -140,6 +141,8 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
   void showQuitAlert(const std::string& content);
   void updatePlatform();
   void initOldAppVersion();
+  // The run's stage, made on first need; false when it cannot be.
+  bool makeStage();
   void onUpdateInfoFinished(Updater& updater, UpdateConfig::UpdateStatus status);
   void getChannelInfo();
   std::optional<std::int64_t> portalId();
@@ -227,6 +230,10 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
 
   // The downloads of this run, staged apart until the commit.
   std::optional<UpdateStage> stage_;
+  // The description as this run fetched it, for the stage made later.
+  std::string fetchedDescription_;
+  // The description's download, beside the stages.
+  static constexpr std::string_view kFetchedDescription = ".description";
   std::vector<int> chain_;
   std::vector<int> needPackages_;
   std::map<int, Manifest> oldManifests_, newManifests_;

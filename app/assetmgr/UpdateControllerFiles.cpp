@@ -59,9 +59,8 @@ void UpdateController::getAllFlist(int startId) {
 }
 
 void UpdateController::downLoadFlist(const PackageRec& p) {
-  // A game run makes its stage when it first needs one.
-  if (!stage_) stage_ = UpdateStage::create(ctx_.updateFolder, UpdateStage::newRunId());
-  if (!stage_) return updateFail(Ret::OTHER_ERROR, "cannot make the run's stage");
+  // A run makes its stage when it first needs one.
+  if (!makeStage()) return updateFail(Ret::OTHER_ERROR, "cannot make the run's stage");
   auto path = stage_->pendingManifest(p);
   if (!path) return updateFail(Ret::OTHER_ERROR, "no place for " + p.flistPath);
   Updater::Params params;

@@ -100,6 +100,9 @@ CommitResult UpdateJournal::commit(const UpdateStage& stage, const UpdateInfo& i
   // A half-done commit is the next start's to finish: another record would
   // replace the one that knows how.
   if (unfinished()) return failure(Ret::OTHER_ERROR, "an earlier commit is unfinished; the next start finishes it");
+  // The downloads were not synced one by one: the whole stage reaches the
+  // disk before anything of it is verified and recorded.
+  if (!stage.makeDurable()) return failure(Ret::OTHER_ERROR, "cannot sync the stage " + stage.runId());
   const std::string& root = folder_.root();
   auto rel = [&](const std::string& full) { return full.substr(root.size()); };
   std::vector<Move> swaps, files, manifests;

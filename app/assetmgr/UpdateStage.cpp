@@ -1,5 +1,6 @@
 #include "app/assetmgr/UpdateStage.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -68,8 +69,17 @@ std::optional<std::string> UpdateStage::zipFile(const PackageRec& p) const {
   return prepare(p.zipFile());
 }
 
+bool UpdateStage::makeDurable() const {
+  const int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::syncfs(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
 bool UpdateStage::markComplete() const {
-  return folder_->noLinkOnTheWay(root_) && engine::FileUtils::writeFileAtomic(root_ + std::string(kCompleteMark), runId_);
+  return folder_->noLinkOnTheWay(root_) && makeDurable() &&
+         engine::FileUtils::writeFileAtomic(root_ + std::string(kCompleteMark), runId_);
 }
 
 bool UpdateStage::isComplete() const { return engine::FileUtils::isFile(root_ + std::string(kCompleteMark)); }

@@ -45,7 +45,10 @@ class UpdateStage {
   }
   std::string path(std::string_view name) const { return root_ + std::string(name); }
 
-  // The complete mark, synced.
+  // Everything written under the stage on disk: its downloads are not
+  // synced one by one. One sync of the stage's file system.
+  [[nodiscard]] bool makeDurable() const;
+  // The complete mark, synced, after the stage's files.
   [[nodiscard]] bool markComplete() const;
   bool isComplete() const;
   void unmarkComplete() const;

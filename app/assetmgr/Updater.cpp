@@ -28,12 +28,14 @@ bool Updater::doUpdate() {
   ++tries_;
   engine::HttpRequest req;
   req.url = url;
-  req.headers = {{"Connection", "close"}};
   req.connectTimeout = params_.connectTimeout;
   req.totalTimeout = std::chrono::milliseconds(0);
   req.stallTimeout = params_.stallTimeout;
   req.minBytesPerSecond = params_.minBytesPerSecond;
   req.downloadPath = params_.path;
+  // Kept connections; the stage is made durable as a whole before it is
+  // marked complete or committed (UpdateStage::makeDurable).
+  req.syncBeforeRename = false;
   req.maxBodyBytes = params_.size ? std::max<std::int64_t>(*params_.size, 1) : params_.maxBytes;
   engine::HttpCallbacks cb;
   cb.onComplete = [this](const engine::HttpResponse& r) {

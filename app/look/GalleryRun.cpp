@@ -15,6 +15,7 @@
 #include "engine/layout/LayoutLoader.h"
 #include "engine/nodes/DrawTree.h"
 #include "engine/render/OffscreenRenderer.h"
+#include "engine/render/PngWriter.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -89,7 +90,8 @@ struct Stand {
     auto renderer = engine::OffscreenRenderer::create(shape.pixels, &error);
     if (!renderer) return false;
     engine::renderFrame(*renderer, *scene, {0, 0, 0, 255});
-    if (renderer->savePNG(path)) return true;
+    // Hundreds of pictures a run: the fastest deflate, the same pixels.
+    if (renderer->savePNG(path, engine::PngWriter::kFastest)) return true;
     error = "cannot write " + path;
     return false;
   }

@@ -6,11 +6,16 @@
 // Our decode is the receive path: cut, then decode into the message kept
 // from the last frame, as protobuf's parse refills one message; a fresh tree
 // per frame is printed beside it. Then stream cutting beside memcpy.
+// Everything runs as the client is shipped: its connections' codec options
+// and the log level of the packaged build configuration, with a sink that
+// counts the lines the races write (the console is off so as not to time
+// the terminal; as shipped the count is 0).
 #include <stdexcept>
 #include <google/protobuf/dynamic_message.h>
 #include <google/protobuf/message.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,8 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "app/MyAppConfig.h"
 #include "app/hall/base/network/PacketBuffer.h"
 #include "app/hall/base/network/Protocol.h"
+#include "app/hall/base/util/ConfigModule.h"
+#include "bench/Race.h"
 #include "bench/WideMessage.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -34,25 +42,10 @@ using List = Value::List;
 namespace pb = google::protobuf;
 
 std::size_t gSink = 0;  // results feed it, so no work is optimised away
+std::atomic<std::size_t> gLogLines{0};
 
-// Nanoseconds per operation of each contender: `rounds` alternating batches
-// of `batch` operations, the median batch of each.
 std::vector<double> race(const std::vector<std::function<void()>>& contenders, int batch = 2000, int rounds = 21) {
-  std::vector<std::vector<double>> times(contenders.size());
-  for (int r = 0; r < rounds; ++r) {
-    for (std::size_t c = 0; c < contenders.size(); ++c) {
-      auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < batch; ++i) contenders[c]();
-      std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-      times[c].push_back(took.count() / batch);
-    }
-  }
-  std::vector<double> out;
-  for (auto& t : times) {
-    std::nth_element(t.begin(), t.begin() + static_cast<long>(t.size() / 2), t.end());
-    out.push_back(t[t.size() / 2]);
-  }
-  return out;
+  return bench::race(contenders, batch, rounds);
 }
 
 // Fills a message by reflection from our value list, field by field in
@@ -126,9 +119,7 @@ struct Contest {
 };
 
 void compare(const Codec& ours, const Contest& c, pb::DynamicMessageFactory& factory) {
-  hall::PacketBuffer::Options options;
-  options.traceIds = false;
-  hall::PacketBuffer codec(ours.protocol, options);
+  hall::PacketBuffer codec(ours.protocol);  // as a connection makes it
   const std::string frame = *codec.createPacket(c.name, c.values);
   auto decoded = codec.parsePackets(frame);
   if (decoded.messages.size() != 1) {
@@ -149,7 +140,7 @@ void compare(const Codec& ours, const Contest& c, pb::DynamicMessageFactory& fac
 
   // For a profiler: CODEC_BENCH_ONLY=encode, decode or fresh runs that one
   // of ours alone, in a long loop.
-  if (const char* only = std::getenv("CODEC_BENCH_ONLY")) {
+  if (const char* only = std::getenv("CODEC_BENCH_ONLY"); only && !std::string_view(only).starts_with("cut:")) {
     const std::string which = only;
     for (int i = 0; i < 2000000; ++i) {
       if (which == "decode")
@@ -174,6 +165,7 @@ void compare(const Codec& ours, const Contest& c, pb::DynamicMessageFactory& fac
       },
       [&] { gSink += parsedDyn->ParseFromString(pbBytes); },
   });
+  const std::size_t lines = gLogLines.exchange(0);
   const double ourTrip = ns[0] + ns[2], genTrip = ns[3] + ns[4], dynTrip = ns[5] + ns[6];
   std::printf("%s (%zu bytes ours, %zu protobuf)\n", c.title, frame.size(), pbBytes.size());
   std::printf("  ns per message    encode %8.0f  decode %8.0f  round trip %8.0f\n", ns[0], ns[2], ourTrip);
@@ -184,12 +176,11 @@ void compare(const Codec& ours, const Contest& c, pb::DynamicMessageFactory& fac
   std::printf("  our decode / encode: %.2f (goal 1 or less)\n", ns[2] / ns[0]);
   std::printf("  decoding a fresh tree each time (parsePackets): %.0f ns, round trip %.2fx generated code\n", ns[1],
               (ns[0] + ns[1]) / genTrip);
+  std::printf("  log lines written meanwhile: %zu\n", lines);
 }
 
 void cutting(const Codec& ours) {
-  hall::PacketBuffer::Options options;
-  options.traceIds = false;
-  hall::PacketBuffer codec(ours.protocol, options);
+  hall::PacketBuffer codec(ours.protocol);
   const std::string ping = *codec.createPacket("CS_C2H_PingReq");
   const std::string version = *codec.createPacket("CS_H2C_SendCheckVersion_Nty", {"1.2.3"});
   const std::string wide = *codec.createPacket("CS_H2C_BenchWide_Nty", ours.wide);
@@ -197,8 +188,19 @@ void cutting(const Codec& ours) {
   std::string stream;
   for (int i = 0; i < 4000; ++i) stream += i % 4 == 0 ? ping : i % 4 == 1 ? version : i % 4 == 2 ? wide : account;
   std::string copy(stream.size(), '\0');
+  // For a profiler: CODEC_BENCH_ONLY=cut:N cuts the stream in N-byte reads,
+  // in a long loop (=cut races the cutting alone).
+  if (const char* only = std::getenv("CODEC_BENCH_ONLY"); only && std::string_view(only).starts_with("cut:")) {
+    const std::size_t chunk = std::strtoul(only + 4, nullptr, 10);
+    for (int i = 0; i < 2000 && chunk > 0; ++i) {
+      codec.init();
+      for (std::size_t at = 0; at < stream.size(); at += chunk)
+        gSink += codec.cut(std::string_view(stream).substr(at, chunk)).frames.size();
+    }
+    return;
+  }
   std::printf("stream cutting, %zu bytes of 4000 mixed frames\n", stream.size());
-  for (std::size_t chunk : {std::size_t{64}, std::size_t{4096}}) {
+  for (std::size_t chunk : {std::size_t{64}, std::size_t{512}, std::size_t{1460}, std::size_t{4096}}) {
     std::size_t frames = 0;
     std::vector<double> ns = race(
         {[&] {
@@ -213,8 +215,9 @@ void cutting(const Codec& ours) {
          }},
         20, 21);
     gSink += frames;
-    std::printf("  %4zu-byte reads: cut %8.0f us, memcpy %8.0f us: cutting runs at %.0f %% of memcpy (goal 50 %%)\n",
-                chunk, ns[0] / 1000, ns[1] / 1000, 100 * ns[1] / ns[0]);
+    const std::size_t lines = gLogLines.exchange(0);
+    std::printf("  %4zu-byte reads, %zu log lines: cut %8.0f us, memcpy %8.0f us: cutting runs at %.0f %% of memcpy (goal 50 %%)\n",
+                chunk, lines, ns[0] / 1000, ns[1] / 1000, 100 * ns[1] / ns[0]);
   }
 }
 
@@ -223,12 +226,22 @@ void cutting(const Codec& ours) {
 int main() {
   engine::log::setConsoleEnabled(false);
   Codec ours;
-  engine::log::setLevel(engine::log::Level::Off);
+  {
+    engine::FileUtils files{HALL_PACKAGE_DIR, engine::FileUtils::defaultWritablePath()};
+    files.setSearchPaths({"res/"});
+    auto module = hall::ConfigModule::load(files, hall::MyAppConfig::kModule);
+    if (!module) throw std::runtime_error("the packaged build configuration does not load");
+    hall::MyAppConfig::applyLogLevel(*module);
+  }
+  engine::log::addSink([](engine::log::Level, std::string_view) { ++gLogLines; });
   pb::DynamicMessageFactory factory;
   hallbench::AccountDataNty account;
   hallbench::WideNty wide;
-  compare(ours, {"CS_H2C_AccountDataNty", "CS_H2C_AccountDataNty", ours.account, account}, factory);
-  compare(ours, {"30-field message", "CS_H2C_BenchWide_Nty", ours.wide, wide}, factory);
+  const char* only = std::getenv("CODEC_BENCH_ONLY");
+  if (!only || !std::string_view(only).starts_with("cut")) {
+    compare(ours, {"CS_H2C_AccountDataNty", "CS_H2C_AccountDataNty", ours.account, account}, factory);
+    compare(ours, {"30-field message", "CS_H2C_BenchWide_Nty", ours.wide, wide}, factory);
+  }
   cutting(ours);
   return gSink == 42 ? 1 : 0;
 }

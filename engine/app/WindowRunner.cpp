@@ -106,6 +106,7 @@ bool runWindowed(Director& director, UiContext& ui, const RunOptions& options, s
     Uint64 started = SDL_GetTicks64();
     director.frame();
     if (options.maxFrames && ++frames >= options.maxFrames) break;
+    if (options.stopWhen && options.stopWhen()) break;
     // Without vsync, hold the director's frame interval.
     Uint64 spent = SDL_GetTicks64() - started;
     Uint64 budget = frameBudgetMs(director.getAnimationInterval());

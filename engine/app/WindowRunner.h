@@ -48,6 +48,8 @@ struct RunOptions {
   Color4B clear{0, 0, 0, 255};
   // Stop after this many frames (0: run until closed); for tests.
   std::uint64_t maxFrames = 0;
+  // Checked after each frame: true stops the loop (a run that ends on a scene).
+  std::function<bool()> stopWhen;
   // Called after the window is open and before the first frame.
   std::function<void(WindowRenderer&)> onOpen;
   // Spends the rest of a paced frame (milliseconds) in place of a sleep:

@@ -147,3 +147,19 @@ TEST_F(MixerTest, WithoutADeviceItLogsAndStaysSilent) {
   audio.setEffectsVolume(0.4f);
   EXPECT_FLOAT_EQ(audio.effectsVolume(), 0.4f);
 }
+
+TEST(MixerDevice, OnlyACardAServerOrANamedDriverIsWorthAskingSdlFor) {
+  fixtures::TempDir dir;
+  const std::string noCards = dir / "no-snd";
+  ScopedEnv driver("SDL_AUDIODRIVER", "");
+  ScopedEnv pulse("PULSE_SERVER", "");
+  ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().c_str());
+  EXPECT_FALSE(MixerAudio::devicePossible(noCards));
+  ASSERT_TRUE(FileUtils::createDirectories(dir / "cards"));
+  EXPECT_TRUE(MixerAudio::devicePossible(dir / "cards"));
+  ASSERT_TRUE(FileUtils::writeFileAtomic(dir / "pipewire-0", ""));
+  EXPECT_TRUE(MixerAudio::devicePossible(noCards));
+  ScopedEnv named("SDL_AUDIODRIVER", "dummy");
+  EXPECT_TRUE(MixerAudio::devicePossible(noCards));
+}
+

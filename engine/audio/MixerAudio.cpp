@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/base/Log.h"
 
@@ -13,7 +16,26 @@ constexpr int kChannels = 32;
 int mixVolume(float v) { return int(std::lround(clampVolume(v) * MIX_MAX_VOLUME)); }
 }  // namespace
 
+bool MixerAudio::devicePossible(const std::string& soundCards) {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  if (set("SDL_AUDIODRIVER") || set("PULSE_SERVER") || FileUtils::isDirectory(soundCards)) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return false;
+  const std::string dir = std::string(runtime) + "/";
+  struct stat st {};
+  for (const char* server : {"pulse/native", "pipewire-0"})
+    if (::stat((dir + server).c_str(), &st) == 0) return true;
+  return false;
+}
+
 MixerAudio::MixerAudio(const FileUtils& files) : files_(files) {
+  if (!devicePossible()) {
+    log::warn("audio: no audio device, sound is off", "no sound card or sound server");
+    return;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log::warn("audio: no audio device, sound is off", SDL_GetError());
     return;

@@ -22,6 +22,12 @@ class MixerAudio : public Audio {
 
   // False when no device could be opened: every call then plays nothing.
   bool deviceOpen() const { return open_; }
+  // Whether a sound device can be there at all: a driver named in
+  // SDL_AUDIODRIVER, a sound card (the folder of the devices, /dev/snd), or
+  // a PulseAudio or PipeWire server. Without any, SDL is not asked: its
+  // probing and the device-watching thread it starts cost about 100 ms at
+  // start and as much again at exit, for no sound.
+  static bool devicePossible(const std::string& soundCards = "/dev/snd");
 
   void playMusic(const std::string& file, bool loop) override;
   void stopMusic(bool releaseData = true) override;

@@ -240,8 +240,9 @@ void HttpClient::finish(Transfer& t, int code) {
   if (t.total < size) t.total = size;
   if (t.file) {
     if (code == CURLE_OK && isSuccess(r.status)) {
-      // On disk before the rename, so a crash leaves the old file or the whole new one.
-      bool ok = std::fflush(t.file) == 0 && ::fsync(::fileno(t.file)) == 0;
+      // On disk before the rename, so a crash leaves the old file or the whole
+      // new one (unless the caller syncs the set itself).
+      bool ok = std::fflush(t.file) == 0 && (!t.request.syncBeforeRename || ::fsync(::fileno(t.file)) == 0);
       ok = std::fclose(t.file) == 0 && ok;
       t.file = nullptr;
       if (!ok || std::rename(t.tmpPath.c_str(), t.request.downloadPath.c_str()) != 0) {

@@ -51,6 +51,10 @@ struct HttpRequest {
   // downloadPath once complete; on any other outcome the file is untouched
   // and the partial copy removed. Other answers' bodies stay in memory.
   std::string downloadPath;
+  // The body is synced to disk before that rename. Off for a caller that
+  // makes a whole set of downloads durable at once before it relies on them
+  // (an update's stage: one sync of the set, not one per file).
+  bool syncBeforeRename = true;
   // PEM file of the certificates to trust in place of the system's.
   std::string caFile;
 };

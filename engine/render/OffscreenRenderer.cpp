@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/render/PngWriter.h"
 
 namespace engine {
 
@@ -47,10 +48,11 @@ Color4B OffscreenRenderer::readPixel(float x, float y) {
   return {q[0], q[1], q[2], q[3]};
 }
 
-bool OffscreenRenderer::savePNG(const std::string& path) {
+bool OffscreenRenderer::savePNG(const std::string& path, int level) {
   SDL_RenderFlush(sdlRenderer());
-  if (IMG_SavePNG(surface_, path.c_str()) != 0) {
-    log::warn("renderer: cannot save PNG", path, IMG_GetError());
+  std::string why;
+  if (!PngWriter::write(*surface_, path, level, &why)) {
+    log::warn("renderer: cannot save PNG", path, why);
     return false;
   }
   return true;

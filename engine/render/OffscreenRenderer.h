@@ -20,8 +20,9 @@ class OffscreenRenderer : public SdlRenderer {
 
   // The pixel under a design point (y up), as last drawn.
   Color4B readPixel(float x, float y);
-  // Writes the output as PNG. False with a log line when it cannot.
-  bool savePNG(const std::string& path);
+  // Writes the output as PNG at a deflate level (PngWriter). False with a
+  // log line when it cannot.
+  bool savePNG(const std::string& path, int level = 6);
   // Writes the output as JPEG (alpha dropped). False with a log line.
   bool saveJPG(const std::string& path, int quality = 90);
   SDL_Surface* surface() { return surface_; }

@@ -249,6 +249,35 @@ TEST_F(RenderTest, DeviceCopiesAreReleasedWithTheirTextures) {
   EXPECT_EQ(r->deviceTextureCount(), 1u);
 }
 
+TEST_F(RenderTest, UploadedImageKeepsOneCopyAndDecodesAgainForItsReaders) {
+  fixtures::TempDir dir;
+  ASSERT_TRUE(fixtures::writeImage(dir / "q.png", 8, 8, [](int x, int y) { return y < 4 && x < 4 ? kRed : kBlue; }));
+  auto bytes = FileUtils::readFile(dir / "q.png");
+  ASSERT_TRUE(bytes);
+  auto image = Texture::fromEncoded(*bytes, "q.png");
+  auto made = solid(4, 4, kGreen);  // no file to decode again: its pixels stay
+  ASSERT_TRUE(image && made);
+  r->setReleasesUploadedPixels(true);
+  r->drawTexture(*image, {}, {{0, 0}, {80, 80}}, {});
+  r->drawTexture(*made, {}, {{100, 0}, {40, 40}}, {});
+  EXPECT_FALSE(image->holdsPixels());
+  EXPECT_TRUE(made->holdsPixels());
+  EXPECT_EQ(at(10, 70), kRed);  // drawn from the device copy
+  EXPECT_EQ(at(70, 10), kBlue);
+  EXPECT_EQ(at(110, 10), kGreen);
+  // A reader of the pixels (a stencil, a grey copy) gets the same texels.
+  EXPECT_EQ(image->pixel(1, 1), kRed);
+  EXPECT_EQ(image->pixel(6, 6), kBlue);
+  EXPECT_TRUE(image->holdsPixels());
+  // So does a second renderer that uploads it after the first let go.
+  EXPECT_TRUE(image->releasePixels());
+  auto other = OffscreenRenderer::create();
+  other->beginFrame(kBlack);
+  other->drawTexture(*image, {}, {{0, 0}, {80, 80}}, {});
+  EXPECT_EQ(other->readPixel(10, 70), kRed);
+  EXPECT_TRUE(image->holdsPixels());  // that renderer keeps them, as off-screen ones do
+}
+
 TEST_F(RenderTest, SavedPngReadsBackWithTheSamePixels) {
   r->fillRect({{0, 0}, {640, 720}}, {}, kRed);
   r->endFrame();

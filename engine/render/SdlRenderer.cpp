@@ -100,6 +100,7 @@ SDL_Texture* SdlRenderer::deviceTexture(const Texture& texture) {
   } else {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    if (releaseUploaded_) texture.releasePixels();
   }
   deviceTextures_[texture.id()] = {texture.weak_from_this(), t};
   return t;

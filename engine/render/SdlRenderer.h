@@ -44,6 +44,10 @@ class SdlRenderer : public Renderer {
   int maxTextureHeight() const { return maxTextureH_; }
   // Device textures alive, for tests of their release.
   std::size_t deviceTextureCount() const { return deviceTextures_.size(); }
+  // On: a texture's decoded pixels are freed once uploaded, where they can be
+  // decoded again (Texture::releasePixels); the device copy is then the only
+  // one. For a renderer that outlives its frames (the window).
+  void setReleasesUploadedPixels(bool on) { releaseUploaded_ = on; }
 
  protected:
   // Takes ownership of the renderer.
@@ -95,6 +99,7 @@ class SdlRenderer : public Renderer {
   int maxTextureW_ = 0, maxTextureH_ = 0;
   float scale_ = 1;
   bool fit_ = false;
+  bool releaseUploaded_ = false;
   float offsetX_ = 0, offsetY_ = 0;  // the bars' widths, left and bottom
   std::unordered_map<std::uint64_t, DeviceTexture> deviceTextures_;
   std::vector<Clip> clips_;

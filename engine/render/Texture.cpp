@@ -32,8 +32,8 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string 
   return std::shared_ptr<Texture>(new Texture(rgba, std::move(name)));
 }
 
-std::shared_ptr<Texture> Texture::fromEncoded(std::string_view bytes, std::string name, std::string* why) {
-  auto fail = [why](std::string text) -> std::shared_ptr<Texture> {
+SDL_Surface* Texture::decode(std::string_view bytes, std::string* why) {
+  auto fail = [why](std::string text) -> SDL_Surface* {
     if (why) *why = std::move(text);
     return nullptr;
   };
@@ -44,9 +44,38 @@ std::shared_ptr<Texture> Texture::fromEncoded(std::string_view bytes, std::strin
   if (!rw) return fail(SDL_GetError());
   SDL_Surface* surface = IMG_LoadTyped_RW(rw, 1, header->type);
   if (!surface) return fail(IMG_GetError());
-  std::shared_ptr<Texture> texture = fromSurface(surface, std::move(name));
-  if (!texture) return fail(std::string("cannot convert image: ") + SDL_GetError());
+  if (surface->format->format == SDL_PIXELFORMAT_RGBA32) return surface;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(surface);
+  if (!rgba) return fail(std::string("cannot convert image: ") + SDL_GetError());
+  return rgba;
+}
+
+std::shared_ptr<Texture> Texture::fromEncoded(std::string_view bytes, std::string name, std::string* why) {
+  SDL_Surface* rgba = decode(bytes, why);
+  if (!rgba) return nullptr;
+  std::shared_ptr<Texture> texture(new Texture(rgba, std::move(name)));
+  texture->encoded_.assign(bytes);
   return texture;
+}
+
+SDL_Surface* Texture::surface() const {
+  if (!surface_ && !encoded_.empty()) {
+    surface_ = decode(encoded_, nullptr);
+    // The same bytes gave this size before; anything else is no longer this image.
+    if (surface_ && (surface_->w != width_ || surface_->h != height_)) {
+      SDL_FreeSurface(surface_);
+      surface_ = nullptr;
+    }
+  }
+  return surface_;
+}
+
+bool Texture::releasePixels() const {
+  if (!surface_ || encoded_.empty()) return false;
+  SDL_FreeSurface(surface_);
+  surface_ = nullptr;
+  return true;
 }
 
 std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::vector<std::uint8_t> rgba,
@@ -62,7 +91,9 @@ std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::vector<
 
 Color4B Texture::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
-  const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+  const SDL_Surface* s = surface();
+  if (!s) return {0, 0, 0, 0};
+  const auto* p = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * 4;
   return {p[0], p[1], p[2], p[3]};
 }
 

@@ -2,6 +2,9 @@
 // An image in CPU memory, straight (not premultiplied) RGBA, one byte a
 // channel. Renderers upload it on first use and keep their device copy until
 // the Texture is gone, so a Texture never changes: new pixels make a new one.
+// An image decoded from a file's bytes keeps those bytes: a renderer that
+// holds its own copy drops the decoded pixels once uploaded
+// (releasePixels), and a later reader of the pixels decodes them again.
 // Texel coordinates have their origin at the image's top-left corner, as the
 // image is stored.
 #include <cstdint>
@@ -49,12 +52,19 @@ class Texture : public std::enable_shared_from_this<Texture> {
 
   // Texel at (x, y) from the top-left; transparent outside the image.
   Color4B pixel(int x, int y) const;
-  // The RGBA32 surface the renderer uploads from.
-  SDL_Surface* surface() const { return surface_; }
+  // The RGBA32 surface the renderer uploads from; decoded again when it was
+  // released (null only when that fails).
+  SDL_Surface* surface() const;
+  // Frees the decoded pixels when they can be decoded again from the kept
+  // file bytes; true when they were freed. The pixels stay the same.
+  bool releasePixels() const;
+  bool holdsPixels() const { return surface_ != nullptr; }
 
  private:
   Texture(SDL_Surface* rgba, std::string name);
-  SDL_Surface* surface_;
+  static SDL_Surface* decode(std::string_view bytes, std::string* why);
+  mutable SDL_Surface* surface_;
+  std::string encoded_;  // the file's bytes, when the image came from one
   int width_, height_;
   std::string name_;
   std::uint64_t id_;

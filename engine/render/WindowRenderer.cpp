@@ -46,6 +46,8 @@ WindowRenderer::WindowRenderer(SDL_Window* window, SDL_Renderer* renderer)
     : SdlRenderer(renderer, {1280, 720}), window_(window) {
   // The player may give the window any shape: the design stays whole.
   setFitWholeDesign(true);
+  // Its device copies live as long as their textures: one copy of each image.
+  setReleasesUploadedPixels(true);
 }
 
 WindowRenderer::~WindowRenderer() {

@@ -23,6 +23,9 @@ std::optional<Value> jsonBody(const httplib::Request& req) { return Value::parse
 
 HttpDevServer::HttpDevServer(Options options)
     : options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
+  // A reply's head and body go out as separate writes: with Nagle on, a
+  // kept-alive connection waits for the client's delayed ACK (40 ms) on each.
+  server_->set_tcp_nodelay(true);
   GameWorld games(options_.packageRoot, "");
   for (auto& p : GameWorld::defaultPackages(options_.packageRoot)) games.add(std::move(p));
   std::string error;

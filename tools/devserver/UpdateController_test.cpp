@@ -232,6 +232,19 @@ TEST_F(UpdateRun, WithTheHallUpdateOffTheDescriptionIsStoredAndNothingCompared) 
   EXPECT_EQ(starter.starts, 1);
 }
 
+TEST_F(UpdateRun, AStartWithNothingToUpdateMakesNoStage) {
+  publish();  // the same files: every manifest is as new as the installed one
+  auto c = run();
+  EXPECT_EQ(c->outcome(), "nothing to update");
+  EXPECT_TRUE(hall::loadUpdateInfoFile(ctx->updateFolder.description()));
+  EXPECT_FALSE(FileUtils::isDirectory(ctx->updateFolder.stagesRoot()) &&
+               !FileUtils::listDirectory(ctx->updateFolder.stagesRoot()).empty());
+  // The fetched description went into the stored one; nothing else stays.
+  for (const auto& name : FileUtils::listDirectory(ctx->updateFolder.root()))
+    EXPECT_FALSE(name.starts_with(".description")) << name;
+  EXPECT_EQ(starter.starts, 1);
+}
+
 TEST_F(UpdateRun, ADescriptionThatDoesNotLoadKeepsTheStoredOne) {
   publish();
   put(ctx->updateFolder.description(), "{\"kept\": true}");

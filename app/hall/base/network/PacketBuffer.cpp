@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
 #include "engine/base/ErrorGuard.h"
@@ -362,10 +363,26 @@ void place(Value* out, T&& x) {
   ::new (static_cast<void*>(out)) Value(std::forward<T>(x));
 }
 
-// Writes a line of the decoding unless the codec is quiet.
 template <typename... Items>
-void say(const PacketBuffer::Options& options, log::Level level, const Items&... items) {
-  if (!options.quiet && log::enabled(level)) log::write(level, log::join(items...));
+[[gnu::cold, gnu::noinline]] void sayNow(log::Level level, const Items&... items) {
+  log::write(level, log::join(items...));
+}
+
+// Writes a line of the decoding unless the codec is quiet; a line that is
+// off costs a read of the level, inline (a cut per small read checks some).
+template <typename... Items>
+inline void say(const PacketBuffer::Options& options, log::Level level, const Items&... items) {
+  if (!options.quiet && log::enabled(level)) [[unlikely]]
+    sayNow(level, items...);
+}
+
+// The rate limit's time without a clock of the caller's: the coarse
+// monotonic clock, milliseconds apart, a fraction of the fine one's cost to
+// read, and the limit's windows are a second.
+double coarseNow() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 class Decoder {
@@ -427,7 +444,7 @@ class Decoder {
   // Out of line: the fault texts would otherwise swell every frame of the
   // field loop.
   template <typename Make>
-  [[gnu::cold, gnu::noinline]] void fault(log::Level level, const std::string& kind, Make&& make) {
+  [[gnu::cold, gnu::noinline]] void fault(log::Level level, std::string_view kind, Make&& make) {
     if (options_.quiet || !log::enabled(level)) return;
     std::size_t held = 0;
     if (!faults_.admit(kind, now(), &held)) return;
@@ -437,13 +454,12 @@ class Decoder {
   }
   template <typename Make>
   void fault(log::Level level, const char* kind, Make&& make) {
-    if (!options_.quiet && log::enabled(level)) fault(level, std::string(kind), std::forward<Make>(make));
+    if (!options_.quiet && log::enabled(level)) fault(level, std::string_view(kind), std::forward<Make>(make));
   }
 
  private:
   double now() const {
-    static const engine::SteadyClock steady;
-    return options_.clock ? options_.clock->now() : steady.now();
+    return options_.clock ? options_.clock->now() : coarseNow();
   }
 
   // A record filled again keeps its first fields' values to decode into;
@@ -744,6 +760,7 @@ PacketBuffer::PacketBuffer(const Protocol& protocol, Options options) : protocol
 void PacketBuffer::init() {
   std::string().swap(pending_);
   backlog_ = false;
+  quickBelow_ = 0;
 }
 
 std::optional<std::string> PacketBuffer::createPacket(std::string_view name, const Value::List& values) const {
@@ -781,16 +798,15 @@ std::optional<std::string> PacketBuffer::makePacket(std::string_view name, const
   return std::move(out);
 }
 
-const CutResult& PacketBuffer::cut(std::string_view bytes, std::size_t maxFrames) {
+const CutResult& PacketBuffer::cutFrames(std::string_view bytes, std::size_t maxFrames) {
+  quickBelow_ = 0;
   cut_.frames.clear();
   cut_.protocolError = false;
   cut_.error.clear();
   cut_.more = false;
   maxFrames = std::max<std::size_t>(maxFrames, 1);
   trace_ = TraceBudget{};
-  if (pending_.size() + bytes.size() >= kWarnBufferBytes)
-    Decoder(protocol_, options_, faults_).fault(log::Level::Warning, "buffer over 500",
-                                               [] { return std::string("[WARNING]: Packet buffer len is over 500!!"); });
+  if (pending_.size() + bytes.size() >= kWarnBufferBytes) warnFullBuffer();
   // A frame is whole, wrong, or not yet complete; the first two are taken.
   auto frameAt = [&](std::string_view in, std::size_t pos) -> std::size_t {
     std::uint32_t n = le32(in.data() + pos);
@@ -841,7 +857,9 @@ const CutResult& PacketBuffer::cut(std::string_view bytes, std::size_t maxFrames
           return cut_;
         }
       } else {
-        frameAt(pending_, 0);  // logs the wait, as every incomplete frame does
+        // The wait's line, as every incomplete frame has.
+        say(options_, log::Level::Debug, "self._buf:getAvailable() < __totalLen");
+        armQuickPath();
         return cut_;
       }
     } else {
@@ -871,7 +889,29 @@ const CutResult& PacketBuffer::cut(std::string_view bytes, std::size_t maxFrames
     backlog_ = n < 4 || n > options_.maxFrameBytes || pending_.size() - 4 >= n;
   }
   cut_.more = backlog_;
+  if (!backlog_) armQuickPath();
   return cut_;
+}
+
+void PacketBuffer::warnFullBuffer() {
+  if (options_.quiet || !log::enabled(log::Level::Warning)) return;
+  // First, then at most once a second with the count, as every fault.
+  const double now = options_.clock ? options_.clock->now() : coarseNow();
+  if (now - fullWarnedAt_ < 1.0) {
+    ++fullHeld_;
+    return;
+  }
+  std::string line = "[WARNING]: Packet buffer len is over 500!!";
+  if (fullHeld_) line += " (" + std::to_string(fullHeld_) + " more like it held back)";
+  fullWarnedAt_ = now;
+  fullHeld_ = 0;
+  log::write(log::Level::Warning, line);
+}
+
+void PacketBuffer::armQuickPath() {
+  if (pending_.size() < 4) return;
+  const std::uint32_t n = le32(pending_.data());
+  if (n >= 4 && n <= options_.maxFrameBytes) quickBelow_ = std::min(4 + static_cast<std::size_t>(n), kWarnBufferBytes);
 }
 
 std::optional<DecodedMessage> PacketBuffer::decode(const FrameSlice& frame) const {

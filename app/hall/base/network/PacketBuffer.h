@@ -103,7 +103,22 @@ class PacketBuffer {
   // place, only a frame split across reads is copied. The result is reused
   // from call to call (no allocation per frame once it has grown). At most
   // maxFrames are cut; the rest stays, in order, for the next cut.
-  [[nodiscard]] const CutResult& cut(std::string_view bytes, std::size_t maxFrames = SIZE_MAX);
+  [[nodiscard]] const CutResult& cut(std::string_view bytes, std::size_t maxFrames = SIZE_MAX) {
+    // A small read inside a frame begun earlier, the buffer staying short of
+    // the frame's end and of the warning size: its bytes are kept, and that is
+    // all a cut does, so a socket of small reads pays no fixed cost for them.
+    if (pending_.size() + bytes.size() < quickBelow_ &&
+        (options_.quiet || !engine::log::enabled(engine::log::Level::Debug))) {
+      pending_.append(bytes);
+      cut_.frames.clear();
+      cut_.protocolError = false;
+      cut_.error.clear();
+      cut_.more = false;
+      trace_ = TraceBudget{};
+      return cut_;
+    }
+    return cutFrames(bytes, maxFrames);
+  }
   // Decodes one frame of cut(); nothing when its id names no message.
   std::optional<DecodedMessage> decode(const FrameSlice& frame) const;
   // The same into a message kept from frame to frame: what it holds from the
@@ -131,12 +146,22 @@ class PacketBuffer {
   const Protocol& protocol() const { return protocol_; }
 
  private:
+  const CutResult& cutFrames(std::string_view bytes, std::size_t maxFrames);
+  void armQuickPath();
+  void warnFullBuffer();
   const Protocol& protocol_;
   Options options_;
   std::string pending_;  // the start of a frame not yet complete, or the backlog
   bool backlog_ = false;  // pending_ holds whole frames a limited cut left
   std::string joined_;   // the last frame completed from pending_ and a read
   CutResult cut_;
+  // While pending_ holds the start of a frame (no backlog): the size it must
+  // stay under for a read to take the quick path; 0 otherwise.
+  std::size_t quickBelow_ = 0;
+  // The full-buffer warning's own rate limit: asked on every read of a long
+  // frame, so a time compare, not a lookup among the other faults' kinds.
+  double fullWarnedAt_ = -1e300;
+  std::size_t fullHeld_ = 0;
   mutable TraceBudget trace_;
   mutable engine::log::RateLimit faults_;
 };

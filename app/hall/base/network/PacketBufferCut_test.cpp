@@ -57,13 +57,24 @@ TEST_F(PacketBufferCutTest, AnyReadsGiveTheSameFrames) {
   PacketBuffer whole(*protocol_);
   const Frames expected = cutAll(whole, stream, {stream.size()});
   ASSERT_EQ(expected.frames.size(), 12u);
-  for (std::size_t size : {1u, 2u, 3u, 5u, 7u, 64u, 4096u}) {
-    PacketBuffer codec(*protocol_);
-    EXPECT_EQ(cutAll(codec, stream, {size}), expected) << size;
-    EXPECT_EQ(codec.buffered(), 0u);
+  // At the shipped level a read inside a frame takes the quick path; at
+  // Debug every read goes the whole way for its wait line.
+  for (auto level : {engine::log::Level::Debug, engine::log::Level::Info}) {
+    engine::log::setLevel(level);
+    for (std::size_t size : {1u, 2u, 3u, 5u, 7u, 64u, 4096u}) {
+      PacketBuffer codec(*protocol_);
+      EXPECT_EQ(cutAll(codec, stream, {size}), expected) << size;
+      EXPECT_EQ(codec.buffered(), 0u);
+    }
+    PacketBuffer uneven(*protocol_);
+    EXPECT_EQ(cutAll(uneven, stream, {1, 9, 3, 700, 2}), expected);
+    // A frame begun, then the connection again: nothing of it joins the next.
+    PacketBuffer restarted(*protocol_);
+    (void)restarted.cut(stream.substr(0, 20));
+    restarted.init();
+    EXPECT_EQ(restarted.cut(frame("CS_C2H_PingReq")).frames.size(), 1u);
   }
-  PacketBuffer uneven(*protocol_);
-  EXPECT_EQ(cutAll(uneven, stream, {1, 9, 3, 700, 2}), expected);
+  engine::log::setLevel(engine::log::Level::Debug);
   // Decoding a cut frame gives what parsePackets gives.
   PacketBuffer a(*protocol_), b(*protocol_);
   const CutResult& cut = a.cut(stream);
@@ -75,6 +86,31 @@ TEST_F(PacketBufferCutTest, AnyReadsGiveTheSameFrames) {
     EXPECT_EQ(m->id, parsed.messages[i].id);
     EXPECT_EQ(m->msgs, parsed.messages[i].msgs);
   }
+}
+
+TEST_F(PacketBufferCutTest, AFullBufferWarnsOnceASecondWithACount) {
+  engine::ManualClock clock;
+  PacketBuffer codec(*protocol_, PacketBuffer::Options{.traceIds = false, .clock = &clock});
+  const std::string big = frame("CS_H2C_SendCheckVersion_Nty", {std::string(600, 'v')});
+  engine::log::Capture log;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(codec.cut(big).frames.size(), 1u);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"[WARNING]: Packet buffer len is over 500!!"}));
+  clock.advance(0.5);
+  EXPECT_EQ(codec.cut(big).frames.size(), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
+  clock.advance(0.6);
+  EXPECT_EQ(codec.cut(big).frames.size(), 1u);
+  EXPECT_EQ(log.lines().back(), "[WARNING]: Packet buffer len is over 500!! (5 more like it held back)");
+}
+
+TEST_F(PacketBufferCutTest, SmallReadsStillWarnOfAFullBuffer) {
+  engine::log::setLevel(engine::log::Level::Info);
+  engine::log::Capture log;
+  PacketBuffer codec(*protocol_);
+  const std::string big = frame("CS_H2C_SendCheckVersion_Nty", {std::string(600, 'v')});
+  EXPECT_EQ(cutAll(codec, big, {64}).frames.size(), 1u);
+  engine::log::setLevel(engine::log::Level::Debug);
+  EXPECT_EQ(log.count("[WARNING]: Packet buffer len is over 500!!"), 1u);
 }
 
 TEST_F(PacketBufferCutTest, ABadLengthEndsTheStreamWhateverTheReads) {

@@ -118,6 +118,42 @@ TEST(HallConfig, JsonDepthSettingAppliesWithinItsRange) {
   engine::Value::setJsonLimits(saved);
 }
 
+TEST(HallConfig, LogLevelSettingDropsDecodeLinesUnlessAskedFor) {
+  using engine::log::Level;
+  const Level saved = engine::log::level();
+  struct Case {
+    engine::Value setting;
+    Level level;
+  };
+  for (const Case& c : {Case{engine::Value(), Level::Info}, Case{engine::Value("debug"), Level::Debug},
+                        Case{engine::Value("warning"), Level::Warning}, Case{engine::Value("error"), Level::Error}}) {
+    engine::log::setLevel(Level::Off);
+    MyAppConfig::applyLogLevel(c.setting.isNull() ? engine::Value::record()
+                                                  : engine::Value::record({{"LOG_LEVEL", c.setting}}));
+    EXPECT_EQ(engine::log::level(), c.level) << c.setting.dump();
+  }
+  // A misspelt level is an operator's mistake: said, and the shipped level kept.
+  engine::log::setLevel(Level::Debug);
+  engine::log::Capture log;
+  MyAppConfig::applyLogLevel(engine::Value::record({{"LOG_LEVEL", "verbose"}}));
+  EXPECT_EQ(engine::log::level(), Level::Info);
+  EXPECT_EQ(log.count("LOG_LEVEL is none of"), 1u);
+  engine::log::setLevel(saved);
+}
+
+TEST(HallConfig, ShippedConfigurationLogsNoLinePerDecodedMessage) {
+  testing::StartupPackage package;
+  auto text = engine::FileUtils::readFile(HALL_PACKAGE_DIR "/res/app/MyAppConfig.json");
+  ASSERT_TRUE(text);
+  package.write("res/app/MyAppConfig.json", *text);
+  auto ctx = package.context();
+  engine::log::setLevel(engine::log::Level::Debug);
+  ASSERT_TRUE(MyAppConfig::load(*ctx));
+  EXPECT_FALSE(engine::log::enabled(engine::log::Level::Debug));
+  EXPECT_TRUE(engine::log::enabled(engine::log::Level::Info));
+  engine::log::setLevel(engine::log::Level::Debug);
+}
+
 TEST(HallConfig, SecondRunRestoresWhatTheDebugPickerChanged) {
   testing::StartupPackage package;
   auto ctx = package.context();
