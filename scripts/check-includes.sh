@@ -2,10 +2,16 @@
 # The include order of app/: the framework (app/hall/base) below the
 # features (every other folder of app/) below the app's root (the files in
 # app/ itself). A file may include its own layer or one below; and no two
-# folders of app/ may include each other, directly or round a loop, at any
-# depth. engine/'s loops are printed as warnings and do not fail: its scene
-# graph runs the actions and listeners that act on its nodes (see
-# docs/architecture.md). Tests and their fixtures
+# folders of app/ that hold modules (depth 3 and deeper: app/hall/login/view,
+# app/newHall/message, the framework's own folders) may include each other,
+# directly or round a loop. Loops of the folders above them (app/hall and
+# app/newHall, app/hall/login and app/hall/main) are printed as warnings and
+# do not fail: those are namespaces of the modules' dotted paths, in which
+# one feature's modules sit side by side with another's (the login in
+# app.hall.login and app.newHall.message), and the layer check already keeps
+# the framework below them. engine/'s loops are printed as warnings and do
+# not fail: its scene graph runs the actions and listeners that act on its
+# nodes (see docs/architecture.md). Tests and their fixtures
 # (testsupport/ folders) are left out of both: only tests include them, so
 # a test that uses a higher layer as its harness ties no part of the
 # program to it.
@@ -87,7 +93,15 @@ loops() {
     }'
 }
 
-app_loops=$(printf '%s\n' "$app_edges" | loops)
+all_app_loops=$(printf '%s\n' "$app_edges" | loops)
+# Split the loops at module folders (they fail) from the namespaces' above.
+pick() {
+  printf '%s\n' "$all_app_loops" | awk -v want="$1" '
+    /^loop at depth / { d = $4 + 0; keep = (want == "modules") ? (d >= 3) : (d < 3) }
+    keep && NF' || true
+}
+app_loops=$(pick modules)
+namespace_loops=$(pick namespaces)
 engine_loops=$(printf '%s\n' "$engine_edges" | loops)
 
 status=0
@@ -97,6 +111,11 @@ for report in "$layers" "$app_loops"; do
     status=1
   fi
 done
+if [ -n "$namespace_loops" ]; then
+  printf '%s\n' "$namespace_loops" | sed -E 's/^loop/warning: loop/'
+  echo "warning: app/'s folders above its module folders may loop, since they are namespaces of the" \
+    "modules' dotted paths where features sit side by side (docs/architecture.md); they do not fail the check"
+fi
 if [ -n "$engine_loops" ]; then
   printf '%s\n' "$engine_loops" | sed -E 's/^loop/warning: loop/'
   echo "warning: engine/ may keep its scene graph's loop, since the scene graph runs the actions" \

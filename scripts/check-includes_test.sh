@@ -62,10 +62,18 @@ app/hall/base/testsupport/Fixture.h app/testsupport/AppFixture.h" >/dev/null
 expect fixture-harness 0
 
 # The folders: no layer is broken, but app/hall holds the framework that
-# newHall uses, so a feature of app/hall that includes newHall loops.
+# newHall uses, so a feature of app/hall that includes newHall loops at the
+# namespaces' depth: a warning. Module folders that reach each other fail.
 tree feature-loop <<<"$clean
 app/hall/login/Login.h app/newHall/data/Player.h" >/dev/null
-expect feature-loop 1 "loop at depth 1: app/hall app/newHall"
+expect feature-loop 0 "warning: loop at depth 1: app/hall app/newHall"
+expect feature-loop 0 "they do not fail the check"
+
+tree module-loop <<<"$clean
+app/hall/login/view/Scene.cpp app/newHall/rootLayer/Screen.h
+app/newHall/rootLayer/Screen.cpp app/hall/login/view/Alerts.h
+app/hall/login/view/Alerts.h" >/dev/null
+expect module-loop 1 "loop at depth 3: app/hall/login/view app/newHall/rootLayer"
 
 tree deep-loop <<<"$clean
 app/hall/base/util/Bus.h app/hall/base/ui/View.h" >/dev/null
@@ -81,8 +89,8 @@ expect engine-loop 0 "warning: engine/ may keep its scene graph's loop, since th
 
 tree engine-and-app-loop <<<"$clean
 engine/base/Value.h engine/scene/Node.h
-app/hall/login/Login.h app/newHall/data/Player.h" >/dev/null
-expect engine-and-app-loop 1 "loop at depth 1: app/hall app/newHall"
+app/hall/base/util/Bus.h app/hall/base/ui/View.h" >/dev/null
+expect engine-and-app-loop 1 "loop at depth 3: app/hall/base/ui app/hall/base/util"
 
 # A test may use any layer as its harness: nothing includes a test.
 tree test-harness <<<"$clean

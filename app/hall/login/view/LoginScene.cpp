@@ -16,7 +16,6 @@
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/config/code/HallConfig.h"
 #include "app/hall/login/view/LoginAlerts.h"
-#include "app/hall/main/view/MainScene.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "native/NativeBridge.h"
@@ -241,7 +240,7 @@ void LoginScene::loginSuccess() {
   if (portal && *portal > 0)
     engine::log::print("LoginScene: product", product, "has entry portal", *portal, "; entering the hall");
   engine::log::print("LoginScene: login success");
-  fw_.adapter().replaceScene(TotalScene::kModule);
+  fw_.adapter().replaceScene(kHallScene);
 }
 
 void LoginScene::relogin() {

@@ -33,6 +33,8 @@ class LoginScene : public SceneBase, public LoginSceneHooks, public LoginLayerSc
  public:
   HALL_CLASS_NAME(LoginScene)
   static constexpr std::string_view kModule = "app.hall.login.view.LoginScene";
+  // The hall the login hands over to, by its module path in the view registry.
+  static constexpr std::string_view kHallScene = "app.hall.main.view.MainScene";
   static constexpr std::string_view kStatusFailedToast = "获取服务器信息失败！";
   static constexpr std::string_view kStatusConfigToast = "维护配置错误";
   static constexpr int kScreenZOrder = 100;
