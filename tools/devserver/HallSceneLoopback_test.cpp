@@ -24,6 +24,7 @@
 #include "tools/devserver/HallPushes.h"
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/LoginWorld.h"
+#include "tools/devserver/testsupport/LocalEndpoints.h"
 #include "tools/devserver/testsupport/Settle.h"
 
 namespace hall {
@@ -43,22 +44,7 @@ class HallSceneLoopback : public testing::AppUiTest {
     web.stop();
   }
   void configure() override {
-    std::string folder = overDir() + "app/config/";
-    ASSERT_TRUE(engine::FileUtils::createDirectories(folder));
-    std::string endpoints = read("res/app/config/endpoints.json");
-    replace(endpoints, "\"9000\"", "\"" + std::to_string(server.login().port()) + "\"");
-    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(folder + "endpoints.json", endpoints));
-    std::string web_ = read("res/app/config/HttpEndpoints.json");
-    replace(web_, "127.0.0.1:9080", "127.0.0.1:" + std::to_string(web.port()));
-    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(folder + "HttpEndpoints.json", web_));
-    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(folder + "login.json", R"({"stepTimeoutSeconds": 60})"));
-  }
-  static std::string read(const std::string& rel) {
-    return engine::FileUtils::readFile(std::string(HALL_PACKAGE_DIR) + "/" + rel).value_or("");
-  }
-  static void replace(std::string& text, const std::string& from, const std::string& to) {
-    for (auto p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
-      text.replace(p, from.size(), to);
+    ASSERT_TRUE(devserver::testing::pointAtLocalServers(overDir(), server.login().port(), web.port()));
   }
 
   // The application's road to the hall: the login scene logs a guest in.

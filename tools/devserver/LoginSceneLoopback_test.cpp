@@ -25,6 +25,7 @@
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/LoginWorld.h"
+#include "tools/devserver/testsupport/LocalEndpoints.h"
 #include "tools/devserver/testsupport/LoginFixture.h"
 
 namespace hall {
@@ -51,25 +52,8 @@ class LoginSceneLoopback : public testing::AppUiTest {
   }
 
   void configure() override {
-    std::string folder = overDir() + "app/config/";
-    ASSERT_TRUE(engine::FileUtils::createDirectories(folder));
-    std::string endpoints = read("res/app/config/endpoints.json");
-    replace(endpoints, "\"9000\"", "\"" + std::to_string(loginPort ? loginPort : server.login().port()) + "\"");
-    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(folder + "endpoints.json", endpoints));
-    std::string web_ = read("res/app/config/HttpEndpoints.json");
-    replace(web_, "127.0.0.1:9080", "127.0.0.1:" + std::to_string(web.port()));
-    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(folder + "HttpEndpoints.json", web_));
-    // Loopback answers take real time; the manual clock must not turn them
-    // into time-outs on a loaded machine.
-    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(folder + "login.json", R"({"stepTimeoutSeconds": 60})"));
+    ASSERT_TRUE(devserver::testing::pointAtLocalServers(overDir(), loginPort ? loginPort : server.login().port(), web.port()));
     ctx->toast = [this](std::string_view text) { toasts.emplace_back(text); };
-  }
-  static std::string read(const std::string& rel) {
-    return engine::FileUtils::readFile(std::string(HALL_PACKAGE_DIR) + "/" + rel).value_or("");
-  }
-  static void replace(std::string& text, const std::string& from, const std::string& to) {
-    for (auto p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
-      text.replace(p, from.size(), to);
   }
 
   // The login scene as the application starts it.

@@ -31,6 +31,7 @@
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/LoginWorld.h"
 #include "tools/devserver/SceneWorld.h"
+#include "tools/devserver/testsupport/LocalEndpoints.h"
 #include "tools/devserver/testsupport/Settle.h"
 
 namespace hall {
@@ -85,22 +86,7 @@ class SampleGameLoopback : public testing::ThemedAppUiTest {
     const std::string w = driver.writable_ / "w/";
     ctx->files.setSearchPaths({overDir(), w + "upd/res/", w + "upd/src/", "res/"});
     ctx->conf.UPDATE_GAME = true;
-    std::string folder = overDir() + "app/config/";
-    ASSERT_TRUE(engine::FileUtils::createDirectories(folder));
-    std::string endpoints = read("res/app/config/endpoints.json");
-    replace(endpoints, "\"9000\"", "\"" + std::to_string(server.login().port()) + "\"");
-    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(folder + "endpoints.json", endpoints));
-    std::string urls = read("res/app/config/HttpEndpoints.json");
-    replace(urls, "127.0.0.1:9080", "127.0.0.1:" + std::to_string(web.port()));
-    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(folder + "HttpEndpoints.json", urls));
-    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(folder + "login.json", R"({"stepTimeoutSeconds": 60})"));
-  }
-  static std::string read(const std::string& rel) {
-    return engine::FileUtils::readFile(std::string(HALL_PACKAGE_DIR) + "/" + rel).value_or("");
-  }
-  static void replace(std::string& text, const std::string& from, const std::string& to) {
-    for (auto p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
-      text.replace(p, from.size(), to);
+    ASSERT_TRUE(devserver::testing::pointAtLocalServers(overDir(), server.login().port(), web.port()));
   }
 
   bool pumpUntil(const std::function<bool()>& done, int frames = 1500) {
