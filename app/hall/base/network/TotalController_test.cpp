@@ -10,8 +10,9 @@
 
 #include "app/hall/base/network/GameControllerRegistry.h"
 #include "app/hall/base/network/GameControllerSlot.h"
-#include "app/hall/base/network/testsupport/FakeSubGame.h"
 #include "app/hall/base/network/testsupport/CatalogueProtocol.h"
+#include "app/hall/base/network/testsupport/FakeSubGame.h"
+#include "app/hall/base/testsupport/HeardBroadcasts.h"
 #include "engine/base/Clock.h"
 #include "engine/base/ErrorGuard.h"
 #include "engine/base/Log.h"
@@ -94,19 +95,7 @@ struct FakeNavigator : hall::Navigator {
   void popToRoot() override { calls.push_back("root"); }
 };
 
-// Broadcasts heard, as "NAME arg0 arg1 ...".
-struct Heard {
-  hall::MsgOwner owner;
-  std::vector<std::string> lines;
-  Heard(hall::MsgEvent& bus, std::initializer_list<std::string_view> names) {
-    for (std::string_view n : names)
-      bus.addMsgCallBack(owner, n, [this](std::string_view name, const hall::MsgArgs& args) {
-        std::string line(name);
-        for (const Value& a : args) line += " " + a.dump();
-        lines.push_back(line);
-      });
-  }
-};
+using hall::testing::Heard;
 
 class TotalControllerTest : public ::testing::Test {
  protected:

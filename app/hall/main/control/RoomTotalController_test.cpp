@@ -11,6 +11,7 @@
 #include "app/hall/base/network/RoomControllerRegistry.h"
 #include "app/hall/base/network/testsupport/CatalogueProtocol.h"
 #include "app/hall/base/network/testsupport/FakeSubGame.h"
+#include "app/hall/base/testsupport/HeardBroadcasts.h"
 #include "app/hall/main/control/testsupport/FakeRelay.h"
 #include "app/hall/main/model/GameMsgUtil.h"
 #include "engine/base/Clock.h"
@@ -39,19 +40,7 @@ constexpr std::string_view kFishPath = "src.app.game.Fishing.src.FishingRoom.Fis
 constexpr std::int64_t kCcmjRoom = 410001, kTdhuRoom = 411001, kDvtRoom = 151001, kBjlRoom = 161001,
                        kFishRoom = 106001, kLostRoom = 999;
 
-// Broadcasts heard, as "NAME arg0 arg1 ...".
-struct Heard {
-  hall::MsgOwner owner;
-  std::vector<std::string> lines;
-  Heard(hall::MsgEvent& bus, std::initializer_list<std::string_view> names) {
-    for (std::string_view n : names)
-      bus.addMsgCallBack(owner, n, [this](std::string_view name, const hall::MsgArgs& args) {
-        std::string line(name);
-        for (const Value& a : args) line += " " + a.dump();
-        lines.push_back(line);
-      });
-  }
-};
+using hall::testing::Heard;
 
 class RoomTotalTest : public ::testing::Test {
  protected:
