@@ -42,6 +42,7 @@ test-tsan: bootstrap
 
 bench: build
 	$(BUILD)/bench/hall_bench
+	$(BUILD)/bench/hall_frame_bench
 	if [ -x $(BUILD)/bench/codec_vs_protobuf ]; then $(BUILD)/bench/codec_vs_protobuf; fi
 
 # libFuzzer needs clang; FUZZ_SECONDS bounds each target's run.

@@ -9,7 +9,8 @@ medians and their ratios:
             1.2 or less), headless and, with a display, windowed;
   memory    resident size in the hall after 60 frames of it, and the peak,
             over the empty window's after 60 frames (goal +40 MB); the
-            headless client's peak in the hall (goal 80 MB).
+            headless client's peak and resident size in the hall (goal
+            80 MB), beside the headless empty scene's.
 Usage: client_vs_empty.py [build] [rounds]; windowed figures need DISPLAY
 (scripts/with-display.sh gives a virtual one).
 """
@@ -95,6 +96,11 @@ try:
 
     peak = [run([client, "--headless", "--until-hall", "--frames", "3000"], env_client)[1] for _ in range(3)]
     print(f"memory headless in the hall: {statistics.median(peak):.0f} MB (goal 80 MB or less)")
+    ours = [run([client, "--headless", "--until-hall", "--frames", "3000"], env_client, True)[1] for _ in range(3)]
+    theirs = [run([empty, "--headless", "--frames", "60"], env_empty, True)[1] for _ in range(3)]
+    a, b = statistics.median(ours), statistics.median(theirs)
+    print(f"memory headless in the hall, resident as it reaches it: {a:.0f} MB, empty scene {b:.0f} MB: "
+          f"+{a - b:.0f} MB (goal 80 MB or less)")
     if windowed:
         for how, sample in (("resident after 60 frames", True), ("peak", False)):
             ours = [run([client, "--until-hall", "--frames", "60"], env_client, sample)[1] for _ in range(3)]
