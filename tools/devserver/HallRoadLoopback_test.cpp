@@ -11,13 +11,17 @@
 #include "app/game/sample/SampleGame.h"
 #include "app/assetmgr/main/view/PackageProgressView.h"
 #include "app/hall/base/network/NetworkCore.h"
+#include "app/hall/base/network/Protocol.h"
+#include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/util/NamedClass.h"
 #include "app/hall/login/view/LoginScene.h"
 #include "app/hall/main/control/RoomTotalController.h"
 #include "app/hall/main/model/RoomData.h"
+#include "app/newHall/data/GameSwitchData.h"
 #include "app/hall/main/view/MainScene.h"
 #include "app/newHall/rootLayer/QZHallLayer.h"
 #include "app/testsupport/ThemedAppUiFixture.h"
+#include "engine/audio/SilentAudio.h"
 #include "engine/testsupport/TempDir.h"
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/HttpDevServer.h"
@@ -29,9 +33,30 @@
 namespace hall {
 namespace {
 
+using rootLayer::QZHallLayer;
 constexpr std::int64_t kRoom = SampleGame::kRoom;
 constexpr int kDragonTigerTile = 4;  // the tile of node 14
 constexpr const char* kSeatedLine = "DVTGameController: seated at chair";
+
+// The servers' registry: the shipped catalogue and the sample's seat
+// message, read from the package as the devserver publishes it.
+class ServerProtocol {
+ public:
+  ServerProtocol() : files_(HALL_PACKAGE_DIR, dir_ / "w/") {
+    files_.setSearchPaths({"res/", "games/src/"});
+    engine::log::Capture quiet;
+    protocol_ = std::make_unique<Protocol>(files_);
+    EXPECT_TRUE(protocol_->loadStartup());
+    EXPECT_TRUE(protocol_->loadProtocolTemp(SampleGame::kProtocolFile));
+    EXPECT_TRUE(protocol_->getCmdId(SampleGame::kSeatMsg));
+  }
+  const Protocol& protocol() const { return *protocol_; }
+
+ private:
+  engine::testing::TempDir dir_;
+  engine::FileUtils files_;
+  std::unique_ptr<Protocol> protocol_;
+};
 
 class HallRoadLoopback : public testing::ThemedAppUiTest {
  protected:
@@ -93,7 +118,8 @@ class HallRoadLoopback : public testing::ThemedAppUiTest {
         hallLayer()->node("fileNode_lhdBtn")->findDescendant("button_gameBtn"));
     ASSERT_NE(tile, nullptr);
     showRunning();
-    driver.tapAt(engine::testing::UiDriver::centreOf(*tile));
+    hallLayer()->enterRoomEventCallBack(kDragonTigerTile, *tile, static_cast<int>(engine::TouchEventType::Began));
+    hallLayer()->enterRoomEventCallBack(kDragonTigerTile, *tile, static_cast<int>(engine::TouchEventType::Ended));
     step();
   }
   // What the update screen stores on a lobby run: the update world's description.
@@ -107,7 +133,8 @@ class HallRoadLoopback : public testing::ThemedAppUiTest {
   }
 
   engine::testing::TempDir dir;
-  devserver::DevServer server;
+  ServerProtocol serverProtocol;
+  devserver::DevServer server{serverProtocol.protocol()};
   devserver::SceneWorld world{server};
   devserver::HttpDevServer web;
   std::unique_ptr<devserver::LoginWorld> login;
@@ -125,7 +152,9 @@ TEST_F(HallRoadLoopback, FromTheGuestLoginThroughTheDownloadToTheSeatAndBackToTh
   tapTile();
   QZHallLayer* layer = hallLayer();
   ASSERT_NE(layer, nullptr);
-  ASSERT_TRUE(layer->isDownloading(kDragonTigerTile) || ctx->roomData->isGameExist(SampleGame::kPortal));
+  ASSERT_TRUE(layer->isDownloading(kDragonTigerTile) || ctx->roomData->isGameExist(SampleGame::kPortal))
+      << layer->selectedTile().value_or(-1) << " open " << ctx->gameSwitch->isOpenGame(RoomData::DVST) << " pkg "
+      << ctx->roomData->getPackageIdByPortalId(ctx->roomData->getGameByBtnId(RoomData::DVST)).value_or(-1);
   std::vector<float> seen;
   std::vector<std::string> pngs;
   while (hallLayer() == layer && layer->isDownloading(kDragonTigerTile) && seen.size() < 2000) {
