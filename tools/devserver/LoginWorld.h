@@ -62,7 +62,7 @@ class LoginWorld {
   // Every SMS code the world sends is this one (a development server).
   static constexpr const char* kDevSmsCode = "246810";
   // Function nodes the hall opens for every player.
-  static constexpr std::int64_t kOpenNodes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  static constexpr std::int64_t kOpenNodes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14};
 
   // Reads the state file when there is one; installs its rules on the
   // server's login and hall endpoints.

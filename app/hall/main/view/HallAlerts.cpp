@@ -128,7 +128,7 @@ void addGallery(gallery::Registry& r) {
     r.add("TotalScene", std::move(state), [build](Stage& s) {
       gallery::putHallBackground(s);
       return build(s);
-    });
+    }, {{2160, 1080}});
   };
   add("kick from a PC", [](Stage& s) -> Node { return showKick(s.fw, 1, [] {}); });
   add("kick from a phone", [](Stage& s) -> Node { return showKick(s.fw, 2, [] {}); });
