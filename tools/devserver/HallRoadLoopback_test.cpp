@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "app/assetmgr/main/view/PackageProgressView.h"
 #include "app/game/sample/DVTGameController.h"
 #include "app/game/sample/DragonVsTigerScene.h"
 #include "app/game/sample/SampleGame.h"
-#include "app/assetmgr/main/view/PackageProgressView.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/network/Protocol.h"
 #include "app/hall/base/ui/UIAdapter.h"
@@ -17,8 +17,8 @@
 #include "app/hall/login/view/LoginScene.h"
 #include "app/hall/main/control/RoomTotalController.h"
 #include "app/hall/main/model/RoomData.h"
-#include "app/newHall/data/GameSwitchData.h"
 #include "app/hall/main/view/MainScene.h"
+#include "app/newHall/data/GameSwitchData.h"
 #include "app/newHall/rootLayer/QZHallLayer.h"
 #include "app/testsupport/ThemedAppUiFixture.h"
 #include "engine/audio/SilentAudio.h"
@@ -28,6 +28,7 @@
 #include "tools/devserver/LoginWorld.h"
 #include "tools/devserver/SceneWorld.h"
 #include "tools/devserver/testsupport/LocalEndpoints.h"
+#include "tools/devserver/testsupport/SampleServerProtocol.h"
 #include "tools/devserver/testsupport/Settle.h"
 
 namespace hall {
@@ -37,26 +38,6 @@ using rootLayer::QZHallLayer;
 constexpr std::int64_t kRoom = SampleGame::kRoom;
 constexpr int kDragonTigerTile = 4;  // the tile of node 14
 constexpr const char* kSeatedLine = "DVTGameController: seated at chair";
-
-// The servers' registry: the shipped catalogue and the sample's seat
-// message, read from the package as the devserver publishes it.
-class ServerProtocol {
- public:
-  ServerProtocol() : files_(HALL_PACKAGE_DIR, dir_ / "w/") {
-    files_.setSearchPaths({"res/", "games/src/"});
-    engine::log::Capture quiet;
-    protocol_ = std::make_unique<Protocol>(files_);
-    EXPECT_TRUE(protocol_->loadStartup());
-    EXPECT_TRUE(protocol_->loadProtocolTemp(SampleGame::kProtocolFile));
-    EXPECT_TRUE(protocol_->getCmdId(SampleGame::kSeatMsg));
-  }
-  const Protocol& protocol() const { return *protocol_; }
-
- private:
-  engine::testing::TempDir dir_;
-  engine::FileUtils files_;
-  std::unique_ptr<Protocol> protocol_;
-};
 
 class HallRoadLoopback : public testing::ThemedAppUiTest {
  protected:
@@ -133,7 +114,7 @@ class HallRoadLoopback : public testing::ThemedAppUiTest {
   }
 
   engine::testing::TempDir dir;
-  ServerProtocol serverProtocol;
+  devserver::testing::SampleServerProtocol serverProtocol;
   devserver::DevServer server{serverProtocol.protocol()};
   devserver::SceneWorld world{server};
   devserver::HttpDevServer web;

@@ -32,6 +32,7 @@
 #include "tools/devserver/LoginWorld.h"
 #include "tools/devserver/SceneWorld.h"
 #include "tools/devserver/testsupport/LocalEndpoints.h"
+#include "tools/devserver/testsupport/SampleServerProtocol.h"
 #include "tools/devserver/testsupport/Settle.h"
 
 namespace hall {
@@ -39,26 +40,6 @@ namespace {
 
 constexpr std::int64_t kRoom = SampleGame::kRoom;
 constexpr const char* kSeatedLine = "DVTGameController: seated at chair";
-
-// The servers' registry: the shipped catalogue and the sample's seat
-// message, read from the package as the devserver publishes it.
-class ServerProtocol {
- public:
-  ServerProtocol() : files_(HALL_PACKAGE_DIR, dir_ / "w/") {
-    files_.setSearchPaths({"res/", "games/src/"});
-    engine::log::Capture quiet;
-    protocol_ = std::make_unique<Protocol>(files_);
-    EXPECT_TRUE(protocol_->loadStartup());
-    EXPECT_TRUE(protocol_->loadProtocolTemp(SampleGame::kProtocolFile));
-    EXPECT_TRUE(protocol_->getCmdId(SampleGame::kSeatMsg));
-  }
-  const Protocol& protocol() const { return *protocol_; }
-
- private:
-  engine::testing::TempDir dir_;
-  engine::FileUtils files_;
-  std::unique_ptr<Protocol> protocol_;
-};
 
 class SampleGameLoopback : public testing::ThemedAppUiTest {
  protected:
@@ -150,7 +131,7 @@ class SampleGameLoopback : public testing::ThemedAppUiTest {
   }
 
   engine::testing::TempDir dir;
-  ServerProtocol serverProtocol;
+  devserver::testing::SampleServerProtocol serverProtocol;
   devserver::DevServer server{serverProtocol.protocol()};
   devserver::SceneWorld world{server};
   devserver::HttpDevServer web;
