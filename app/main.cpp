@@ -1,6 +1,7 @@
 // The client. It opens its window on the desktop and runs until the window
 // is closed (or for --frames N frames). --headless runs without a window:
-// the frame loop draws nothing and stops when the login scene is reached or
+// the screens are built as windowed, the frame loop draws nothing and stops
+// when the login scene is reached or
 // after --frames N frames (600 by default); with --until-hall it runs on
 // until the hall scene is reached. Windowed, --until-login or --until-hall
 // closes the window once that scene has drawn --frames N frames (1 by
@@ -96,7 +97,9 @@ int main(int argc, char** argv) {
   hall::AppContext ctx(engine::FileUtils(engine::FileUtils::defaultPackageRoot(),
                                          engine::FileUtils::defaultWritablePath()));
   ctx.director = &director;
-  if (!args.headless) ctx.ui = std::make_unique<engine::UiContext>(ctx.files);
+  // Headless too: every screen is built (layouts loaded, nodes made) as in a
+  // window, only nothing is drawn.
+  ctx.ui = std::make_unique<engine::UiContext>(ctx.files);
 
   int rc = 0;
   {

@@ -45,6 +45,11 @@ grep -q 'TotalScene:onEnter.*金币 123\.45' "$work/client.log" || {
   echo "hall-loopback: the hall scene does not show the player's gold" >&2
   exit 1
 }
+grep -q 'TotalScene: hall screen.app\.newHall\.rootLayer\.QZHallLayer' "$work/client.log" || {
+  echo "hall-loopback: the headless hall scene does not show the hall screen" >&2
+  grep 'no hall screen' "$work/client.log" >&2 || true
+  exit 1
+}
 grep -q 'LoginController: send	CS_C2L_CreateVisitorAccountReq' "$work/client.log" || {
   echo "hall-loopback: the first run made no guest account" >&2
   exit 1

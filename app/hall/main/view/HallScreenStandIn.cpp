@@ -1,7 +1,6 @@
 #include "app/hall/main/view/HallScreenStandIn.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 
 #include "app/hall/base/AppContext.h"
@@ -26,17 +25,15 @@ std::string_view shownNickName(std::string_view name) {
   }
   return name.substr(0, end);
 }
-
-std::atomic<bool> logged{false};
 }  // namespace
 
-HallScreenStandIn::HallScreenStandIn(AppContext& ctx) : ctx_(ctx) {
-  if (!logged.exchange(true)) engine::log::print(kLogLine);
+HallScreenStandIn::HallScreenStandIn(AppContext& ctx, std::string_view why) : ctx_(ctx) {
+  engine::log::print(std::string(kLogLine) + " (" + std::string(why) + "); showing the player line");
   ctx_.bus.addMsgCallBack(busOwner_, MSG_PLAYER_UPDATE_SUCCESS, [this](std::string_view, const MsgArgs&) { refresh(); });
 }
 
-std::shared_ptr<HallScreenStandIn> HallScreenStandIn::create(AppContext& ctx) {
-  auto layer = std::make_shared<HallScreenStandIn>(ctx);
+std::shared_ptr<HallScreenStandIn> HallScreenStandIn::create(AppContext& ctx, std::string_view why) {
+  auto layer = std::make_shared<HallScreenStandIn>(ctx, why);
   if (ctx.ui) {
     layer->line_ = engine::Label::create(*ctx.ui, layer->playerLine(), {}, 36);
     layer->line_->setPosition({640, 360});

@@ -1,7 +1,9 @@
 #pragma once
-// What the hall scene shows while no hall screen is registered under its
-// module path: the player's nickname and gold on one line, following
-// MSG_PLAYER_UPDATE_SUCCESS. It says so in the log once per run.
+// What the hall scene shows when no hall screen could be made from its
+// module path (none registered, no UI context to build it on, or its
+// layout did not load): the player's nickname and gold on one line,
+// following MSG_PLAYER_UPDATE_SUCCESS. Each hall scene that makes one says
+// so in the log, with the reason.
 #include <memory>
 #include <string>
 
@@ -21,10 +23,11 @@ std::string playerLine(const AppContext& ctx);
 
 class HallScreenStandIn : public engine::Layer {
  public:
-  static constexpr std::string_view kLogLine = "TotalScene: no hall screen registered; showing the player line";
+  // Followed by the reason in brackets and "; showing the player line".
+  static constexpr std::string_view kLogLine = "TotalScene: no hall screen made";
 
-  explicit HallScreenStandIn(AppContext& ctx);
-  static std::shared_ptr<HallScreenStandIn> create(AppContext& ctx);
+  HallScreenStandIn(AppContext& ctx, std::string_view why);
+  static std::shared_ptr<HallScreenStandIn> create(AppContext& ctx, std::string_view why);
 
   // "<nickname>  金币 <gold>", the nickname at most USER_NICK_LEN wide.
   std::string playerLine() const;

@@ -64,7 +64,14 @@ void TotalScene::init() {
   registBackClickHandler([this] { onBackButtonClicked(); });
   registerListeners();
   std::shared_ptr<engine::Node> screen = fw_.registry().createWindow(kHallScreenModule);
-  if (!screen) screen = HallScreenStandIn::create(ctx_);
+  if (screen) {
+    engine::log::print("TotalScene: hall screen", kHallScreenModule);
+  } else {
+    const std::string_view why = !fw_.registry().hasWindow(kHallScreenModule) ? "none is registered"
+                                 : !fw_.ui()                                  ? "no UI context to build it on"
+                                                                              : "it did not build";
+    screen = HallScreenStandIn::create(ctx_, why);
+  }
   hallScreen_ = screen;
   addChild(screen, 0);
 }

@@ -75,7 +75,8 @@ TEST_F(HallStandIn, OnlyARunningLoginSceneMovesOnToTheHall) {
   auto* hall = static_cast<TotalScene*>(director.getRunningScene());
   EXPECT_EQ(hall->getSceneName(), "TotalScene");
   auto* screen = dynamic_cast<HallScreenStandIn*>(hall->hallScreen());
-  ASSERT_TRUE(screen) << "with no hall screen registered the stand-in is shown";
+  ASSERT_TRUE(screen) << "without a UI context the hall screen cannot be made; the stand-in is shown";
+  EXPECT_TRUE(log.contains(std::string(HallScreenStandIn::kLogLine) + " (no UI context to build it on)"));
   EXPECT_EQ(screen->getParent(), hall);
   EXPECT_EQ(screen->playerLine(), "牌友  金币 123.45");
   EXPECT_EQ(log.count("TotalScene:onEnter"), 1u);
