@@ -47,6 +47,8 @@ class HallLogin : public LoginFixture {
   void expectHallOpen() {
     ASSERT_TRUE(ctx->funcOpenList);
     EXPECT_EQ(ctx->funcOpenList->size(), std::size(devserver::LoginWorld::kOpenNodes));
+    // Of the eight tiles' games only the sample this world publishes is open.
+    for (int kind = 10; kind <= 17; ++kind) EXPECT_EQ(ctx->funcOpenList->contains(kind), kind == 14) << kind;
     EXPECT_TRUE(pinging());
     EXPECT_EQ(scene->successes, 1);
     EXPECT_FALSE(ctl().hallLoginPending());

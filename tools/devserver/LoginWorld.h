@@ -61,8 +61,12 @@ class LoginWorld {
   static constexpr std::int64_t kStartGold = 12345;
   // Every SMS code the world sends is this one (a development server).
   static constexpr const char* kDevSmsCode = "246810";
-  // Function nodes the hall opens for every player.
-  static constexpr std::int64_t kOpenNodes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14};
+  // Function nodes the hall opens for every player: the hall's own 1-9 and,
+  // of the game tiles' kinds 10-17, only the dragon-tiger sample's 14. The
+  // other seven games are absent from this world, so the hall leaves their
+  // tiles closed (a tap only clicks) instead of fetching a package the
+  // update server does not have.
+  static constexpr std::int64_t kOpenNodes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 14};
 
   // Reads the state file when there is one; installs its rules on the
   // server's login and hall endpoints.
