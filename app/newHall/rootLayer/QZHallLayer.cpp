@@ -9,8 +9,10 @@
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/GameControllerRegistry.h"
 #include "app/hall/base/network/GameControllerSlot.h"
+#include "app/hall/base/toolkit/ToolKitDevice.h"
 #include "app/hall/base/toolkit/ToolKitProduct.h"
 #include "app/hall/base/ui/Gallery.h"
+#include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/GoldBar.h"
 #include "app/hall/base/ui/SceneBase.h"
 #include "app/hall/base/ui/ToolKitScreens.h"
@@ -19,6 +21,7 @@
 #include "app/hall/base/ui/UiServices.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/base/ui/ZxrPageView.h"
+#include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/main/control/RoomTotalController.h"
 #include "app/hall/main/model/RoomData.h"
 #include "app/newHall/RankWindow.h"
@@ -607,12 +610,37 @@ void QZHallLayer::onUpdateOrDownLoadGame(const engine::Value& request) {
     toast(fw_.STR(64, 1, kComingSoonNode));
     return;
   }
-  if (ctx->roomData->isGameExist(game) && ctx->roomData->isGameUp2Date(game)) {
+  const bool installed = ctx->roomData->isGameExist(game);
+  if (installed && ctx->roomData->isGameUp2Date(game)) {
     enterGame();
     return;
   }
-  // The desktop always has the network (reachability 1, as Windows builds),
-  // so a missing game is fetched as on Wi-Fi.
+  const auto reach = ToolKitDevice::getNetworkStatus(*ctx);
+  if (reach == ToolKitDevice::kNoNetwork) {
+    toast(kNoNetwork);
+    return;
+  }
+  if (installed || reach == ToolKitDevice::kWifi) {
+    downloadAndEnter();
+    return;
+  }
+  // A first download over mobile data asks first.
+  const engine::Value* node = ctx->design->fromFunction(game);
+  const engine::Value* name = node ? node->find("name") : nullptr;
+  if (!name || !name->isString()) {
+    toast(kNoGameInfo);
+    return;
+  }
+  std::weak_ptr<QZHallLayer> self = std::static_pointer_cast<QZHallLayer>(shared_from_this());
+  showMobileDownloadConfirm(fw_, name->asString(), [self] {
+    if (auto layer = self.lock()) layer->downloadAndEnter();
+  });
+}
+
+void QZHallLayer::downloadAndEnter() {
+  AppContext* ctx = services_.ctx;
+  if (!ctx || !selected_) return;
+  const std::int64_t game = ctx->roomData->getGameByBtnId(tiles_[*selected_].kindId);
   const auto package = ctx->roomData->getPackageIdByPortalId(game);
   if (!package || !UpdateController::create(*ctx)->updateGame(static_cast<int>(*package), true)) {
     enterGame();
@@ -620,6 +648,16 @@ void QZHallLayer::onUpdateOrDownLoadGame(const engine::Value& request) {
   }
   updateAndEntryRoom_ = true;
   onStartUpdate(*selected_);
+}
+
+std::shared_ptr<DlgAlert> QZHallLayer::showMobileDownloadConfirm(UiFramework& fw, std::string_view gameName,
+                                                                 std::function<void()> download) {
+  auto box = DlgAlert::create(fw);
+  box->TowSubmitAlert({"提示", std::string(gameName) + std::string(kNotInstalled), "取消", "下载"}, {},
+                      std::move(download));
+  box->enableTouch(false);
+  box->showDialog();
+  return box;
 }
 
 void QZHallLayer::enterGame() {

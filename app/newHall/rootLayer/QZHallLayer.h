@@ -10,6 +10,7 @@
 // A window whose module is not in this build opens nothing and says so in
 // the log once.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -32,6 +33,7 @@ namespace gallery {
 class Registry;
 }
 struct AppContext;
+class DlgAlert;
 class PackageProgressView;
 class Player;
 class RankController;
@@ -120,6 +122,9 @@ class QZHallLayer : public QXLayer {
   static constexpr std::string_view kComingSoonNode = "敬请期待！";
   static constexpr std::string_view kUpdateFailed = "游戏更新失败！";
   static constexpr std::string_view kDownloading = "正在下载，请稍后！";
+  static constexpr std::string_view kNoNetwork = "您的手机现在没有连上网络，请连上网络后重试！";
+  static constexpr std::string_view kNoGameInfo = "获取游戏信息失败！";
+  static constexpr std::string_view kNotInstalled = "尚未安装，是否下载安装游戏？";
   static constexpr std::string_view kRoomLayer = "app.newHall.rootLayer.RoomLayer";
   static constexpr int kRoomLayerZ = 1000;
   static constexpr std::string_view kHallSceneName = "TotalScene";
@@ -148,6 +153,10 @@ class QZHallLayer : public QXLayer {
   void enterRoomEventCallBack(int tile, engine::Widget& sender, int phase);
   void onGameUpdateProgress(std::int64_t packageId, double value);
   void onUpdateOrDownLoadGame(const engine::Value& request);
+  // Asks before a download over mobile data: "取消" closes, "下载" closes
+  // and downloads. A tap outside does not close it.
+  static std::shared_ptr<DlgAlert> showMobileDownloadConfirm(UiFramework& fw, std::string_view gameName,
+                                                             std::function<void()> download);
   // Enters the selected tile's game.
   void enterGame();
   // The tile's bar at that percent, as a download shows it (the gallery).
@@ -191,6 +200,9 @@ class QZHallLayer : public QXLayer {
   void stopTimers();
   void setupTiles();
   void doDownLoad();
+  // The shortcut entry's download: enters at once when there is nothing to
+  // fetch, else enters when it ends.
+  void downloadAndEnter();
   void onStartUpdate(int tile);
   void createProgress(int tile);
   bool hallSceneRunning() const;

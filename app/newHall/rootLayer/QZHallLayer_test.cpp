@@ -15,6 +15,7 @@
 #include "app/hall/base/network/GameControllerSlot.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/ui/LoadingView.h"
+#include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/UiServices.h"
 #include "app/hall/base/ui/ViewRegistry.h"
@@ -31,6 +32,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/testsupport/Images.h"
 #include "engine/testsupport/UiDriver.h"
+#include "native/HostApi.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 
@@ -691,6 +694,80 @@ TEST_F(HallTilesTest, TheShortcutEntryWaitsForDownloadsAndNeedsTheSelectedGame) 
   EXPECT_EQ(relay.scene.size(), 1u);
   ASSERT_FALSE(toasts().empty());
   EXPECT_EQ(toasts().back(), QZHallLayer::kDownloading);
+}
+
+// The shortcut entry of a game that is not installed (game updates on, no
+// description stored: nothing installed, and a run has nothing to fetch, so
+// it enters at once) by the phone's reachability.
+TEST_F(HallTilesTest, TheShortcutEntryAsksBeforeAFirstDownloadOverMobileData) {
+  auto rows = ctx->gameSwitch->getRoomList(16);
+  ASSERT_FALSE(rows.empty());
+  ASSERT_TRUE(ctx->gameControllers.add(rows.front().controllerPath, [&] { return &game; }));
+  ctx->conf.UPDATE_GAME = true;
+  showTiles();
+  ctx->funcOpenList = std::set<int>{};
+  touch(6);  // selects baccarat without entering
+  ASSERT_EQ(layer->selectedTile(), 6);
+  ASSERT_FALSE(ctx->roomData->isGameExist(RoomData::BJL));
+  const auto shortcut = [&] {
+    ctx->bus.sendMsg(MSG_UPDATE_OR_DOWNLOAD_GAME, engine::Value::record({{"nodeId", RoomData::BJL}, {"option", 0}}));
+    driver.advance(0.01);
+  };
+  const auto boxes = [&] {
+    std::vector<std::shared_ptr<DlgAlert>> out;
+    for (auto& d : hall->getDialogs())
+      if (auto a = std::dynamic_pointer_cast<DlgAlert>(d); a && !a->isClosed()) out.push_back(a);
+    return out;
+  };
+  const auto tapButton = [&](DlgAlert& box, std::string_view name) {
+    driver.tapAt(engine::testing::UiDriver::centreOf(*box.node(name)));
+    driver.advance(0.01);
+  };
+  const auto netType = [&](std::string type) {
+    bridge->answerValue(native::host::android::PalvoPublicUtil, native::host::method::getNetType, std::move(type));
+  };
+  bridge->setTargetPlatform(native::TargetPlatform::Android);
+
+  netType("");
+  shortcut();
+  EXPECT_TRUE(boxes().empty());
+  ASSERT_FALSE(toasts().empty());
+  EXPECT_EQ(toasts().back(), QZHallLayer::kNoNetwork);
+  EXPECT_TRUE(relay.scene.empty());
+
+  netType("4g");
+  shortcut();
+  auto asked = boxes();
+  ASSERT_EQ(asked.size(), 1u);
+  DlgAlert& box = *asked[0];
+  EXPECT_EQ(dynamic_cast<engine::Text*>(box.node("label_title"))->getString(), "提示");
+  EXPECT_EQ(dynamic_cast<engine::Text*>(box.node("txt_tips"))->getString(), "百家乐尚未安装，是否下载安装游戏？");
+  // The box's left button is its "btn_confirm", the right one "btn_cancle".
+  EXPECT_EQ(dynamic_cast<engine::Button*>(box.node("btn_confirm"))->getTitleText(), "取消");
+  EXPECT_EQ(dynamic_cast<engine::Button*>(box.node("btn_cancle"))->getTitleText(), "下载");
+  driver.tapAt({4, 4});
+  driver.advance(0.2);
+  EXPECT_FALSE(box.isClosed()) << "a tap outside leaves it up";
+  tapButton(box, "btn_confirm");
+  EXPECT_TRUE(box.isClosed());
+  EXPECT_TRUE(relay.scene.empty()) << "取消 fetches and enters nothing";
+
+  shortcut();
+  asked = boxes();
+  ASSERT_EQ(asked.size(), 1u);
+  tapButton(*asked[0], "btn_cancle");
+  EXPECT_TRUE(asked[0]->isClosed());
+  ASSERT_EQ(relay.scene.size(), 1u) << "下载 runs the update, which enters";
+  EXPECT_EQ(relay.scene[0].id, 161001);
+
+  // On Wi-Fi, and always on the desktop, nobody is asked.
+  for (int platform : {native::TargetPlatform::Android, native::TargetPlatform::Linux}) {
+    bridge->setTargetPlatform(platform);
+    netType("wifi");
+    shortcut();
+    EXPECT_TRUE(boxes().empty()) << platform;
+  }
+  EXPECT_EQ(relay.scene.size(), 3u);
 }
 
 }  // namespace

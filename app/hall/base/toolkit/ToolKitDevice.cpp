@@ -6,6 +6,7 @@
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/HallActions.h"
+#include "app/hall/base/util/ZxrPhoneInfoUtil.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/DrawTree.h"
 #include "engine/render/OffscreenRenderer.h"
@@ -48,6 +49,14 @@ bool ToolKitDevice::setClipboardText(AppContext& ctx, std::string_view text) {
 
 void ToolKitDevice::getClipboardText(AppContext& ctx, std::function<void(const std::string&)> callback) {
   ctx.hallActions->getClipboardText(std::move(callback));
+}
+
+ToolKitDevice::NetworkStatus ToolKitDevice::getNetworkStatus(AppContext& ctx) {
+  const int target = ctx.bridge->targetPlatform();
+  if (target != native::TargetPlatform::Android && !native::isIos(target)) return kWifi;
+  const std::string type = ctx.phoneInfo.getNetType();
+  if (type.empty()) return kNoNetwork;
+  return type == "wifi" ? kWifi : kMobileData;
 }
 
 engine::Value ToolKitDevice::isExistSDCard(AppContext& ctx) {

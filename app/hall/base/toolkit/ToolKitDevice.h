@@ -35,6 +35,12 @@ class ToolKitDevice {
   // The callback gets the clipboard text, or "" when it cannot be read.
   static void getClipboardText(AppContext& ctx, std::function<void(const std::string&)> callback);
 
+  // The device's internet reachability. Phones: the host's network type
+  // stands for it ("wifi" Wi-Fi, no type no network, any other mobile
+  // data); every other platform always has Wi-Fi, as Windows builds.
+  enum NetworkStatus { kNoNetwork = 0, kWifi = 1, kMobileData = 2 };
+  static NetworkStatus getNetworkStatus(AppContext& ctx);
+
   // --- Android only -------------------------------------------------------
   // The boolean; the bridge's error code when the call failed; null off
   // Android.

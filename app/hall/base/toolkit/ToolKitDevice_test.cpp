@@ -41,6 +41,38 @@ TEST_F(ToolKitDeviceTest, DesktopAnswers) {
   EXPECT_TRUE(browser->opened.empty());
 }
 
+TEST_F(ToolKitDeviceTest, ReachabilityIsWifiOnTheDesktopAndTheHostsNetworkTypeOnPhones) {
+  EXPECT_EQ(ToolKitDevice::getNetworkStatus(*ctx), ToolKitDevice::kWifi);
+  EXPECT_TRUE(bridge->calls().empty());
+  struct Case {
+    int platform;
+    std::string_view cls, method;
+    std::optional<std::string> type;  // none: the host call fails
+    ToolKitDevice::NetworkStatus want;
+  };
+  const Case cases[] = {
+      {native::TargetPlatform::Android, host::android::PalvoPublicUtil, host::method::getNetType, "wifi", ToolKitDevice::kWifi},
+      {native::TargetPlatform::Android, host::android::PalvoPublicUtil, host::method::getNetType, "4g",
+       ToolKitDevice::kMobileData},
+      {native::TargetPlatform::Android, host::android::PalvoPublicUtil, host::method::getNetType, "",
+       ToolKitDevice::kNoNetwork},
+      {native::TargetPlatform::Android, host::android::PalvoPublicUtil, host::method::getNetType, std::nullopt,
+       ToolKitDevice::kNoNetwork},
+      {native::TargetPlatform::IPhone, host::ios::CurPhoneInfo, host::method::getNetworkTypeFromStatusBar, "3g",
+       ToolKitDevice::kMobileData},
+      {native::TargetPlatform::IPhone, host::ios::CurPhoneInfo, host::method::getNetworkTypeFromStatusBar, "wifi",
+       ToolKitDevice::kWifi},
+  };
+  for (const Case& c : cases) {
+    bridge->setTargetPlatform(c.platform);
+    if (c.type)
+      bridge->answerValue(c.cls, c.method, *c.type);
+    else
+      bridge->fail(c.cls, c.method, native::BridgeError::MethodNotFound);
+    EXPECT_EQ(ToolKitDevice::getNetworkStatus(*ctx), c.want) << c.method << " " << c.type.value_or("(failed)");
+  }
+}
+
 TEST_F(ToolKitDeviceTest, AndroidThroughTheBridge) {
   bridge->setTargetPlatform(native::TargetPlatform::Android);
   const auto util = host::android::PalvoPublicUtil;
