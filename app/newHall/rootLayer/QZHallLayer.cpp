@@ -12,6 +12,7 @@
 #include "app/hall/base/toolkit/ToolKitDevice.h"
 #include "app/hall/base/toolkit/ToolKitProduct.h"
 #include "app/hall/base/ui/Gallery.h"
+#include "app/hall/base/ui/GalleryBackdrop.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/GoldBar.h"
 #include "app/hall/base/ui/SceneBase.h"
@@ -466,6 +467,13 @@ void addHallLayerGallery(gallery::Registry& r) {
         auto layer = QZHallLayer::createForLook(s.fw, "欢乐玩家8866", 12345, 500000, 12);
         if (layer) layer->showTileDownload(4, 37.6);
         return layer;
+      },
+      {{2160, 1080}});
+  r.add(
+      "QZHallLayer", "a first download over mobile data asks first",
+      [](gallery::Stage& s) -> std::shared_ptr<engine::Node> {
+        gallery::putHallBackground(s);
+        return QZHallLayer::showMobileDownloadConfirm(s.fw, "龙虎斗", [] {});
       },
       {{2160, 1080}});
 }
