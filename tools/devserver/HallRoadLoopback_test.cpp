@@ -16,6 +16,7 @@
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/ui/TextTips.h"
 #include "app/hall/base/ui/UiFramework.h"
+#include "app/hall/base/util/GameMusicUtil.h"
 #include "app/hall/base/util/NamedClass.h"
 #include "app/hall/main/model/RoomData.h"
 #include "app/hall/main/view/MainScene.h"
@@ -187,11 +188,13 @@ TEST_F(HallRoadLoopback, FromTheStartThroughTheDownloadToTheSeatAndBackToTheHall
   driver.advance(0.5);
   EXPECT_FALSE(driver.renderPNG("road-seated").empty());
 
+  // A game of its own music; the hall's comes back with the hall.
+  ctx->gameMusicUtil->playBGMusic("audio/game_bg.mp3");
   const std::size_t entries = log.count("TotalScene:onEnter");
   ASSERT_TRUE(driver.tap("btn_leave"));
   ASSERT_TRUE(pumpUntil([&] { return running() == "TotalScene" && hallLayer(); })) << running();
   EXPECT_EQ(log.count("TotalScene:onEnter"), entries + 1);
-  EXPECT_EQ(hallScene()->getMusicPath(), TotalScene::kMusic);
+  EXPECT_EQ(ctx->gameMusicUtil->oldMusicName(), TotalScene::kMusic);
   EXPECT_EQ(ctx->network->connections().isConnectGameSvr(kRoom), std::nullopt);
   // The watcher reaches the hall again: a lost hall link offers to reconnect.
   TotalScene* hall = hallScene();
