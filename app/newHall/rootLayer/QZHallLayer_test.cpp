@@ -265,10 +265,10 @@ TEST_F(HallScreenTest, EachControlOpensANewWindowOfItsModule) {
 TEST_F(HallScreenTest, ThePortraitOpensOnePersonalWindowAndMissingModulesLogOnce) {
   show();
   tap("image_portraitFrame");
-  tap("button_mailBtn");
-  tap("button_mailBtn");
+  tap("button_shopBtn");
+  tap("button_shopBtn");
   int missing = 0;
-  for (const auto& line : log.lines()) missing += line.find("app.newHall.childLayer.MailLayer") != std::string::npos;
+  for (const auto& line : log.lines()) missing += line.find(QZHallLayer::kChargeLayer) != std::string::npos;
   EXPECT_EQ(missing, 1);
   EXPECT_TRUE(children().empty());
 
