@@ -98,6 +98,29 @@ class RankLayerTest : public testing::UiFrameworkTest {
   std::shared_ptr<RankLayer> window;
 };
 
+TEST_F(RankLayerTest, TheLayoutsHoldEveryNamedNode) {
+  make();
+  const char* window[] = {"center", "image_Bg", "button_cellBtn", "Panel_2", "button_close", "Panel_1", "text_rankTips",
+                          "image_cellMine", "Image_2", "image_xybTitle", "image_ylbTitle", "panel_panelList",
+                          "panel_tab1", "panel_tab2"};
+  for (const char* n : window) EXPECT_TRUE(layoutNode(n)) << n;
+  for (const char* tab : {"panel_tab1", "panel_tab2"})
+    for (const char* n : {"light", "image"}) EXPECT_TRUE(layoutNode(tab)->findDescendant(n)) << tab << " " << n;
+  const char* row[] = {"image_numBgImg", "bmfont_rankLabel", "image_rankSpr", "image_imgGold", "text_goldBmf",
+                       "text_name", "text_time", "text_gameName"};
+  for (const char* n : row) {
+    EXPECT_TRUE(layoutNode("button_cellBtn")->findDescendant(n)) << n;
+    EXPECT_TRUE(mine(n)) << n;
+  }
+  EXPECT_TRUE(layoutNode("button_cellBtn")->findDescendant("image_darkImg"));
+  EXPECT_TRUE(mine("image_noRank"));
+  EXPECT_TRUE(dynamic_cast<engine::LabelAtlas*>(mine("bmfont_rankLabel")));
+  RankCell cell(fw);
+  for (const char* n : {"Sprite_rank", "AtlasLabel_rank", "Text_nicheng", "Text_jinbi", "AtlasLabel_vip", "Image_head",
+                        "Image_headFrame"})
+    EXPECT_TRUE(cell.node(n)) << n;
+}
+
 TEST_F(RankLayerTest, AmountsAreHundredthsWithoutTrailingZeros) {
   const std::pair<std::int64_t, const char*> cases[] = {{12345, "123.45"}, {150, "1.5"}, {100, "1"}, {-250, "-2.5"},
                                                         {0, "0"},          {7, "0.07"},  {2147483647, "21474836.47"}};
