@@ -100,10 +100,10 @@ class RankLayerTest : public testing::UiFrameworkTest {
 
 TEST_F(RankLayerTest, TheLayoutsHoldEveryNamedNode) {
   make();
-  const char* window[] = {"center", "image_Bg", "button_cellBtn", "Panel_2", "button_close", "Panel_1", "text_rankTips",
+  const char* named[] = {"center", "image_Bg", "button_cellBtn", "Panel_2", "button_close", "Panel_1", "text_rankTips",
                           "image_cellMine", "Image_2", "image_xybTitle", "image_ylbTitle", "panel_panelList",
                           "panel_tab1", "panel_tab2"};
-  for (const char* n : window) EXPECT_TRUE(layoutNode(n)) << n;
+  for (const char* n : named) EXPECT_TRUE(layoutNode(n)) << n;
   for (const char* tab : {"panel_tab1", "panel_tab2"})
     for (const char* n : {"light", "image"}) EXPECT_TRUE(layoutNode(tab)->findDescendant(n)) << tab << " " << n;
   const char* row[] = {"image_numBgImg", "bmfont_rankLabel", "image_rankSpr", "image_imgGold", "text_goldBmf",
