@@ -12,6 +12,7 @@
 #include "app/hall/base/util/NamedClass.h"
 #include "app/hall/login/view/LoginScene.h"
 #include "app/newHall/childLayer/RankLayer.h"
+#include "app/newHall/message/RankController.h"
 #include "app/newHall/rootLayer/QZHallLayer.h"
 #include "app/testsupport/ThemedAppUiFixture.h"
 #include "engine/nodes/LabelAtlas.h"
@@ -199,6 +200,32 @@ TEST_F(RankLoopback, EmptyListsFillNothingAndOtherTypesOrSilenceMakeNoWindow) {
     for (int i = 0; i < 5; ++i) step();
     EXPECT_FALSE(rank()) << "no answer of type 1 or 2 came";
   }
+}
+
+TEST_F(RankLoopback, YesterdaysListAndRankDetailsAreAnsweredAndDropped) {
+  enterHall();
+  ASSERT_TRUE(pumpUntil([&] { return rank() && ranks.asked(1) == 1 && rank()->listView(1)->getItems().size() == 25u; }));
+  auto* ctl = dynamic_cast<message::RankController*>(ctx->globals.GlobalRankController.get());
+  ASSERT_TRUE(ctl);
+  const engine::Value income = ctl->getTdIncomeRankDatas();
+  int told = 0;
+  ctx->bus.addMsgCallBack(owner, MSG_TODAY_RANK_ASK, [&told](std::string_view, const MsgArgs&) { ++told; });
+  ctl->reqYTDRankList(engine::Value::list({0, 1, 1}), ctx->player.getAccountID());
+  ctl->reqRankDetail(engine::Value::list({0, 2, 1}), 3);
+  auto answered = [&](std::string_view name) {
+    for (const auto& r : server.hall().received())
+      if (r.name == name) return true;
+    return false;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return answered("CS_C2H_GetYTDRank_Req") && answered("CS_C2H_QueryRankDetail_Req"); }));
+  for (const auto& r : server.hall().received())
+    if (r.name == "CS_C2H_QueryRankDetail_Req") {
+      EXPECT_EQ(r.msgs.getInt("m_nRankIdx"), 3);
+      EXPECT_EQ(r.msgs["m_cType"].getInt("m_nRankType"), 2);
+    }
+  for (int i = 0; i < 5; ++i) step();
+  EXPECT_EQ(told, 0);
+  EXPECT_EQ(ctl->getTdIncomeRankDatas(), income);
 }
 
 }  // namespace
