@@ -138,5 +138,19 @@ TEST_F(QXLayerTest, EntriesStartOffTheirEdge) {
   }
 }
 
+// The hall screen squeezes itself into a wide window; a shade on it still
+// covers the whole window, and so darkens its top edge too.
+TEST_F(QXLayerTest, AShadeOnASqueezedParentCoversTheWindow) {
+  hall->setScale(1, 0.8f);
+  auto w = std::make_shared<Window>(fw);
+  w->open(ACTION_TYPE_LAYER::NONE, *hall, {}, 10, engine::kInvalidTag, true);
+  auto* shade = w->getShade();
+  ASSERT_TRUE(shade);
+  const engine::Size win = w->winSize();
+  const engine::Vec2 top = shade->convertToWorldSpace({shade->getContentSize().width, shade->getContentSize().height});
+  EXPECT_NEAR(top.x, win.width, 0.5);
+  EXPECT_NEAR(top.y, win.height, 0.5);
+}
+
 }  // namespace
 }  // namespace hall

@@ -24,6 +24,7 @@
 #include "tools/devserver/HallPushes.h"
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/LoginWorld.h"
+#include "tools/devserver/RankWorld.h"
 #include "tools/devserver/SceneWorld.h"
 #include "tools/devserver/ShareWorld.h"
 #include "tools/devserver/SlowUpdateWorld.h"
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
   options.log("state " + (loginOptions.statePath.empty() ? std::string("in memory") : loginOptions.statePath));
   devserver::CloudKeys::install(server.hall());
   devserver::ShareWorld shareWorld(server);
+  devserver::RankWorld rankWorld(server);
   // Entering rooms: the scene relay, the game server and the last-game push.
   devserver::SceneWorld sceneWorld(server);
   loginWorld.setAfterHallLogin([&sceneWorld](std::int64_t accountId) { return sceneWorld.lastGameFor(accountId); });
@@ -172,7 +174,8 @@ int main(int argc, char** argv) {
   }
   // A developer pushes kicks and notices, or breaks the hall connection:
   // curl 'http://127.0.0.1:9080/dev/hall?do=kick+2'
-  http.setControl([&server, &loginWorld](std::string_view line) {
+  http.setControl([&server, &loginWorld, &rankWorld](std::string_view line) {
+    if (auto said = rankWorld.command(line)) return *said;
     return devserver::hallPushes::command(server.hall(), loginWorld, line);
   });
   if (!http.start()) {

@@ -2,6 +2,7 @@
 
 #include "app/hall/base/AppContext.h"
 #include "app/hall/clipboardText/ClipboardTextController.h"
+#include "app/newHall/message/RankController.h"
 #include "app/newHall/message/UserCenterController.h"
 #include "engine/base/Log.h"
 
@@ -14,14 +15,6 @@ class StandInBulletins final : public BulletinController {
 
  private:
   std::vector<engine::Value> rollNotices_;
-};
-
-class StandInRanks final : public RankController {
- public:
-  void reqTdRankList(const engine::Value& rankType, std::int64_t) override {
-    // The hall features bring the rank lists; nothing is asked yet.
-    engine::log::print("RankController stand-in: rank list", rankType.dump(), "not requested");
-  }
 };
 
 template <typename T>
@@ -37,7 +30,7 @@ StandInController::StandInController(std::string slot) : slot_(std::move(slot)) 
 
 void GlobalControllers::createMissing(AppContext& ctx) {
   if (!GlobalBulletinController) GlobalBulletinController = std::make_shared<StandInBulletins>();
-  if (!GlobalRankController) GlobalRankController = std::make_shared<StandInRanks>();
+  if (!GlobalRankController) GlobalRankController = std::make_shared<message::RankController>(ctx);
   if (!GlobalVerifyController) GlobalVerifyController = std::make_shared<FreezeVerifyController>();
   fill(GlobalBankController, "GlobalBankController");
   if (!g_UserCenterController) g_UserCenterController = std::make_shared<UserCenterController>(ctx);
