@@ -51,6 +51,7 @@ UpdateController::~UpdateController() {
   if (ctx_.director) {
     auto& s = ctx_.director->scheduler();
     s.unschedule(commitTimer_);
+    s.unschedule(commitStepTimer_);
     s.unschedule(addressTimer_);
     s.unschedule(retireTimer_);
     s.unschedule(endTimer_);
@@ -427,6 +428,7 @@ void UpdateController::end(std::string outcome) {
   flistUpdaters_.clear();
   retire(std::move(download_));
   scheduler().unschedule(commitTimer_);
+  dropCommit();
   if (stage_ && !stage_->isComplete()) stage_->remove();
   // Leave the context's list after the callback that ended the run.
   AppContext* ctx = &ctx_;

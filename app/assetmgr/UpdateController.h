@@ -11,8 +11,9 @@
 //   manifests    the new manifests of the packages behind, side by side
 //   downloads    the queue, one at a time, into the run's own stage
 //   commit       0.1 s after the last download: the verified stage as a
-//                whole (forced start-up runs), or the stage marked complete
-//                for the next start (the others)
+//                whole (forced start-up runs), a bounded share of it each
+//                frame, or the stage marked complete for the next start
+//                (the others)
 //   ended        one log line names the outcome
 //
 // A game run (updateGame) takes one package chain of a sub-game the same
@@ -91,6 +92,14 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
 
   // Tests kill the process inside a game run's commit.
   void setCommitCheckpoint(UpdateJournal::Checkpoint at) { commitCheckpoint_ = std::move(at); }
+  // The commit of the end of the downloads runs a step a frame, each of
+  // about this many units of work (UpdateJournal::Commit), so the window
+  // keeps drawing; tests and benchmarks change it.
+  static constexpr std::uint64_t kCommitBudget = 4 << 20;
+  void setCommitBudget(std::uint64_t units) { commitBudget_ = units; }
+  // The most work one step of this run's commit did, and the frames it took.
+  std::uint64_t longestCommitStep() const { return longestCommitStep_; }
+  std::size_t commitSteps() const { return commitSteps_; }
 
   // Downloads that receive nothing this long fail (30 s; tests shorten it).
   void setStallTimeout(std::chrono::milliseconds limit) { stallTimeout_ = limit; }
@@ -156,6 +165,12 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
   void onResourceUpdate(Updater& updater, UpdateConfig::UpdateStatus status, double progress);
   bool onDownloadOneFile(const Updater& updater);
   void onDownloadCompleted();
+  // The commit of the run's stage, a step now and one each frame after;
+  // then `then` with its result, unless the run ended meanwhile.
+  void commitInSteps(UpdateJournal::Checkpoint at, std::function<void(const CommitResult&)> then);
+  void stepCommit();
+  // An ended run's commit: a recorded one makes its moves first.
+  void dropCommit();
   void deferToNextStart();
   double percentOf(double doneWeight) const;
   void reportDetail(std::int64_t bytesUnderWay);
@@ -246,6 +261,11 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
   std::unique_ptr<Updater> download_;
   std::vector<std::unique_ptr<Updater>> retired_;
   engine::TimerHandle commitTimer_, retireTimer_, endTimer_;
+  std::unique_ptr<UpdateJournal::Commit> commit_;
+  std::function<void(const CommitResult&)> afterCommit_;
+  engine::TimerHandle commitStepTimer_;
+  std::uint64_t commitBudget_ = kCommitBudget, longestCommitStep_ = 0;
+  std::size_t commitSteps_ = 0;
 };
 
 }  // namespace hall
