@@ -6,6 +6,8 @@
 // reference), and the steps taken. The goal is no frame over 50 ms.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -79,17 +81,26 @@ struct CommitWorld {
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+// The thread's CPU time: a frame's logic, apart from the disk's waits.
+double cpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_CommitLongestFrame(benchmark::State& state) {
   engine::log::Capture quiet;
   CommitWorld w;
-  double oneGo = 0, longest = 0;
+  double oneGo = 0, oneGoCpu = 0, longest = 0, longestCpu = 0;
   std::size_t steps = 0;
   for (auto _ : state) {
     state.PauseTiming();
     hall::UpdateStage a = w.stage();
     state.ResumeTiming();
     const auto t0 = Clock::now();
+    const double c0 = cpuNow();
     if (!hall::UpdateJournal(w.folder).commit(a, w.info, w.chain).ok) state.SkipWithError("the commit failed");
+    oneGoCpu = oneGoCpu == 0 ? cpuNow() - c0 : std::min(oneGoCpu, cpuNow() - c0);
     oneGo = oneGo == 0 ? since(t0) : std::min(oneGo, since(t0));
 
     state.PauseTiming();
@@ -98,7 +109,9 @@ void BM_CommitLongestFrame(benchmark::State& state) {
     auto c = hall::UpdateJournal(w.folder).begin(b, w.info, w.chain);
     for (bool done = false; !done; ++steps) {
       const auto s0 = Clock::now();
+      const double stepCpu = cpuNow();
       done = c->step(hall::UpdateController::kCommitBudget);
+      longestCpu = std::max(longestCpu, cpuNow() - stepCpu);
       longest = std::max(longest, since(s0));
     }
     if (!c->result().ok) state.SkipWithError("the commit in steps failed");
@@ -106,6 +119,9 @@ void BM_CommitLongestFrame(benchmark::State& state) {
   state.counters["one_go_ms"] = oneGo * 1e3;
   state.counters["longest_step_ms"] = longest * 1e3;
   state.counters["ratio_to_one_go"] = longest / oneGo;
+  state.counters["one_go_cpu_ms"] = oneGoCpu * 1e3;
+  state.counters["longest_step_cpu_ms"] = longestCpu * 1e3;
+  state.counters["cpu_ratio_to_one_go"] = longestCpu / oneGoCpu;
   state.counters["steps"] = static_cast<double>(steps) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CommitLongestFrame)->Unit(benchmark::kMillisecond)->Iterations(3);

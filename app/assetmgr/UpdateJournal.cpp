@@ -79,6 +79,14 @@ std::optional<std::vector<Move>> parseRecord(const std::string& text, std::strin
   return moves;
 }
 
+bool syncFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
 // Syncs every folder of a tree, so names made while unpacking are on disk.
 void syncFolders(const std::string& dir) {
   updfiles::syncDir(dir);
@@ -203,15 +211,20 @@ CommitBody UpdateJournal::Commit::State::run() {
   // A half-done commit is the next start's to finish: another record would
   // replace the one that knows how.
   if (j.unfinished()) co_return failure(Ret::OTHER_ERROR, "an earlier commit is unfinished; the next start finishes it");
-  // The downloads were not synced one by one: the whole stage reaches the
-  // disk before anything of it is verified and recorded.
-  if (!stage.makeDurable()) co_return failure(Ret::OTHER_ERROR, "cannot sync the stage " + stage.runId());
-  co_await op();
   const std::string& root = j.folder_.root();
   auto rel = [&](const std::string& full) { return full.substr(root.size()); };
   std::vector<Move> swaps, files, manifests;
   std::set<std::string> targets;
   CommitResult result;
+  // The downloads were not synced one by one: every file the record will
+  // name is synced as it is verified, and the stage's folders that hold
+  // them before the record is written. One file at a time, so no step
+  // waits for the disk to take the whole stage.
+  std::set<std::string> folders{j.folder_.stagesRoot(), stage.root()};
+  auto holdsIt = [&](const std::string& full) {
+    for (std::string d = updfiles::parentOf(full); d.size() > stage.root().size(); d = updfiles::parentOf(d))
+      if (!folders.insert(d).second) break;
+  };
 
   for (int id : chain) {
     const PackageRec* p = info.package(id);
@@ -227,6 +240,9 @@ CommitBody UpdateJournal::Commit::State::run() {
     auto manifest = loadManifestFile(pendingManifest);
     if (!manifest) co_return failure(Ret::OTHER_ERROR, manifest.error);
     co_await op();  // a manifest is small beside its files
+    if (!syncFile(pendingManifest)) co_return failure(Ret::OTHER_ERROR, "cannot sync " + pendingManifest);
+    holdsIt(pendingManifest);
+    co_await op();
     const std::string folderName = p->folder();
     const bool hasZip = FileUtils::isFile(zip);
     bool manifestInFolder = false;
@@ -281,6 +297,7 @@ CommitBody UpdateJournal::Commit::State::run() {
         co_await op();
       }
       syncFolders(unpacked);
+      holdsIt(unpacked);
       co_await op();
       if (!j.folder_.safePath(folderName)) co_return failure(Ret::OTHER_ERROR, folderName + " passes a link");
       swaps.push_back({Move::Kind::Folder, rel(unpacked), folderName, rel(stage.root()) + ".aside/" + std::to_string(id) + "/"});
@@ -297,6 +314,7 @@ CommitBody UpdateJournal::Commit::State::run() {
       if (!d || !matches(*d, r)) co_return failure(Ret::MD5_ERROR, "pending " + r.name + " has another MD5 or size");
       UpdateCheckpoint::reach("verify");
       if (!j.folder_.safePath(r.name)) co_return failure(Ret::OTHER_ERROR, r.name + " passes a link");
+      holdsIt(pending);
       if (targets.insert(r.name).second) files.push_back({Move::Kind::File, rel(pending), r.name, {}});
     }
     if (!manifestInFolder) {
@@ -307,6 +325,11 @@ CommitBody UpdateJournal::Commit::State::run() {
   }
   if (result.committed.empty()) co_return result;
 
+  // Deepest first: a folder's name is synced after what it holds.
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+    if (!updfiles::syncDir(*it)) co_return failure(Ret::OTHER_ERROR, "cannot sync " + *it);
+    co_await op();
+  }
   std::vector<Move> moves = std::move(swaps);
   moves.insert(moves.end(), files.begin(), files.end());
   moves.insert(moves.end(), manifests.begin(), manifests.end());
