@@ -6,7 +6,8 @@
 //                (or, by start(), the address servers: a GET to the main
 //                and then the backup one, 3 s each)
 //   description  background commit of the last run's complete stage
-//                (start-up runs only), then the description download
+//                (start-up runs only; over frames like the end's), then
+//                the description download
 //   decision     forced or not, the installer, or the manifest step
 //   manifests    the new manifests of the packages behind, side by side
 //   downloads    the queue, one at a time, into the run's own stage
@@ -149,7 +150,11 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
   // The alert whose only button quits (start-up runs; nothing without a screen).
   void showQuitAlert(const std::string& content);
   void updatePlatform();
+  // The background commit of the complete stages, one after another, then
+  // fetchDescription().
   void initOldAppVersion();
+  void commitNextDeferred();
+  void fetchDescription();
   // The run's stage, made on first need; false when it cannot be.
   bool makeStage();
   void onUpdateInfoFinished(Updater& updater, UpdateConfig::UpdateStatus status);
@@ -167,7 +172,8 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
   void onDownloadCompleted();
   // The commit of the run's stage, a step now and one each frame after;
   // then `then` with its result, unless the run ended meanwhile.
-  void commitInSteps(UpdateJournal::Checkpoint at, std::function<void(const CommitResult&)> then);
+  void commitInSteps(const UpdateStage& stage, const UpdateInfo& info, const std::vector<int>& chain,
+                     UpdateJournal::Checkpoint at, std::function<void(const CommitResult&)> then);
   void stepCommit();
   // An ended run's commit: a recorded one makes its moves first.
   void dropCommit();
@@ -266,6 +272,12 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
   engine::TimerHandle commitStepTimer_;
   std::uint64_t commitBudget_ = kCommitBudget, longestCommitStep_ = 0;
   std::size_t commitSteps_ = 0;
+  std::uint64_t commitGeneration_ = 0;
+  // The background commit: the stored description, the complete stages
+  // still to commit, and the one whose commit stopped halfway.
+  std::optional<UpdateInfo> storedDescription_;
+  std::vector<std::string> deferredRuns_;
+  std::string recordedRun_;
 };
 
 }  // namespace hall

@@ -231,7 +231,7 @@ void UpdateController::onDownloadCompleted() {
   if (!updateLobby_) return commitGame();
   if (!startupForced()) return deferToNextStart();
   if (auto s = screen()) s->showZipContent(kCommitting);
-  commitInSteps({}, [this](const CommitResult& r) {
+  commitInSteps(*stage_, *updateInfo_, chain_, {}, [this](const CommitResult& r) {
     if (r.unfinished) keepUnfinished();
     if (!r.ok) return updateFail(r.code, r.error);
     end("committed " + std::to_string(r.committed.size()) + " packages");
@@ -239,11 +239,14 @@ void UpdateController::onDownloadCompleted() {
   });
 }
 
-void UpdateController::commitInSteps(UpdateJournal::Checkpoint at, std::function<void(const CommitResult&)> then) {
-  commit_ = UpdateJournal(ctx_.updateFolder, std::move(at)).begin(*stage_, *updateInfo_, chain_);
+void UpdateController::commitInSteps(const UpdateStage& stage, const UpdateInfo& info, const std::vector<int>& chain,
+                                     UpdateJournal::Checkpoint at, std::function<void(const CommitResult&)> then) {
+  commit_ = UpdateJournal(ctx_.updateFolder, std::move(at)).begin(stage, info, chain);
   afterCommit_ = std::move(then);
+  const std::uint64_t mine = ++commitGeneration_;
   stepCommit();
-  if (!commit_) return;
+  // Done at once, or what followed it began another commit with its own steps.
+  if (!commit_ || commitGeneration_ != mine) return;
   std::weak_ptr<UpdateController> weak = weak_from_this();
   commitStepTimer_ = scheduler().add({.fn = [weak](float) {
                                         if (auto self = weak.lock()) self->stepCommit();

@@ -80,7 +80,7 @@ std::optional<std::string> UpdateController::gameManifestProblem(const PackageRe
 
 void UpdateController::commitGame() {
   if (refresh_ && ctx_.gameController) return end("not committed: a game is entered");
-  commitInSteps(commitCheckpoint_, [this](const CommitResult& r) {
+  commitInSteps(*stage_, *updateInfo_, chain_, commitCheckpoint_, [this](const CommitResult& r) {
     if (r.unfinished) keepUnfinished();
     if (!r.ok) return updateFail(r.code, r.error);
     end("committed " + std::to_string(r.committed.size()) + " packages");

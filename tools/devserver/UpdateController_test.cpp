@@ -482,6 +482,34 @@ TEST_F(UpdateRun, ANonForcedRunIsCommittedByTheNextStartBeforeItsDescription) {
   EXPECT_EQ(requests("/main/src/app/hall/a.txt"), 1u);  // not fetched again
 }
 
+TEST_F(UpdateRun, TheNextStartCommitsALargeDeferredSetOverFramesBeforeItsDescription) {
+  for (int i = 0; i < 8; ++i) put(newTree / ("src/app/hall/big" + std::to_string(i) + ".bin"), std::string(96 * 1024, 'a' + i));
+  changeHallFiles();
+  publish(/*forceUpdate=*/0);
+  auto first = run();
+  ASSERT_EQ(first->outcome(), "deferred to the next start");
+  first.reset();
+  hall::UpdateJournal(ctx->updateFolder).recover();
+  makeContext();
+  const std::size_t descriptionsBefore = requests(std::string(HttpDevServer::kDescriptionPath));
+  auto c = UpdateController::create(*ctx, screen, &starter);
+  c->setCommitBudget(64 * 1024);
+  c->startPointUpdate(false);
+  ASSERT_TRUE(runUntil([&] { return c->phase() == UpdateController::Phase::Background; }));
+  int frames = 0;
+  for (; c->phase() == UpdateController::Phase::Background && frames < 1000; ++frames) {
+    EXPECT_EQ(requests(std::string(HttpDevServer::kDescriptionPath)), descriptionsBefore);
+    clock.advance(1.0 / 60);
+  }
+  EXPECT_GT(frames, 10);
+  EXPECT_LE(c->longestCommitStep(), 64 * 1024 + hall::UpdateJournal::Commit::kFileOp);
+  EXPECT_EQ(current("src/app/hall/big7.bin"), std::string(96 * 1024, 'a' + 7));
+  ASSERT_TRUE(runUntil([&] { return c->ended(); }));
+  EXPECT_EQ(c->outcome(), "nothing to update");
+  EXPECT_EQ(requests(std::string(HttpDevServer::kDescriptionPath)), descriptionsBefore + 1);
+  EXPECT_EQ(current("src/app/hall/a.txt"), "a new");
+}
+
 TEST_F(UpdateRun, ANonForcedRunCutMidDownloadLeavesNothingAndIsFetchedAgain) {
   changeHallFiles();
   publish(/*forceUpdate=*/0);
