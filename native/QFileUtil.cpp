@@ -5,8 +5,11 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -98,46 +101,88 @@ bool makeFolders(const std::string& base, const std::string& relative) {
   return true;
 }
 
-std::string extractOne(zip_t* z, zip_uint64_t index, const ZipEntry& e, const std::string& folder) {
-  if (e.directory) return makeFolders(folder, e.name) ? "" : "cannot create folder " + e.name;
-  if (auto slash = e.name.rfind('/'); slash != std::string::npos && !makeFolders(folder, e.name.substr(0, slash)))
-    return "cannot create the folder of " + e.name;
-  const std::string target = folder + e.name;
-  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return "cannot create " + e.name;
-  zip_file_t* zf = zip_fopen_index(z, index, 0);
-  std::string why;
-  if (!zf) why = "cannot read " + e.name;
-  std::uint64_t written = 0;
-  char buf[64 * 1024];
-  while (why.empty()) {
-    zip_int64_t got = zip_fread(zf, buf, sizeof buf);
-    if (got < 0) {
-      why = "cannot inflate " + e.name;
-      break;
+// One entry's file, written a chunk at a time.
+class EntryWriter {
+ public:
+  EntryWriter(zip_t* z, zip_uint64_t index, const ZipEntry& e, const std::string& folder) : e_(e) {
+    if (e.directory) {
+      if (!makeFolders(folder, e.name)) why_ = "cannot create folder " + e.name;
+      finished_ = true;
+      return;
     }
-    if (got == 0) break;
-    written += static_cast<std::uint64_t>(got);
-    if (written > e.size) {
-      why = "entry " + e.name + " inflates past its announced size";
-      break;
+    if (auto slash = e.name.rfind('/'); slash != std::string::npos && !makeFolders(folder, e.name.substr(0, slash))) {
+      why_ = "cannot create the folder of " + e.name;
+      return;
     }
-    for (const char* p = buf; got > 0;) {
-      ssize_t w = ::write(fd, p, static_cast<std::size_t>(got));
-      if (w <= 0) {
-        why = "cannot write " + e.name;
+    const std::string target = folder + e.name;
+    fd_ = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+      why_ = "cannot create " + e.name;
+      return;
+    }
+    zf_ = zip_fopen_index(z, index, 0);
+    if (!zf_) why_ = "cannot read " + e.name;
+  }
+  ~EntryWriter() { close(); }
+  EntryWriter(const EntryWriter&) = delete;
+  EntryWriter& operator=(const EntryWriter&) = delete;
+
+  // Inflates and writes up to about `budget` bytes; the count written.
+  std::uint64_t write(std::uint64_t budget) {
+    std::uint64_t done = 0;
+    char buf[64 * 1024];
+    while (!finished_ && why_.empty() && done < budget) {
+      // Never more than the budget left, so a step ends where it should.
+      const std::uint64_t want = std::min<std::uint64_t>(sizeof buf, budget - done);
+      zip_int64_t got = zip_fread(zf_, buf, want);
+      if (got < 0) {
+        why_ = "cannot inflate " + e_.name;
         break;
       }
-      p += w;
-      got -= w;
+      if (got == 0) {
+        finish();
+        break;
+      }
+      written_ += static_cast<std::uint64_t>(got);
+      done += static_cast<std::uint64_t>(got);
+      if (written_ > e_.size) {
+        why_ = "entry " + e_.name + " inflates past its announced size";
+        break;
+      }
+      for (const char* p = buf; got > 0;) {
+        ssize_t w = ::write(fd_, p, static_cast<std::size_t>(got));
+        if (w <= 0) {
+          why_ = "cannot write " + e_.name;
+          break;
+        }
+        p += w;
+        got -= w;
+      }
     }
+    return done;
   }
-  if (zf) zip_fclose(zf);
-  if (why.empty() && written != e.size) why = "entry " + e.name + " is shorter than announced";
-  if (why.empty() && ::fsync(fd) != 0) why = "cannot sync " + e.name;
-  if (::close(fd) != 0 && why.empty()) why = "cannot write " + e.name;
-  return why;
-}
+  bool finished() const { return finished_ || !why_.empty(); }
+  const std::string& error() const { return why_; }
+
+ private:
+  void finish() {
+    finished_ = true;
+    if (written_ != e_.size) why_ = "entry " + e_.name + " is shorter than announced";
+    if (why_.empty() && ::fsync(fd_) != 0) why_ = "cannot sync " + e_.name;
+    close();
+  }
+  void close() {
+    if (zf_) zip_fclose(std::exchange(zf_, nullptr));
+    if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0 && why_.empty()) why_ = "cannot write " + e_.name;
+  }
+
+  const ZipEntry& e_;
+  int fd_ = -1;
+  zip_file_t* zf_ = nullptr;
+  std::uint64_t written_ = 0;
+  bool finished_ = false;
+  std::string why_;
+};
 
 }  // namespace
 
@@ -150,23 +195,81 @@ UnzipResult QFileUtil::list(const std::string& zipPath, const Accept& accept, co
 
 UnzipResult QFileUtil::uncompress(const std::string& zipPath, const std::string& folder, const Accept& accept,
                                   const ZipLimits& limits) {
-  if (folder.empty() || folder.back() != '/') return failed("the target folder must end in \"/\"");
-  std::string why;
-  ZipPtr z = openZip(zipPath, why);
-  if (!z) return failed(why);
-  UnzipResult r = checkEntries(z.get(), accept, limits);
-  if (!r.ok) return r;
-  struct stat st{};
-  if (::lstat(folder.substr(0, folder.size() - 1).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return failed("no folder " + folder);
-  for (std::size_t i = 0; i < r.entries.size(); ++i) {
-    // Entries keep their directory index: checkEntries took every one in order.
-    if (std::string err = extractOne(z.get(), i, r.entries[i], folder); !err.empty()) return failed(err);
-  }
-  // The new names must survive a crash as well as the bytes.
-  engine::FileUtils::syncDirectory(folder);
-  return r;
+  Unpacking u(zipPath, folder, accept, limits);
+  while (!u.done()) u.step(std::numeric_limits<std::uint64_t>::max());
+  return u.result();
 }
+
+struct QFileUtil::Unpacking::State {
+  ZipPtr z;
+  std::string folder;
+  UnzipResult r;
+  std::size_t next = 0;  // entries keep their directory index: checkEntries took every one in order
+  std::unique_ptr<EntryWriter> current;
+  bool done = false;
+
+  void fail(std::string why) {
+    current.reset();
+    r = failed(std::move(why));
+    done = true;
+  }
+};
+
+QFileUtil::Unpacking::Unpacking(const std::string& zipPath, const std::string& folder, const Accept& accept,
+                                const ZipLimits& limits)
+    : s_(std::make_unique<State>()) {
+  State& s = *s_;
+  s.folder = folder;
+  if (folder.empty() || folder.back() != '/') {
+    s.fail("the target folder must end in \"/\"");
+    return;
+  }
+  std::string why;
+  s.z = openZip(zipPath, why);
+  if (!s.z) {
+    s.fail(why);
+    return;
+  }
+  s.r = checkEntries(s.z.get(), accept, limits);
+  if (!s.r.ok) {
+    s.done = true;
+    return;
+  }
+  struct stat st{};
+  if (::lstat(folder.substr(0, folder.size() - 1).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) s.fail("no folder " + folder);
+}
+
+QFileUtil::Unpacking::~Unpacking() = default;
+
+std::uint64_t QFileUtil::Unpacking::step(std::uint64_t budget, std::uint64_t perEntry) {
+  State& s = *s_;
+  std::uint64_t spent = 0;
+  while (!s.done && spent < budget) {
+    if (!s.current) {
+      if (s.next == s.r.entries.size()) {
+        // The new names must survive a crash as well as the bytes.
+        engine::FileUtils::syncDirectory(s.folder);
+        s.done = true;
+        break;
+      }
+      s.current = std::make_unique<EntryWriter>(s.z.get(), s.next, s.r.entries[s.next], s.folder);
+      spent += perEntry;
+    }
+    spent += s.current->write(budget > spent ? budget - spent : 0);
+    if (!s.current->finished()) continue;
+    if (!s.current->error().empty()) {
+      s.fail(s.current->error());
+      break;
+    }
+    s.current.reset();
+    ++s.next;
+  }
+  return spent;
+}
+
+bool QFileUtil::Unpacking::done() const { return s_->done; }
+
+const UnzipResult& QFileUtil::Unpacking::result() const { return s_->r; }
 
 bool QFileUtil::uncompressDir(const std::string& zipPath, const std::string& folder) {
   UnzipResult r = uncompress(zipPath, folder);

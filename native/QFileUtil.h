@@ -9,6 +9,7 @@
 // synced; on failure the caller removes the half-filled folder.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,27 @@ class QFileUtil {
   // The entries as the central directory lists them, after the same checks.
   [[nodiscard]] static UnzipResult list(const std::string& zipPath, const Accept& accept = {},
                                         const ZipLimits& limits = {});
+
+  // uncompress() a share at a time, so a large zip does not hold up a frame:
+  // the checks at construction, then step() inflates about `budget` bytes
+  // (an entry's file costs `perEntry` besides its bytes) and says how much
+  // it did. result() is final once done().
+  class Unpacking {
+   public:
+    Unpacking(const std::string& zipPath, const std::string& folder, const Accept& accept = {},
+              const ZipLimits& limits = {});
+    ~Unpacking();
+    Unpacking(const Unpacking&) = delete;
+    Unpacking& operator=(const Unpacking&) = delete;
+
+    std::uint64_t step(std::uint64_t budget, std::uint64_t perEntry = 0);
+    bool done() const;
+    const UnzipResult& result() const;
+
+   private:
+    struct State;
+    std::unique_ptr<State> s_;
+  };
 };
 
 }  // namespace native

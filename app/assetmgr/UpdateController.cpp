@@ -51,6 +51,7 @@ UpdateController::~UpdateController() {
   if (ctx_.director) {
     auto& s = ctx_.director->scheduler();
     s.unschedule(commitTimer_);
+    s.unschedule(commitStepTimer_);
     s.unschedule(addressTimer_);
     s.unschedule(retireTimer_);
     s.unschedule(endTimer_);
@@ -260,8 +261,13 @@ void UpdateController::updatePlatform() {
   if (UpdateJournal(folder).unfinished())
     return updateFail(Ret::OTHER_ERROR, "an earlier commit is unfinished; the next start finishes it");
   oldVersion_ = ctx_.updateFunctions.device().getAppVersionCode();
-  if (!isIntime_) initOldAppVersion();
-  if (failed_) return;
+  if (!isIntime_) return initOldAppVersion();  // goes on with fetchDescription()
+  fetchDescription();
+}
+
+void UpdateController::fetchDescription() {
+  if (failed_ || phase_ == Phase::Ended) return;
+  UpdateFolder& folder = ctx_.updateFolder;
   phase_ = Phase::Description;
   // The stage is made when something is to be fetched into it; most starts
   // have nothing to update and make none.
@@ -292,12 +298,20 @@ bool UpdateController::makeStage() {
 
 void UpdateController::initOldAppVersion() {
   phase_ = Phase::Background;
-  UpdateFolder& folder = ctx_.updateFolder;
-  auto stored = loadUpdateInfoFile(folder.description());
+  auto stored = loadUpdateInfoFile(ctx_.updateFolder.description());
   if (stored) updateInfo_ = *stored;
-  const bool commit = stored && stored->forceUpdate == 0;
-  std::string recorded;  // the stage of a commit left half done
-  for (const auto& id : UpdateStage::completeRuns(folder)) {
+  storedDescription_ = stored ? std::optional<UpdateInfo>(*stored) : std::nullopt;
+  deferredRuns_ = UpdateStage::completeRuns(ctx_.updateFolder);
+  recordedRun_.clear();
+  commitNextDeferred();
+}
+
+void UpdateController::commitNextDeferred() {
+  UpdateFolder& folder = ctx_.updateFolder;
+  const bool commit = storedDescription_ && storedDescription_->forceUpdate == 0;
+  while (!deferredRuns_.empty()) {
+    const std::string id = deferredRuns_.front();
+    deferredRuns_.erase(deferredRuns_.begin());
     auto stage = UpdateStage::open(folder, id);
     if (!stage) continue;
     if (!commit) {
@@ -307,28 +321,33 @@ void UpdateController::initOldAppVersion() {
     }
     // The stage was compared against the description its run fetched.
     auto own = loadUpdateInfoFile(stage->path(std::string(UpdateConfig::gameVersionName)));
-    const UpdateInfo& info = own ? *own : *stored;
+    const UpdateInfo& info = own ? *own : *storedDescription_;
     auto chain = walkChain(info, 1, portalId());
     if (!chain) {
       updateFail(Ret::OTHER_ERROR, chain.error);
       stage->remove();
       continue;
     }
-    CommitResult r = UpdateJournal(folder).commit(*stage, info, *chain);
-    if (r.unfinished) {
-      recorded = id;
-      keepUnfinished();
-    }
-    if (!r.ok) {
-      updateFail(r.code, r.error);
-    } else if (!r.committed.empty()) {
-      engine::log::print("UpdateController: committed the files of the last run", id);
-    }
+    // A large set is committed over frames like any other; the description
+    // step waits for it.
+    return commitInSteps(*stage, info, *chain, {}, [this, id](const CommitResult& r) {
+      if (r.unfinished) {
+        recordedRun_ = id;
+        keepUnfinished();
+      }
+      if (!r.ok) {
+        updateFail(r.code, r.error);
+      } else if (!r.committed.empty()) {
+        engine::log::print("UpdateController: committed the files of the last run", id);
+      }
+      commitNextDeferred();
+    });
   }
   // Whatever is left is no one's: an older set must never come in later.
   for (const auto& id : FileUtils::listDirectory(folder.stagesRoot()))
-    if (id != recorded && !updfiles::removeBelow(folder, folder.stagesRoot() + id))
+    if (id != recordedRun_ && !updfiles::removeBelow(folder, folder.stagesRoot() + id))
       engine::log::warn("UpdateController: cannot delete the stage", id);
+  fetchDescription();
 }
 
 void UpdateController::onUpdateInfoFinished(Updater& updater, Status status) {
@@ -427,6 +446,7 @@ void UpdateController::end(std::string outcome) {
   flistUpdaters_.clear();
   retire(std::move(download_));
   scheduler().unschedule(commitTimer_);
+  dropCommit();
   if (stage_ && !stage_->isComplete()) stage_->remove();
   // Leave the context's list after the callback that ended the run.
   AppContext* ctx = &ctx_;

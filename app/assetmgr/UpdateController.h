@@ -6,13 +6,15 @@
 //                (or, by start(), the address servers: a GET to the main
 //                and then the backup one, 3 s each)
 //   description  background commit of the last run's complete stage
-//                (start-up runs only), then the description download
+//                (start-up runs only; over frames like the end's), then
+//                the description download
 //   decision     forced or not, the installer, or the manifest step
 //   manifests    the new manifests of the packages behind, side by side
 //   downloads    the queue, one at a time, into the run's own stage
 //   commit       0.1 s after the last download: the verified stage as a
-//                whole (forced start-up runs), or the stage marked complete
-//                for the next start (the others)
+//                whole (forced start-up runs), a bounded share of it each
+//                frame, or the stage marked complete for the next start
+//                (the others)
 //   ended        one log line names the outcome
 //
 // A game run (updateGame) takes one package chain of a sub-game the same
@@ -91,6 +93,14 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
 
   // Tests kill the process inside a game run's commit.
   void setCommitCheckpoint(UpdateJournal::Checkpoint at) { commitCheckpoint_ = std::move(at); }
+  // The commit of the end of the downloads runs a step a frame, each of
+  // about this many units of work (UpdateJournal::Commit), so the window
+  // keeps drawing; tests and benchmarks change it.
+  static constexpr std::uint64_t kCommitBudget = 4 << 20;
+  void setCommitBudget(std::uint64_t units) { commitBudget_ = units; }
+  // The most work one step of this run's commit did, and the frames it took.
+  std::uint64_t longestCommitStep() const { return longestCommitStep_; }
+  std::size_t commitSteps() const { return commitSteps_; }
 
   // Downloads that receive nothing this long fail (30 s; tests shorten it).
   void setStallTimeout(std::chrono::milliseconds limit) { stallTimeout_ = limit; }
@@ -140,7 +150,11 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
   // The alert whose only button quits (start-up runs; nothing without a screen).
   void showQuitAlert(const std::string& content);
   void updatePlatform();
+  // The background commit of the complete stages, one after another, then
+  // fetchDescription().
   void initOldAppVersion();
+  void commitNextDeferred();
+  void fetchDescription();
   // The run's stage, made on first need; false when it cannot be.
   bool makeStage();
   void onUpdateInfoFinished(Updater& updater, UpdateConfig::UpdateStatus status);
@@ -156,6 +170,13 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
   void onResourceUpdate(Updater& updater, UpdateConfig::UpdateStatus status, double progress);
   bool onDownloadOneFile(const Updater& updater);
   void onDownloadCompleted();
+  // The commit of the run's stage, a step now and one each frame after;
+  // then `then` with its result, unless the run ended meanwhile.
+  void commitInSteps(const UpdateStage& stage, const UpdateInfo& info, const std::vector<int>& chain,
+                     UpdateJournal::Checkpoint at, std::function<void(const CommitResult&)> then);
+  void stepCommit();
+  // An ended run's commit: a recorded one makes its moves first.
+  void dropCommit();
   void deferToNextStart();
   double percentOf(double doneWeight) const;
   void reportDetail(std::int64_t bytesUnderWay);
@@ -246,6 +267,17 @@ class UpdateController : public std::enable_shared_from_this<UpdateController> {
   std::unique_ptr<Updater> download_;
   std::vector<std::unique_ptr<Updater>> retired_;
   engine::TimerHandle commitTimer_, retireTimer_, endTimer_;
+  std::unique_ptr<UpdateJournal::Commit> commit_;
+  std::function<void(const CommitResult&)> afterCommit_;
+  engine::TimerHandle commitStepTimer_;
+  std::uint64_t commitBudget_ = kCommitBudget, longestCommitStep_ = 0;
+  std::size_t commitSteps_ = 0;
+  std::uint64_t commitGeneration_ = 0;
+  // The background commit: the stored description, the complete stages
+  // still to commit, and the one whose commit stopped halfway.
+  std::optional<UpdateInfo> storedDescription_;
+  std::vector<std::string> deferredRuns_;
+  std::string recordedRun_;
 };
 
 }  // namespace hall

@@ -1,5 +1,6 @@
 // The manifest step, the downloads, the end of the downloads and the
 // failure path of an update run.
+#include <algorithm>
 #include <cmath>
 
 #include "app/assetmgr/PackageChain.h"
@@ -230,11 +231,49 @@ void UpdateController::onDownloadCompleted() {
   if (!updateLobby_) return commitGame();
   if (!startupForced()) return deferToNextStart();
   if (auto s = screen()) s->showZipContent(kCommitting);
-  CommitResult r = UpdateJournal(ctx_.updateFolder).commit(*stage_, *updateInfo_, chain_);
-  if (r.unfinished) keepUnfinished();
-  if (!r.ok) return updateFail(r.code, r.error);
-  end("committed " + std::to_string(r.committed.size()) + " packages");
-  startApp();
+  commitInSteps(*stage_, *updateInfo_, chain_, {}, [this](const CommitResult& r) {
+    if (r.unfinished) keepUnfinished();
+    if (!r.ok) return updateFail(r.code, r.error);
+    end("committed " + std::to_string(r.committed.size()) + " packages");
+    startApp();
+  });
+}
+
+void UpdateController::commitInSteps(const UpdateStage& stage, const UpdateInfo& info, const std::vector<int>& chain,
+                                     UpdateJournal::Checkpoint at, std::function<void(const CommitResult&)> then) {
+  commit_ = UpdateJournal(ctx_.updateFolder, std::move(at)).begin(stage, info, chain);
+  afterCommit_ = std::move(then);
+  const std::uint64_t mine = ++commitGeneration_;
+  stepCommit();
+  // Done at once, or what followed it began another commit with its own steps.
+  if (!commit_ || commitGeneration_ != mine) return;
+  std::weak_ptr<UpdateController> weak = weak_from_this();
+  commitStepTimer_ = scheduler().add({.fn = [weak](float) {
+                                        if (auto self = weak.lock()) self->stepCommit();
+                                      },
+                                      .interval = 0,
+                                      .owner = weak});
+}
+
+void UpdateController::stepCommit() {
+  if (!commit_) return;
+  const bool done = commit_->step(commitBudget_);
+  ++commitSteps_;
+  longestCommitStep_ = std::max(longestCommitStep_, commit_->lastWork());
+  if (!done) return;
+  scheduler().unschedule(commitStepTimer_);
+  const std::unique_ptr<UpdateJournal::Commit> finished = std::move(commit_);
+  auto then = std::move(afterCommit_);
+  if (!failed_ && phase_ != Phase::Ended) then(finished->result());
+}
+
+void UpdateController::dropCommit() {
+  scheduler().unschedule(commitStepTimer_);
+  afterCommit_ = nullptr;
+  if (!commit_) return;
+  const bool recorded = commit_->recorded();
+  commit_.reset();
+  if (recorded && UpdateJournal(ctx_.updateFolder).unfinished()) keepUnfinished();
 }
 
 void UpdateController::deferToNextStart() {

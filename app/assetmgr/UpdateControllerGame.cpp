@@ -80,11 +80,12 @@ std::optional<std::string> UpdateController::gameManifestProblem(const PackageRe
 
 void UpdateController::commitGame() {
   if (refresh_ && ctx_.gameController) return end("not committed: a game is entered");
-  CommitResult r = UpdateJournal(ctx_.updateFolder, commitCheckpoint_).commit(*stage_, *updateInfo_, chain_);
-  if (r.unfinished) keepUnfinished();
-  if (!r.ok) return updateFail(r.code, r.error);
-  end("committed " + std::to_string(r.committed.size()) + " packages");
-  if (*forceUpdate_) broadcastGame(kGameDone);
+  commitInSteps(*stage_, *updateInfo_, chain_, commitCheckpoint_, [this](const CommitResult& r) {
+    if (r.unfinished) keepUnfinished();
+    if (!r.ok) return updateFail(r.code, r.error);
+    end("committed " + std::to_string(r.committed.size()) + " packages");
+    if (*forceUpdate_) broadcastGame(kGameDone);
+  });
 }
 
 engine::Value UpdateController::progressRecord() const {

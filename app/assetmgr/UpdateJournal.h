@@ -11,12 +11,19 @@
 // Moves are idempotent, so recover() at the next start redoes a record it
 // finds; old files never go before the new ones are in place.
 //
+// commit() runs in one go; begin() gives the same commit as steps of a
+// bounded amount of work, for the frame loop: the same checks, record and
+// moves in the same order, so a kill between two steps leaves what a kill
+// inside commit() leaves.
+//
 // recover() runs before the first data file is read: it finishes a recorded
 // commit or an interrupted removeCache(), makes a requested clear, keeps stages marked complete and
 // deletes any other. It never touches committed files. A commit it cannot
 // finish keeps its record and stage for the next start; until then the
 // application runs on the packaged files alone.
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +58,11 @@ class UpdateJournal {
   // deleted afterwards, unless the moves stopped halfway (then the record
   // needs it). Refused while an earlier commit is unfinished.
   [[nodiscard]] CommitResult commit(const UpdateStage& stage, const UpdateInfo& info, const std::vector<int>& chain);
+  class Commit;
+  // The commit of commit(), made by Commit::step(); the stage, description
+  // and chain are copied.
+  [[nodiscard]] std::unique_ptr<Commit> begin(const UpdateStage& stage, const UpdateInfo& info,
+                                              const std::vector<int>& chain) const;
   // Confined like the moves: nothing outside the update folder, and nothing
   // past a link, is removed or moved, whatever the record says.
   void recover();
@@ -72,11 +84,44 @@ class UpdateJournal {
  private:
   bool apply(const std::vector<Move>& moves);
   bool applyOne(const Move& m);
+  bool endMoves(const std::vector<Move>& moves, bool ok);
   void makeRequestedClear();
   void at(std::string_view point) const;
 
   const UpdateFolder& folder_;
   Checkpoint checkpoint_;
+};
+
+// Work is counted, not timed: a byte hashed, unpacked or read is one unit,
+// a file operation (an open, a rename, a sync, a folder made or deleted)
+// kFileOp units. A step stops once its budget is spent, so no step does
+// more than its budget and one file operation.
+class UpdateJournal::Commit {
+ public:
+  static constexpr std::uint64_t kFileOp = 16 * 1024;
+
+  // Once the intent record is written, a Commit dropped before its end
+  // makes the remaining moves first: the committed files are never left a
+  // mixture by the run that wrote the record. Before it, nothing is
+  // committed and the stage goes.
+  ~Commit();
+  Commit(const Commit&) = delete;
+  Commit& operator=(const Commit&) = delete;
+
+  // About `budget` units (at least one); true once result() holds.
+  bool step(std::uint64_t budget);
+  bool done() const;
+  // Units of work of the last step.
+  std::uint64_t lastWork() const;
+  // The intent record is in place: the moves have begun.
+  bool recorded() const;
+  const CommitResult& result() const;
+
+ private:
+  friend class UpdateJournal;
+  struct State;
+  explicit Commit(std::unique_ptr<State> s);
+  std::unique_ptr<State> s_;
 };
 
 }  // namespace hall

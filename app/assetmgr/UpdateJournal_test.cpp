@@ -124,6 +124,54 @@ TEST(UpdateJournalTest, CommitPutsEveryPackageInPlaceAndDropsTheStage) {
   EXPECT_EQ(FileUtils::readFile(w.folder.committed(w.manifestPath[2])), toJson(manifestOf(2, w.newFiles[2])));
 }
 
+TEST(UpdateJournalTest, ACommitInStepsKeepsEachStepWithinItsBudgetAndEndsAsOneInOneGo) {
+  for (std::uint64_t budget : {std::uint64_t{1}, std::uint64_t{3}, UpdateJournal::Commit::kFileOp * 3}) {
+    SCOPED_TRACE("budget " + std::to_string(budget));
+    World w;
+    UpdateStage stage = w.stage();
+    engine::log::Capture quiet;
+    auto c = UpdateJournal(w.folder).begin(stage, w.info, w.chain);
+    int steps = 0;
+    while (!c->step(budget)) {
+      ++steps;
+      EXPECT_LE(c->lastWork(), budget + UpdateJournal::Commit::kFileOp);
+      // Until the record, the application sees the old set alone.
+      if (!c->recorded()) {
+        for (int id : w.chain) ASSERT_TRUE(w.isOld(id)) << "after step " << steps;
+      }
+    }
+    EXPECT_LE(c->lastWork(), budget + UpdateJournal::Commit::kFileOp);
+    EXPECT_GT(steps, budget < UpdateJournal::Commit::kFileOp ? 20 : 2);
+    ASSERT_TRUE(c->result().ok) << c->result().error;
+    EXPECT_EQ(c->result().committed, (std::vector<int>{1, 2, 3}));
+    for (int id : w.chain) EXPECT_TRUE(w.isNew(id)) << id;
+    EXPECT_FALSE(FileUtils::isDirectory(stage.root()));
+    EXPECT_FALSE(FileUtils::isFile(w.folder.journal()));
+    EXPECT_EQ(FileUtils::readFile(w.folder.committed(w.manifestPath[2])), toJson(manifestOf(2, w.newFiles[2])));
+  }
+}
+
+TEST(UpdateJournalTest, ACommitDroppedHalfwayCommitsAllOrNothing) {
+  for (bool pastTheRecord : {false, true}) {
+    SCOPED_TRACE(pastTheRecord ? "dropped during the moves" : "dropped during the checks");
+    World w;
+    UpdateStage stage = w.stage();
+    engine::log::Capture quiet;
+    auto c = UpdateJournal(w.folder).begin(stage, w.info, w.chain);
+    if (pastTheRecord) {
+      while (!c->recorded()) ASSERT_FALSE(c->step(1));
+      ASSERT_FALSE(c->step(1));  // one move in, the rest left
+    } else {
+      for (int i = 0; i < 10; ++i) ASSERT_FALSE(c->step(1));
+      ASSERT_FALSE(c->recorded());
+    }
+    c.reset();
+    for (int id : w.chain) EXPECT_TRUE(pastTheRecord ? w.isNew(id) : w.isOld(id)) << id;
+    EXPECT_FALSE(FileUtils::isFile(w.folder.journal()));
+    EXPECT_FALSE(FileUtils::isDirectory(stage.root()));
+  }
+}
+
 TEST(UpdateJournalTest, AnyMismatchInTheStagedSetCommitsNothing) {
   struct Case {
     const char* what;

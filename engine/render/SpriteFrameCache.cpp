@@ -25,7 +25,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(std::string_view atlas) {
   if (auto slash = atlas.rfind('/'); slash != std::string_view::npos) folder = std::string(atlas.substr(0, slash + 1));
   TexturePtr shared;
   if (json.contains("image")) {
-    shared = textures_.addImage(folder + json["image"].get<std::string>());
+    // An atlas is read whole, but its picture decoded when a frame of it is
+    // first drawn: most frames of a skin are never on screen.
+    shared = textures_.addImage(folder + json["image"].get<std::string>(), TextureCache::Decode::OnUse);
     if (!shared) {
       log::warn("SpriteFrameCache: atlas image missing", atlas);
       return false;
@@ -44,7 +46,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(std::string_view atlas) {
       return false;
     }
     TexturePtr texture = shared;
-    if (auto own = f.find("image"); own != f.end() && own->is_string()) texture = textures_.addImage(folder + own->get<std::string>());
+    if (auto own = f.find("image"); own != f.end() && own->is_string()) texture = textures_.addImage(folder + own->get<std::string>(), TextureCache::Decode::OnUse);
     if (!texture) {
       log::warn("SpriteFrameCache: frame image missing", atlas, name);
       return false;

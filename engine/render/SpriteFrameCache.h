@@ -45,8 +45,9 @@ class SpriteFrameCache {
   explicit SpriteFrameCache(TextureCache& textures, const FileUtils& files) : textures_(textures), files_(files) {}
 
   // Loads every frame of an atlas; frames already known by name are
-  // replaced. False with a log line when the file, its JSON or its image is
-  // bad; nothing is added then.
+  // replaced. False with a log line when the file, its JSON or its image's
+  // header is bad; nothing is added then. The image's pixels are decoded on
+  // their first use.
   bool addSpriteFramesWithFile(std::string_view atlas);
   void addSpriteFrame(const std::string& name, SpriteFrame frame);
   // Null when unknown (logged: a missing frame is a missing picture).

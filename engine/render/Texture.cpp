@@ -19,6 +19,9 @@ std::uint64_t nextTextureId() {
 Texture::Texture(SDL_Surface* rgba, std::string name)
     : surface_(rgba), width_(rgba->w), height_(rgba->h), name_(std::move(name)), id_(nextTextureId()) {}
 
+Texture::Texture(int width, int height, std::string name)
+    : surface_(nullptr), width_(width), height_(height), name_(std::move(name)), id_(nextTextureId()) {}
+
 Texture::~Texture() { SDL_FreeSurface(surface_); }
 
 std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string name) {
@@ -55,6 +58,18 @@ std::shared_ptr<Texture> Texture::fromEncoded(std::string_view bytes, std::strin
   SDL_Surface* rgba = decode(bytes, why);
   if (!rgba) return nullptr;
   std::shared_ptr<Texture> texture(new Texture(rgba, std::move(name)));
+  texture->encoded_.assign(bytes);
+  return texture;
+}
+
+std::shared_ptr<Texture> Texture::fromEncodedOnUse(std::string_view bytes, std::string name, std::string* why) {
+  if (bytes.size() > std::size_t(INT32_MAX)) {
+    if (why) *why = "image file too large";
+    return nullptr;
+  }
+  std::optional<ImageHeader> header = readImageHeader(bytes, why);
+  if (!header) return nullptr;
+  std::shared_ptr<Texture> texture(new Texture(header->width, header->height, std::move(name)));
   texture->encoded_.assign(bytes);
   return texture;
 }

@@ -32,6 +32,12 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // why in `why`, when they are not such an image or claim an absurd size.
   static std::shared_ptr<Texture> fromEncoded(std::string_view bytes, std::string name = {},
                                               std::string* why = nullptr);
+  // The same, with only the header read now: the pixels are decoded on
+  // their first use (a draw, a pixel read), so an image never shown costs
+  // its file's bytes alone. Bytes whose pixels then do not decode to the
+  // header's size give no pixels: nothing is drawn of them.
+  static std::shared_ptr<Texture> fromEncodedOnUse(std::string_view bytes, std::string name = {},
+                                                   std::string* why = nullptr);
   // rgba holds width * height * 4 bytes, rows top to bottom.
   static std::shared_ptr<Texture> fromPixels(int width, int height, std::vector<std::uint8_t> rgba,
                                              std::string name = {});
@@ -62,6 +68,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
 
  private:
   Texture(SDL_Surface* rgba, std::string name);
+  Texture(int width, int height, std::string name);
   static SDL_Surface* decode(std::string_view bytes, std::string* why);
   mutable SDL_Surface* surface_;
   std::string encoded_;  // the file's bytes, when the image came from one

@@ -10,11 +10,11 @@ std::string TextureCache::keyFor(std::string_view name) const {
   return full.empty() ? std::string(name) : full;
 }
 
-TexturePtr TextureCache::addImage(std::string_view name) { return load(name, true); }
+TexturePtr TextureCache::addImage(std::string_view name, Decode decode) { return load(name, true, decode); }
 
-TexturePtr TextureCache::reloadImage(std::string_view name) { return load(name, false); }
+TexturePtr TextureCache::reloadImage(std::string_view name) { return load(name, false, Decode::Now); }
 
-TexturePtr TextureCache::load(std::string_view name, bool useCached) {
+TexturePtr TextureCache::load(std::string_view name, bool useCached, Decode decode) {
   std::string full = files_.fullPathForFilename(name);
   if (full.empty()) {
     log::warn("TextureCache: image not found", name);
@@ -23,7 +23,9 @@ TexturePtr TextureCache::load(std::string_view name, bool useCached) {
   if (auto it = textures_.find(full); useCached && it != textures_.end()) return it->second;
   std::optional<std::string> bytes = FileUtils::readFile(full);
   std::string why = "cannot read the file";
-  TexturePtr texture = bytes ? Texture::fromEncoded(*bytes, full, &why) : nullptr;
+  TexturePtr texture = !bytes                    ? nullptr
+                       : decode == Decode::OnUse ? Texture::fromEncodedOnUse(*bytes, full, &why)
+                                                 : Texture::fromEncoded(*bytes, full, &why);
   if (!texture) {
     log::warn("TextureCache: cannot load image", name, why);
     return nullptr;

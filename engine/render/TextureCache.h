@@ -15,9 +15,13 @@ class TextureCache {
  public:
   explicit TextureCache(const FileUtils& files) : files_(files) {}
 
+  // When a new texture decodes its pixels: at once, or on their first use
+  // (Texture::fromEncodedOnUse), for images that may never be shown.
+  enum class Decode { Now, OnUse };
   // The texture of a PNG or JPG file; null with a log line when the file is
-  // missing or not an image (callers keep what they showed before).
-  TexturePtr addImage(std::string_view name);
+  // missing or not an image (callers keep what they showed before). A
+  // texture already cached is returned as it is.
+  TexturePtr addImage(std::string_view name, Decode decode = Decode::Now);
   // Reads the file again (it was rewritten, e.g. a fresh download) and
   // replaces the cached texture; on failure the old one stays cached.
   TexturePtr reloadImage(std::string_view name);
@@ -34,7 +38,7 @@ class TextureCache {
 
  private:
   std::string keyFor(std::string_view name) const;
-  TexturePtr load(std::string_view name, bool useCached);
+  TexturePtr load(std::string_view name, bool useCached, Decode decode);
   const FileUtils& files_;
   std::map<std::string, TexturePtr, std::less<>> textures_;
 };

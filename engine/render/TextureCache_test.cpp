@@ -126,6 +126,37 @@ TEST_F(CacheTest, AtlasFramesComeWithRectsTrimAndTheirImage) {
   EXPECT_EQ(ok->texture, textures.find("ui/atlas.png"));
 }
 
+TEST_F(CacheTest, AnAtlasPictureIsDecodedOnTheFirstUseOfItsFrames) {
+  image("ui/atlas.png", 32, 16, {0, 0, 255, 255});
+  text("ui/atlas.json", kAtlas);
+  ASSERT_TRUE(frames.addSpriteFramesWithFile("ui/atlas.json"));
+  auto ok = frames.spriteFrame("ok.png");
+  ASSERT_TRUE(ok);
+  // The header gave the size the frames were checked against; no pixels yet.
+  EXPECT_EQ(ok->texture->contentSize(), (Size{32, 16}));
+  EXPECT_FALSE(ok->texture->holdsPixels());
+  EXPECT_EQ(ok->texture->pixel(3, 3), (Color4B{0, 0, 255, 255}));
+  EXPECT_TRUE(ok->texture->holdsPixels());
+  // A plain image is decoded at once, as before.
+  image("ui/a.png", 4, 4);
+  EXPECT_TRUE(textures.addImage("ui/a.png")->holdsPixels());
+}
+
+TEST_F(CacheTest, AnAtlasPictureThatDoesNotDecodeDrawsNothing) {
+  image("ui/atlas.png", 32, 16);
+  auto bytes = FileUtils::readFile(pkg / "res/ui/atlas.png");
+  ASSERT_TRUE(bytes && bytes->size() > 40);
+  // The header stays whole; the image data is cut off.
+  text("ui/atlas.png", bytes->substr(0, 40));
+  text("ui/atlas.json", kAtlas);
+  log::Capture quiet;
+  ASSERT_TRUE(frames.addSpriteFramesWithFile("ui/atlas.json"));
+  auto ok = frames.spriteFrame("ok.png");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->texture->surface(), nullptr);
+  EXPECT_EQ(ok->texture->pixel(3, 3), (Color4B{0, 0, 0, 0}));
+}
+
 TEST_F(CacheTest, CatalogueFramesBringTheirOwnImageAndCapInsets) {
   image("ui/btn.png", 40, 20);
   image("ui/dot.png", 8, 8);

@@ -403,6 +403,57 @@ TEST_F(UpdateRun, TheEndComesATenthOfASecondAfterTheLastDownload) {
   EXPECT_EQ(starter.starts, 1);
 }
 
+TEST_F(UpdateRun, TheCommitRunsAShareEachFrameWhileTheScreenKeepsItsFullBar) {
+  // A set that a small budget spreads over many frames.
+  for (int i = 0; i < 8; ++i) put(newTree / ("src/app/hall/big" + std::to_string(i) + ".bin"), std::string(96 * 1024, 'a' + i));
+  changeHallFiles();
+  publish();
+  constexpr std::uint64_t kBudget = 64 * 1024;
+  auto c = UpdateController::create(*ctx, screen, &starter);
+  c->setCommitBudget(kBudget);
+  c->startPointUpdate(false);
+  ASSERT_TRUE(runUntil([&] { return c->phase() == UpdateController::Phase::Commit; }));
+  clock.advance(UpdateController::kCommitDelay + 0.005);
+  ASSERT_EQ(screen->zips, std::vector<std::string>{"加载资源中，不会消耗流量"});
+  const std::size_t bars = screen->bars.size(), details = screen->details.size();
+  int frames = 0;
+  for (; !c->ended() && frames < 1000; ++frames) {
+    // Every frame of the commit goes to the screen as it was: the full bar
+    // and its text, nothing over it, and the application not yet started.
+    EXPECT_EQ(screen->zips.size(), 1u);
+    EXPECT_EQ(screen->bars.size(), bars);
+    EXPECT_EQ(screen->details.size(), details);
+    EXPECT_TRUE(screen->alerts.empty());
+    EXPECT_EQ(starter.starts, 0);
+    clock.advance(1.0 / 60);
+  }
+  ASSERT_TRUE(c->ended());
+  EXPECT_FALSE(c->failed()) << c->outcome();
+  EXPECT_GT(frames, 10);
+  EXPECT_EQ(c->commitSteps(), static_cast<std::size_t>(frames) + 1);  // one at the end of the downloads
+  EXPECT_LE(c->longestCommitStep(), kBudget + hall::UpdateJournal::Commit::kFileOp);
+  EXPECT_EQ(starter.starts, 1);
+  EXPECT_EQ(current("src/app/hall/a.txt"), "a new");
+  EXPECT_EQ(current("src/app/hall/big7.bin"), std::string(96 * 1024, 'a' + 7));
+}
+
+TEST_F(UpdateRun, ARunAbandonedDuringItsCommitLeavesOneVersion) {
+  for (int i = 0; i < 8; ++i) put(newTree / ("src/app/hall/big" + std::to_string(i) + ".bin"), std::string(96 * 1024, 'a' + i));
+  changeHallFiles();
+  publish();
+  auto c = UpdateController::create(*ctx, screen, &starter);
+  c->setCommitBudget(1);
+  c->startPointUpdate(false);
+  ASSERT_TRUE(runUntil([&] { return c->phase() == UpdateController::Phase::Commit; }));
+  clock.advance(UpdateController::kCommitDelay + 0.005);
+  for (int i = 0; i < 5; ++i) clock.advance(1.0 / 60);
+  ASSERT_FALSE(c->ended());
+  c->abandon("the scene went");
+  EXPECT_EQ(starter.starts, 0);
+  expectOldVersion();
+  EXPECT_FALSE(FileUtils::isFile(ctx->updateFolder.journal()));
+}
+
 TEST_F(UpdateRun, ANonForcedRunIsCommittedByTheNextStartBeforeItsDescription) {
   changeHallFiles();
   publish(/*forceUpdate=*/0);
@@ -429,6 +480,34 @@ TEST_F(UpdateRun, ANonForcedRunIsCommittedByTheNextStartBeforeItsDescription) {
   ASSERT_NE(at("committed the files of the last run"), std::string::npos);
   EXPECT_LT(at("committed the files of the last run"), at("run ended: nothing to update"));
   EXPECT_EQ(requests("/main/src/app/hall/a.txt"), 1u);  // not fetched again
+}
+
+TEST_F(UpdateRun, TheNextStartCommitsALargeDeferredSetOverFramesBeforeItsDescription) {
+  for (int i = 0; i < 8; ++i) put(newTree / ("src/app/hall/big" + std::to_string(i) + ".bin"), std::string(96 * 1024, 'a' + i));
+  changeHallFiles();
+  publish(/*forceUpdate=*/0);
+  auto first = run();
+  ASSERT_EQ(first->outcome(), "deferred to the next start");
+  first.reset();
+  hall::UpdateJournal(ctx->updateFolder).recover();
+  makeContext();
+  const std::size_t descriptionsBefore = requests(std::string(HttpDevServer::kDescriptionPath));
+  auto c = UpdateController::create(*ctx, screen, &starter);
+  c->setCommitBudget(64 * 1024);
+  c->startPointUpdate(false);
+  ASSERT_TRUE(runUntil([&] { return c->phase() == UpdateController::Phase::Background; }));
+  int frames = 0;
+  for (; c->phase() == UpdateController::Phase::Background && frames < 1000; ++frames) {
+    EXPECT_EQ(requests(std::string(HttpDevServer::kDescriptionPath)), descriptionsBefore);
+    clock.advance(1.0 / 60);
+  }
+  EXPECT_GT(frames, 10);
+  EXPECT_LE(c->longestCommitStep(), 64 * 1024 + hall::UpdateJournal::Commit::kFileOp);
+  EXPECT_EQ(current("src/app/hall/big7.bin"), std::string(96 * 1024, 'a' + 7));
+  ASSERT_TRUE(runUntil([&] { return c->ended(); }));
+  EXPECT_EQ(c->outcome(), "nothing to update");
+  EXPECT_EQ(requests(std::string(HttpDevServer::kDescriptionPath)), descriptionsBefore + 1);
+  EXPECT_EQ(current("src/app/hall/a.txt"), "a new");
 }
 
 TEST_F(UpdateRun, ANonForcedRunCutMidDownloadLeavesNothingAndIsFetchedAgain) {
