@@ -40,6 +40,7 @@
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "app/newHall/childLayer/ChargeLayer.h"
+#include "app/newHall/childLayer/VipShopLayer.h"
 #include "app/newHall/data/GameSwitchData.h"
 #include "app/newHall/rootLayer/QZHallLayer.h"
 #include "app/newHall/rootLayer/RoomLayer.h"
@@ -144,6 +145,7 @@ void MyApp::loadModule(AppContext& ctx) {
   registerWidgetViews(ctx.uiFramework->registry(), ctx);
   rootLayer::registerRootLayerViews(ctx.uiFramework->registry(), ctx);
   childLayer::registerChargeViews(ctx.uiFramework->registry(), ctx);
+  childLayer::registerVipShopViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.

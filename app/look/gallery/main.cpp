@@ -20,6 +20,7 @@
 #include "app/look/LookGallery.h"
 #include "app/newHall/NewHallGallery.h"
 #include "app/newHall/childLayer/ChargeLayer.h"
+#include "app/newHall/childLayer/VipShopLayer.h"
 #include "app/newHall/rootLayer/RoomLayer.h"
 #include "app/newHall/rootLayer/RootLayerGallery.h"
 #include "engine/base/Log.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
   hall::rootLayer::addRootLayerGallery(gallery);
   hall::addSampleGameGallery(gallery);
   hall::childLayer::addChargeLayerGallery(gallery);
+  hall::childLayer::addVipShopGallery(gallery);
   options.fittedLayouts = gallery.fittedLayouts();
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());
