@@ -9,6 +9,7 @@
 #include "app/newHall/message/RechargeController.h"
 #include "app/testsupport/ThemedAppUiFixture.h"
 #include "engine/ui/ListView.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
 
 namespace hall::childLayer {
@@ -82,6 +83,43 @@ TEST_F(ChargeLayerTest, OpensOnTheBackupTabWithTheAmountEntryHidden) {
   EXPECT_FALSE(visible("text_readonlyInput"));
   EXPECT_EQ(c.rmb(), "0");
   driver.renderPNG("charge_opened");
+}
+
+TEST_F(ChargeLayerTest, TheLayoutHoldsEveryNodeTheWindowNames) {
+  open();
+  for (std::string_view name :
+       {"center", "image_Bg", "Image_1", "listView_tabBtnList", "panel_tabItem", "panel_beiYongPanel",
+        "panel_samplePayPanel", "image_contentAlipay", "panel_vipPayPanel", "sprite_notInputTitle",
+        "text_readonlyInput", "image_inputBg", "textField_payField", "node_btnCont", "button_closeBtn",
+        "button_clearInputBtn", "button_payBtn", "Button_10", "Button_30", "Button_50", "Button_100", "Button_200",
+        "Button_500"})
+    EXPECT_TRUE(layer->node(name)) << name;
+  ASSERT_TRUE(field());
+  EXPECT_EQ(field()->getPlaceHolder(), ChargeLayer::kPlaceholder);
+}
+
+TEST_F(ChargeLayerTest, TheContactDialogCopiesTheIdAndOpensWeChat) {
+  std::vector<std::string> copied;
+  int opened = 0;
+  auto dlg = std::make_shared<ChargSecLayer>(
+      fw(), "kefu_01", "客服微信",
+      [&](std::string_view text) {
+        copied.emplace_back(text);
+        return true;
+      },
+      [&] { return ++opened, true; });
+  for (std::string_view name : {"text_1", "Text_17", "btn_share", "btn_close"}) EXPECT_TRUE(dlg->node(name)) << name;
+  dlg->showDialog();
+  driver.advance(0.5);
+  EXPECT_EQ(dynamic_cast<engine::Text*>(dlg->node("text_1"))->getString(), "微信：kefu_01");
+  EXPECT_EQ(dynamic_cast<engine::Text*>(dlg->node("Text_17"))->getString(), "客服微信");
+  driver.tap("btn_share");
+  driver.advance(0.1);
+  EXPECT_EQ(copied, std::vector<std::string>{"kefu_01"});
+  EXPECT_EQ(opened, 1);
+  driver.tap("btn_close");
+  driver.advance(0.5);
+  EXPECT_TRUE(dlg->isClosed());
 }
 
 TEST_F(ChargeLayerTest, TheTabsSwitchThePanels) {

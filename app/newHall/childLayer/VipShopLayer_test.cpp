@@ -82,6 +82,16 @@ TEST_F(VipShopTest, ShowsThePlayersLevelOnceFromTheRecord) {
   driver.renderPNG("vip_level2");
 }
 
+TEST_F(VipShopTest, TheLayoutHoldsEveryNodeTheWindowNamesAndSixPages) {
+  auto& v = open(0, 0);
+  for (std::string_view name : {"Panel_bg", "Image_topbg", "AtlasLabel_curVip", "AtlasLabel_aimVip", "AtlasLabel_money",
+                                "Text_money", "Text_allMoney", "LoadingBar_vip", "Button_nowchongzhi", "PageView_1",
+                                "Button_left", "Button_right", "Button_close"})
+    EXPECT_TRUE(v.node(name)) << name;
+  ASSERT_TRUE(v.pages());
+  EXPECT_EQ(v.pages()->getPageCount(), GameVipShop::kPages);
+}
+
 TEST_F(VipShopTest, TheArrowsTurnThePagesAndHideAtTheEnds) {
   auto& v = open(0, 0);
   EXPECT_FALSE(shown("Button_left"));

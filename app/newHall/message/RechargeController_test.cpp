@@ -144,6 +144,41 @@ TEST_F(Recharge, AStoreChannelOnAndroidAddsItsExtrasAndAnUnsoldPriceDropsTheMemb
   EXPECT_TRUE(log.contains("ERROR:获取商品号失败！！！"));
 }
 
+TEST_F(Recharge, ExtrasGoOnlyWithAndroidGoldAndCardsAndTheTerminalFollowsThePlatform) {
+  struct Case {
+    int platform;
+    const char* channel;
+    std::int64_t row;
+    std::optional<Value> ext;  // nothing: the member is absent
+    int terminal;
+  };
+  namespace TP = native::TargetPlatform;
+  const Value mz = Value::record({{"user_info", ""}, {"pay_type", 0}});
+  for (const Case& c : {Case{TP::Linux, "1020009001", 51, Value(""), 1},
+                        Case{TP::Linux, "1020009001", 70, Value(""), 1},
+                        Case{TP::Android, "1020009001", 51, mz, 3},
+                        Case{TP::Android, "1020009001", 70, mz, 3},
+                        Case{TP::Android, "1020001001", 51, Value(""), 3},
+                        Case{TP::Android, "1020009001", 80, std::nullopt, 3},
+                        Case{TP::IPhone, "1020009001", 80, std::nullopt, 2},
+                        Case{TP::IPhone, "1020010001", 51, Value(""), 2}}) {
+    bridge->setTargetPlatform(c.platform);
+    ctx->conf.CHANNEL_ID = c.channel;
+    ctl.reset();
+    owner.removeAll();
+    auto& r = make();
+    Value p = *r.buildPayParams(c.row, 3, "E");
+    const Value* ext = p.find("PayExtInfo");
+    if (c.ext) {
+      ASSERT_TRUE(ext) << c.platform << " " << c.row;
+      EXPECT_EQ(*ext, *c.ext) << c.platform << " " << c.row;
+    } else {
+      EXPECT_EQ(ext, nullptr) << c.platform << " " << c.row;
+    }
+    EXPECT_EQ(r.getTerminalID(), c.terminal) << c.platform;
+  }
+}
+
 TEST_F(Recharge, ErrorTexts) {
   struct Case {
     Value code;
