@@ -115,6 +115,7 @@ RechargeController::Deps RechargeController::depsOf(AppContext& ctx) {
   d.appStorePurchase = [c](const Value& args) {
     return c->bridge->callIosStatic(native::host::ios::PaymentViewController, "purchaseFunc", args).ok;
   };
+  d.addCallback = [c](std::function<void(const Value&)> callback) { return c->bridge->addCallback(std::move(callback)); };
   return d;
 }
 
@@ -501,12 +502,28 @@ std::optional<std::string> RechargeController::getAppStoreProductId(double amoun
 void RechargeController::getAppStoreResultAndReq(double amount, int goodsType) {
   // Only an iPhone or iPad has the App Store; elsewhere the purchase fails
   // plainly rather than pass for one that worked.
-  if (!native::isIos(deps_.targetPlatform) || !deps_.appStorePurchase) {
+  if (!native::isIos(deps_.targetPlatform) || !deps_.appStorePurchase || !deps_.addCallback) {
     fail(Value(kFailText));
     return;
   }
-  Value args = Value::record({{"num1", getAppStoreProductId(amount, goodsType).value_or("")},
-                              {"num5", "https://sandbox.itunes.apple.com/verifyReceipt"}});
+  rechargeRmb_ = static_cast<std::uint32_t>(amount);
+  goodsType_ = goodsType;
+  std::weak_ptr<bool> alive = alive_;
+  auto live = [alive, this](auto fn) {
+    return [alive, this, fn](const Value& v) {
+      if (!alive.expired()) fn(*this, v);
+    };
+  };
+  Value args = Value::record(
+      {{"num1", getAppStoreProductId(amount, goodsType).value_or("")},
+       {"num2", deps_.addCallback(live([](RechargeController& c, const Value&) { c.fail(Value(kFailText)); }))},
+       {"num3", deps_.addCallback(live([](RechargeController& c, const Value& receipt) {
+          c.AppStorePayReq(receipt.isString() ? receipt.asString() : receipt.dump());
+        }))},
+       {"num4", deps_.addCallback(live([](RechargeController& c, const Value&) {
+          if (c.deps_.removeLoading) c.deps_.removeLoading();
+        }))},
+       {"num5", kSandboxVerify}});
   if (!deps_.appStorePurchase(args)) fail(Value(kFailText));
 }
 

@@ -64,6 +64,7 @@ class RechargeController {
   static constexpr std::string_view kMzChannel = "1020009001";
   static constexpr std::string_view kH5Path = "/Recharge/wechath5";
   static constexpr std::string_view kNotifyPath = "/PayNotify/appstore/notify";
+  static constexpr std::string_view kSandboxVerify = "https://sandbox.itunes.apple.com/verifyReceipt";
 
   // What the controller reads and does beyond its own state.
   struct Deps {
@@ -85,8 +86,10 @@ class RechargeController {
     std::function<void(std::string_view text)> toast;
     // ToolKit::getThirdRechargeExtInfor: "", a record, or null (no member).
     std::function<engine::Value(std::int64_t item, double price, std::string_view goods)> payExt;
-    // The iOS App Store call; false when the bridge has none.
+    // The iOS App Store call; false when the bridge has none. Callbacks
+    // travel to it as the bridge's handles.
     std::function<bool(const engine::Value& args)> appStorePurchase;
+    std::function<int(std::function<void(const engine::Value&)> callback)> addCallback;
   };
 
   // Creates the context's controller on the first call.

@@ -9,6 +9,7 @@
 #include "app/hall/base/util/Md5.h"
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/testsupport/AppUiFixture.h"
+#include "native/HostApi.h"
 
 namespace hall {
 namespace {
@@ -325,6 +326,21 @@ TEST_F(Recharge, TheDesktopAppStoreReportsFailureAndTheTerminalIsOne) {
   EXPECT_EQ(c.getTerminalID(), 1);
   c.onRechargeCallback(99);
   EXPECT_EQ(heard.back(), (MsgArgs{99}));
+}
+
+TEST_F(Recharge, TheIosAppStoreGetsTheProductAndItsFailureCallbackReportsFailure) {
+  writeTable("VjoAppstoreCfg", R"({"1": {"goodsType": 0, "RMB": 6, "iOSCode": "com.dev.gold6"}})");
+  bridge->setTargetPlatform(native::TargetPlatform::IPhone);
+  bridge->answerValue(native::host::ios::PaymentViewController, "purchaseFunc", Value());
+  auto& c = make();
+  c.getAppStoreResultAndReq(6, GlobalDefine::GoodsType::Coin);
+  const auto* call = bridge->lastCall(native::host::ios::PaymentViewController, "purchaseFunc");
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->args["num1"], Value("com.dev.gold6"));
+  EXPECT_TRUE(heard.empty());
+  ASSERT_TRUE(bridge->invokeCallback(static_cast<int>(call->args["num2"].asInt()), Value()));
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0], (MsgArgs{1, "充值失败, 请重新操作"}));
 }
 
 TEST_F(Recharge, RecordsAndBuyChecksGoToTheirCallers) {
