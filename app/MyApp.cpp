@@ -39,8 +39,10 @@
 #include "app/hall/main/model/RoomData.h"
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
+#include "app/newHall/childLayer/ChargeLayer.h"
 #include "app/newHall/childLayer/InfoWindowViews.h"
 #include "app/newHall/childLayer/RankLayer.h"
+#include "app/newHall/childLayer/VipShopLayer.h"
 #include "app/newHall/data/GameSwitchData.h"
 #include "app/newHall/rootLayer/QZHallLayer.h"
 #include "app/newHall/rootLayer/RoomLayer.h"
@@ -146,6 +148,8 @@ void MyApp::loadModule(AppContext& ctx) {
   rootLayer::registerRootLayerViews(ctx.uiFramework->registry(), ctx);
   childLayer::registerRankViews(ctx.uiFramework->registry(), ctx);
   childLayer::registerInfoWindowViews(ctx.uiFramework->registry(), *ctx.uiFramework);
+  childLayer::registerChargeViews(ctx.uiFramework->registry(), ctx);
+  childLayer::registerVipShopViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.

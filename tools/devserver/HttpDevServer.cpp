@@ -187,7 +187,7 @@ bool HttpDevServer::begin(const httplib::Request& req, httplib::Response& res) {
   for (const auto& [k, v] : req.params) r.params.emplace(k, v);
   say(req.method + " " + req.path);
   std::unique_lock lock(mutex_);
-  received_.push_back(std::move(r));
+  received_.push_back(r);
   changed_.notify_all();
   ++silentWaiters_;
   changed_.wait(lock, [this] { return !silent_ || stopping_; });
@@ -197,10 +197,24 @@ bool HttpDevServer::begin(const httplib::Request& req, httplib::Response& res) {
     return true;
   }
   auto it = overrides_.find({req.method, req.path});
-  if (it == overrides_.end()) return false;
+  if (it == overrides_.end()) {
+    auto route = routes_.find({req.method, req.path});
+    if (route == routes_.end()) return false;
+    Route handler = route->second;
+    lock.unlock();
+    Reply reply = handler(r);
+    res.status = reply.status;
+    res.set_content(reply.body, reply.contentType);
+    return true;
+  }
   res.status = it->second.status;
   res.set_content(it->second.body, it->second.contentType);
   return true;
+}
+
+void HttpDevServer::route(std::string method, std::string path, Route handler) {
+  std::lock_guard lock(mutex_);
+  routes_[{std::move(method), std::move(path)}] = std::move(handler);
 }
 
 std::string HttpDevServer::maintenanceAnswer(const httplib::Request& req) const {

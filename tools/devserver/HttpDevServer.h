@@ -91,6 +91,14 @@ class HttpDevServer {
   // Replaces the default answer of one method and path.
   void answer(std::string method, std::string path, int status, std::string body,
               std::string contentType = "application/json");
+  // A world's own answer for one method and path the server serves (after
+  // answer() overrides); it runs on the server's thread, outside the lock.
+  struct Reply {
+    int status = 200;
+    std::string body, contentType = "application/json";
+  };
+  using Route = std::function<Reply(const HttpReceived& request)>;
+  void route(std::string method, std::string path, Route handler);
   // While silent, requests are held unanswered (until the client gives up,
   // the server stops, or silence ends).
   void setSilent(bool silent);
@@ -193,6 +201,7 @@ class HttpDevServer {
   bool stopping_ = false;
   std::uint64_t orders_ = 0;
   std::map<std::pair<std::string, std::string>, Canned> overrides_;
+  std::map<std::pair<std::string, std::string>, Route> routes_;
   std::map<std::int64_t, Maintenance> maintenance_;
   std::string publicIp_ = "127.0.0.1", publicIpPlace_ = "本地";
   std::vector<HttpReceived> received_;

@@ -105,6 +105,9 @@ class LoginWorld {
   // The phone numbers SMS codes went to, in order, with their purpose.
   std::vector<std::pair<std::string, std::int64_t>> smsSent() const;
   std::optional<Account> accountById(std::int64_t id) const;
+  // The recharge world's hook: adds gold (hundredths) to an account and
+  // answers its new gold; nothing for an unknown or external account.
+  std::optional<std::int64_t> addGold(std::int64_t accountId, std::int64_t hundredths);
   // Frames a good hall login adds after its own, by account id (the scene
   // world's last-game push). Called on the server's thread.
   using HallLoginExtra = std::function<std::vector<std::pair<std::string, engine::Value>>(std::int64_t accountId)>;

@@ -63,6 +63,17 @@ std::optional<LoginWorld::Account> LoginWorld::accountById(std::int64_t id) cons
   return findById(id);
 }
 
+std::optional<std::int64_t> LoginWorld::addGold(std::int64_t accountId, std::int64_t hundredths) {
+  std::lock_guard lock(mutex_);
+  for (auto& [name, a] : accounts_)
+    if (a.id == accountId) {
+      a.gold += hundredths;
+      save();
+      return a.gold;
+    }
+  return std::nullopt;
+}
+
 LoginWorld::Account* LoginWorld::byPhone(const std::string& phone) {
   if (phone.empty()) return nullptr;
   for (auto& [name, a] : accounts_)

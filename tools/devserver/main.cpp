@@ -25,6 +25,7 @@
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/LoginWorld.h"
 #include "tools/devserver/RankWorld.h"
+#include "tools/devserver/RechargeWorld.h"
 #include "tools/devserver/SceneWorld.h"
 #include "tools/devserver/ShareWorld.h"
 #include "tools/devserver/SlowUpdateWorld.h"
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
                                                                               {"m_goldCoin", 12345}}));
   httpOptions.log = options.log;
   devserver::HttpDevServer http(httpOptions);
+  devserver::RechargeWorld rechargeWorld(server, http, loginWorld);
   if (!gameWorld.empty()) {
     // The source tree as installed, with the sample games beside it.
     devserver::GameWorld world(HALL_PACKAGE_DIR, gameWorld);

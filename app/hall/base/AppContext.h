@@ -59,6 +59,7 @@ class NetworkCore;
 class OutsideIPUtil;
 class Platform;
 class Player;
+class RechargeController;
 class RollNoticeController;
 class RoomCatalogue;
 class RoomControllerRegistry;
@@ -296,6 +297,10 @@ struct AppContext {
   std::unique_ptr<RoomLink> roomLink;
   std::unique_ptr<RoomCatalogue> roomCatalogue;
   std::unique_ptr<RoomTotalController> roomTotal;
+  // g_RechargeController: made by the first opening of the recharge
+  // screen, so that its pay lists follow the switches of that moment; kept
+  // for the run and gone before the network it is registered on.
+  std::shared_ptr<RechargeController> rechargeController;
 };
 
 }  // namespace hall

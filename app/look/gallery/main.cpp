@@ -19,8 +19,10 @@
 #include "app/look/GalleryRun.h"
 #include "app/look/LookGallery.h"
 #include "app/newHall/NewHallGallery.h"
+#include "app/newHall/childLayer/ChargeLayer.h"
 #include "app/newHall/childLayer/InfoWindowViews.h"
 #include "app/newHall/childLayer/RankLayer.h"
+#include "app/newHall/childLayer/VipShopLayer.h"
 #include "app/newHall/rootLayer/RoomLayer.h"
 #include "app/newHall/rootLayer/RootLayerGallery.h"
 #include "engine/base/Log.h"
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
   hall::addSampleGameGallery(gallery);
   hall::childLayer::addRankGallery(gallery);
   hall::childLayer::addInfoWindowGallery(gallery);
+  hall::childLayer::addChargeLayerGallery(gallery);
+  hall::childLayer::addVipShopGallery(gallery);
   options.fittedLayouts = gallery.fittedLayouts();
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());
