@@ -70,6 +70,11 @@ void BankWorld::setBankResult(std::optional<std::int64_t> code) {
   bankResult_ = code;
 }
 
+void BankWorld::setBindResult(std::optional<std::int64_t> code) {
+  std::lock_guard lock(mutex_);
+  bindResult_ = code;
+}
+
 void BankWorld::setScriptedRecords(std::optional<std::size_t> count) {
   std::lock_guard lock(mutex_);
   scriptedRecords_ = count;
@@ -122,6 +127,7 @@ Answer BankWorld::bind(const Received& r, bool alipay) {
   auto ack = [&](std::int64_t code) { return std::pair<std::string, Value>{ackName, Value::record({{"m_nRetCode", code}})}; };
   std::lock_guard lock(mutex_);
   Wallet* w = walletOf(id, gold);
+  if (bindResult_) return {{ack(*bindResult_)}};
   if (!w || account.empty() || name.empty()) return {{ack(kBadRequest)}};
   (alipay ? w->alipay : w->bank) = account;
   (alipay ? w->alipayName : w->bankName) = name;

@@ -48,6 +48,8 @@ class BankWorld {
   std::optional<Wallet> wallet(std::int64_t accountId) const;
   // The next safe-box operations answer this code and change nothing.
   void setBankResult(std::optional<std::int64_t> code);
+  // The next bindings answer this code and store nothing.
+  void setBindResult(std::optional<std::int64_t> code);
   // The record list answers this many sample records instead.
   void setScriptedRecords(std::optional<std::size_t> count);
 
@@ -66,7 +68,7 @@ class BankWorld {
   LoginWorld& login_;
   mutable std::mutex mutex_;
   std::map<std::int64_t, Wallet> wallets_;
-  std::optional<std::int64_t> bankResult_;
+  std::optional<std::int64_t> bankResult_, bindResult_;
   std::optional<std::size_t> scriptedRecords_;
   std::int64_t nextOrder_ = 1;
 };
