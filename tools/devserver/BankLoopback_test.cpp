@@ -30,6 +30,8 @@ class BankLoopback : public testing::WalletLoopback {
 };
 
 TEST_F(BankLoopback, AWithdrawalSendsTheKeyedGoldAndThePushMovesBothBalances) {
+  // Every message is printed, so the password's secrecy is the catalogue's.
+  testing::DebugLog debug;
   ASSERT_TRUE(enterHall());
   fund(12345, 25050);
   auto* window = openBank();
@@ -53,6 +55,7 @@ TEST_F(BankLoopback, AWithdrawalSendsTheKeyedGoldAndThePushMovesBothBalances) {
   ASSERT_TRUE(pumpUntil([&] { return text("text_goldInBox") == "0.5"; }));
   EXPECT_EQ(text("text_goldInHand"), "373.45");
   EXPECT_EQ(text("textField_shuru"), "250") << "the result leaves the field";
+  expectLogWithout({"000000"});
 }
 
 TEST_F(BankLoopback, ADepositStopsBelowTheHandGoldAndGoesOutInHundredths) {
@@ -98,6 +101,7 @@ TEST_F(BankLoopback, AWrongPasswordShowsItsTipAndTheTabsClearTheField) {
   tap("panel_tab1");
   keys("5");
   EXPECT_EQ(text("textField_shuru"), "5");
+  expectLogWithout({"123456"});
 }
 
 TEST_F(BankLoopback, RefusalsOnTheWindowSendNothing) {

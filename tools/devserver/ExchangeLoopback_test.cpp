@@ -49,6 +49,7 @@ class ExchangeLoopback : public testing::WalletLoopback {
 };
 
 TEST_F(ExchangeLoopback, ABoundCardIsShownMaskedAndAnExchangeLeavesARecordUnderReview) {
+  testing::DebugLog debug;
   ASSERT_TRUE(enterHall());
   fund(20000000, 0);
   openExchange();
@@ -109,6 +110,9 @@ TEST_F(ExchangeLoopback, ABoundCardIsShownMaskedAndAnExchangeLeavesARecordUnderR
   EXPECT_EQ(dynamic_cast<engine::Text*>(dialog->rows()[0]->findDescendant("label_type"))->getString(), "银行卡");
   EXPECT_EQ(dynamic_cast<engine::Text*>(dialog->rows()[0]->findDescendant("label_money"))->getString(), "150000");
   EXPECT_FALSE(dialog->rows()[1]->isVisible());
+  const std::string order = bank->wallet(ctx->player.getAccountID())->records.at(0).order;
+  EXPECT_EQ(dynamic_cast<engine::Text*>(dialog->rows()[0]->findDescendant("label_order"))->getString(), order);
+  expectLogWithout({"6222020012345678", "张三丰", "深圳南山支行", order});
 }
 
 TEST_F(ExchangeLoopback, AnIncompleteFormAndAnExchangeWithoutABindingSendNothing) {
@@ -154,6 +158,7 @@ TEST_F(ExchangeLoopback, AnIncompleteFormAndAnExchangeWithoutABindingSendNothing
 }
 
 TEST_F(ExchangeLoopback, ARefusedBindingShowsItsTipOnTheFormThatStaysOpen) {
+  testing::DebugLog debug;
   ASSERT_TRUE(enterHall());
   openExchange();
   tap("panel_tab2");
@@ -167,6 +172,7 @@ TEST_F(ExchangeLoopback, ARefusedBindingShowsItsTipOnTheFormThatStaysOpen) {
   EXPECT_EQ(shownToasts, std::vector<std::string>{ctx->design->getErrorTipById(devserver::BankWorld::kBadRequest)->tip});
   EXPECT_TRUE(driver.find("BindAlipayView")) << "the form stays open";
   EXPECT_EQ(text("text_alipayAccount"), "未绑定支付宝");
+  expectLogWithout({"13812345678", "李小龙"});
 }
 
 }  // namespace

@@ -29,6 +29,13 @@
 
 namespace hall::testing {
 
+// The lowest log level for a test's length: every message decoded is printed.
+struct DebugLog {
+  engine::log::Level saved = engine::log::level();
+  DebugLog() { engine::log::setLevel(engine::log::Level::Debug); }
+  ~DebugLog() { engine::log::setLevel(saved); }
+};
+
 class WalletLoopback : public AppUiTest {
  protected:
   WalletLoopback() {
@@ -114,6 +121,11 @@ class WalletLoopback : public AppUiTest {
     ASSERT_TRUE(pumpUntil([&] {
       return ctx->player.getGoldCoinHundredths() == hand && ctx->player.getBankGoldCoinHundredths() == box;
     }));
+  }
+  // What a player keys into the wallet stays out of the captured log.
+  void expectLogWithout(std::initializer_list<std::string_view> secrets) const {
+    EXPECT_TRUE(log.contains("read the cmd id")) << "the messages decoded are in the log";
+    for (std::string_view secret : secrets) EXPECT_FALSE(log.contains(secret)) << secret;
   }
   std::size_t received(std::string_view name) {
     std::size_t n = 0;
