@@ -175,5 +175,20 @@ TEST_F(ExchangeLoopback, ARefusedBindingShowsItsTipOnTheFormThatStaysOpen) {
   expectLogWithout({"13812345678", "李小龙"});
 }
 
+TEST_F(ExchangeLoopback, SixtyRecordsFromTheServerShowSixtyRows) {
+  ASSERT_TRUE(enterHall());
+  bank->setScriptedRecords(60);
+  auto dialog = std::dynamic_pointer_cast<childLayer::ExchangeRmbRecordLayer>(
+      fw().registry().createView(childLayer::ExchangeRmbRecordLayer::kModule, Value::record()));
+  ASSERT_TRUE(dialog);
+  dialog->showDialog();
+  ASSERT_TRUE(pumpUntil([&] { return dialog->rows().size() == 60; }));
+  std::size_t shown = 0;
+  for (auto& row : dialog->rows()) shown += row->isVisible();
+  EXPECT_EQ(shown, 60u);
+  EXPECT_EQ(dialog->content()->getPosition().y, 60 * 84);
+  EXPECT_EQ(received("CS_C2H_LoadExchangeCoinOutHist_Req"), 1u);
+}
+
 }  // namespace
 }  // namespace hall
