@@ -44,6 +44,7 @@
 #include "app/newHall/childLayer/RankLayer.h"
 #include "app/newHall/childLayer/VipShopLayer.h"
 #include "app/newHall/data/GameSwitchData.h"
+#include "app/newHall/childLayer/WalletViews.h"
 #include "app/newHall/rootLayer/QZHallLayer.h"
 #include "app/newHall/rootLayer/RoomLayer.h"
 #include "engine/audio/MixerAudio.h"
@@ -150,6 +151,7 @@ void MyApp::loadModule(AppContext& ctx) {
   childLayer::registerInfoWindowViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   childLayer::registerChargeViews(ctx.uiFramework->registry(), ctx);
   childLayer::registerVipShopViews(ctx.uiFramework->registry(), ctx);
+  childLayer::registerWalletViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.

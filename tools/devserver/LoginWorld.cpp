@@ -332,12 +332,26 @@ Answer LoginWorld::onHallLogin(const Received& r) {
   hallSessions_[r.connection] = id;
   Value open = Value::list();
   for (std::int64_t node : kOpenNodes) open.push_back(node);
-  answer.frames.push_back({"CS_H2C_AccountDataNty", accountData(*a)});
+  Value data = accountData(*a);
+  if (accountDataHook_) accountDataHook_(id, data);
+  answer.frames.push_back({"CS_H2C_AccountDataNty", std::move(data)});
   answer.frames.push_back({"CS_H2C_FuncSwitchNty", Value::record({{"m_OpenNodeIDList", open}})});
   answer.frames.push_back({"CS_H2C_MailBrief_Nty", Value::record({{"m_unDoneNum", 2}})});
   if (afterHallLogin_)
     for (auto& frame : afterHallLogin_(id)) answer.frames.push_back(std::move(frame));
   return answer;
+}
+
+std::optional<std::int64_t> LoginWorld::hallAccount(int connection) const {
+  std::lock_guard lock(mutex_);
+  auto it = hallSessions_.find(connection);
+  if (it == hallSessions_.end()) return std::nullopt;
+  return it->second;
+}
+
+void LoginWorld::setAccountDataHook(AccountDataHook hook) {
+  std::lock_guard lock(mutex_);
+  accountDataHook_ = std::move(hook);
 }
 
 void LoginWorld::setAfterHallLogin(HallLoginExtra extra) {

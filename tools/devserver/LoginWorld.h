@@ -112,6 +112,12 @@ class LoginWorld {
   // world's last-game push). Called on the server's thread.
   using HallLoginExtra = std::function<std::vector<std::pair<std::string, engine::Value>>(std::int64_t accountId)>;
   void setAfterHallLogin(HallLoginExtra extra);
+  // The account logged in on a hall connection, if any.
+  std::optional<std::int64_t> hallAccount(int connection) const;
+  // Rewrites the account data of a hall login (the bank world's gold and
+  // bindings). Called on the server's thread under this world's lock.
+  using AccountDataHook = std::function<void(std::int64_t accountId, engine::Value& data)>;
+  void setAccountDataHook(AccountDataHook hook);
 
  private:
   struct Exchange;
@@ -174,6 +180,7 @@ class LoginWorld {
   std::map<std::int64_t, std::string> tokens_;
   std::map<int, std::int64_t> hallSessions_;  // hall connection -> account id
   HallLoginExtra afterHallLogin_;
+  AccountDataHook accountDataHook_;
   std::vector<std::pair<std::string, std::int64_t>> smsSent_;
   std::int64_t nextId_ = 10001;
   bool wrongM2_ = false, badB_ = false;

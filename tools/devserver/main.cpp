@@ -18,6 +18,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/WholeNumber.h"
 #include "engine/platform/FileUtils.h"
+#include "tools/devserver/BankWorld.h"
 #include "tools/devserver/CloudKeyWorld.h"
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/GameWorld.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
   devserver::CloudKeys::install(server.hall());
   devserver::ShareWorld shareWorld(server);
   devserver::RankWorld rankWorld(server);
+  devserver::BankWorld bankWorld(server, loginWorld);
   // Entering rooms: the scene relay, the game server and the last-game push.
   devserver::SceneWorld sceneWorld(server);
   loginWorld.setAfterHallLogin([&sceneWorld](std::int64_t accountId) { return sceneWorld.lastGameFor(accountId); });

@@ -23,6 +23,7 @@
 #include "app/newHall/childLayer/InfoWindowViews.h"
 #include "app/newHall/childLayer/RankLayer.h"
 #include "app/newHall/childLayer/VipShopLayer.h"
+#include "app/newHall/childLayer/WalletViews.h"
 #include "app/newHall/rootLayer/RoomLayer.h"
 #include "app/newHall/rootLayer/RootLayerGallery.h"
 #include "engine/base/Log.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   hall::childLayer::addInfoWindowGallery(gallery);
   hall::childLayer::addChargeLayerGallery(gallery);
   hall::childLayer::addVipShopGallery(gallery);
+  hall::childLayer::addWalletGallery(gallery);
   options.fittedLayouts = gallery.fittedLayouts();
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());

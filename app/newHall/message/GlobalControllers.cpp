@@ -2,6 +2,8 @@
 
 #include "app/hall/base/AppContext.h"
 #include "app/hall/clipboardText/ClipboardTextController.h"
+#include "app/hall/exchangeRmb/ExchangeRmbController.h"
+#include "app/newHall/message/BankController.h"
 #include "app/newHall/message/RankController.h"
 #include "app/newHall/message/UserCenterController.h"
 #include "engine/base/Log.h"
@@ -32,12 +34,12 @@ void GlobalControllers::createMissing(AppContext& ctx) {
   if (!GlobalBulletinController) GlobalBulletinController = std::make_shared<StandInBulletins>();
   if (!GlobalRankController) GlobalRankController = std::make_shared<message::RankController>(ctx);
   if (!GlobalVerifyController) GlobalVerifyController = std::make_shared<FreezeVerifyController>();
-  fill(GlobalBankController, "GlobalBankController");
+  if (!GlobalBankController) GlobalBankController = std::make_shared<BankController>(ctx);
   if (!g_UserCenterController) g_UserCenterController = std::make_shared<UserCenterController>(ctx);
   fill(GlobalRebateController, "GlobalRebateController");
   ClipboardTextController::getInstance(ctx);
   fill(g_ShareQRcodeController, "g_ShareQRcodeController");
-  fill(g_ExchangeRmbController, "g_ExchangeRmbController");
+  if (!g_ExchangeRmbController) g_ExchangeRmbController = std::make_shared<ExchangeRmbController>(ctx);
 }
 
 std::size_t GlobalControllers::filled(const AppContext& ctx) const {

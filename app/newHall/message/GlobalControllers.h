@@ -18,6 +18,8 @@
 namespace hall {
 
 struct AppContext;
+class BankController;
+class ExchangeRmbController;
 class PlayerDataController;
 class UserCenterController;
 
@@ -51,11 +53,11 @@ struct GlobalControllers {
   std::shared_ptr<BulletinController> GlobalBulletinController;
   std::shared_ptr<RankController> GlobalRankController;
   std::shared_ptr<FreezeVerifyController> GlobalVerifyController;
-  std::shared_ptr<StandInController> GlobalBankController;
+  std::shared_ptr<BankController> GlobalBankController;
   std::shared_ptr<UserCenterController> g_UserCenterController;
   std::shared_ptr<StandInController> GlobalRebateController;
   std::shared_ptr<StandInController> g_ShareQRcodeController;
-  std::shared_ptr<StandInController> g_ExchangeRmbController;
+  std::shared_ptr<ExchangeRmbController> g_ExchangeRmbController;
   // Made at the first accepted login answer.
   std::shared_ptr<PlayerDataController> GlobalPlayerDataController;
 

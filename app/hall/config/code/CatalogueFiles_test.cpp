@@ -187,6 +187,12 @@ const std::set<std::string> kCredentialFields = {
     // SRP-6 public values: not secret in theory, but kept out of logs with the proofs.
     "m_strSRPA",       "m_strSRPB"};
 
+// Personal data of the wallet, masked where the wallet sends or lists it.
+const std::set<std::pair<std::string, std::string>> kPersonalFields = {
+    {"CS_C2H_AliPayBind_Req", "m_strAliPayId"}, {"CS_C2H_AliPayBind_Req", "m_strRealName"},
+    {"CS_C2H_BankBind_Req", "m_strBankId"},     {"CS_C2H_BankBind_Req", "m_strRealName"},
+    {"PstExchangeCoinOutHist", "m_order"}};
+
 bool looksLikeCredential(std::string name) {
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
   for (const char* word : {"pass", "pwd", "key", "token", "verify", "secret", "sms"})
@@ -217,9 +223,20 @@ TEST_F(CatalogueFiles, CredentialFieldsAreMarkedSecret) {
   const Value* relay = row("CS_H2C_TransMsg_Ack", "m_strMsg");
   ASSERT_NE(relay, nullptr);
   EXPECT_TRUE(isSecret(*relay));
-  // Nothing but credentials is masked: debugging needs the rest.
+  for (const auto& [message, field] : kPersonalFields) {
+    const Value* personal = row(message, field);
+    ASSERT_NE(personal, nullptr) << message << "." << field;
+    EXPECT_TRUE(isSecret(*personal)) << message << "." << field;
+  }
+  // Nothing but credentials and that personal data is masked: debugging
+  // needs the rest.
+  auto personal = [](const std::string& field) {
+    for (const auto& p : kPersonalFields)
+      if (p.second == field) return true;
+    return false;
+  };
   for (const auto& field : marked)
-    EXPECT_TRUE(kCredentialFields.contains(field) || field == "m_strMsg") << field;
+    EXPECT_TRUE(kCredentialFields.contains(field) || field == "m_strMsg" || personal(field)) << field;
 }
 
 }  // namespace

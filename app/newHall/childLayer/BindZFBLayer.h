@@ -1,0 +1,46 @@
+#pragma once
+// BindZFBLayer ("app.newHall.childLayer.BindZFBLayer"): the Alipay binding
+// form on "dt/BindAlipayView": the account and the holder's legal name,
+// both required. Like the bank-card form it tells the result of its own
+// request and closes on success.
+#include <memory>
+#include <string_view>
+
+#include "app/newHall/childLayer/WalletWindow.h"
+
+namespace hall::gallery {
+class Registry;
+}
+
+namespace hall::childLayer {
+
+class BindZFBLayer : public WalletWindow {
+ public:
+  HALL_CLASS_NAME(BindZFBLayer)
+  static constexpr std::string_view kModule = "app.newHall.childLayer.BindZFBLayer";
+  static constexpr std::string_view kLayout = "dt/BindAlipayView";
+  static constexpr std::string_view kUnboundTitle = "dt/image/jik_duihuan/jik_dh11.png";
+  static constexpr std::string_view kBoundTitle = "dt/image/jik_duihuan/jik_dh16.png";
+
+  BindZFBLayer(UiFramework& fw, WalletServices services);
+  ~BindZFBLayer() override;
+  static std::shared_ptr<BindZFBLayer> create(UiFramework& fw, WalletServices services);
+
+  void pressBind();
+  bool waiting() const { return waiting_; }
+
+ protected:
+  void onTouch(engine::Widget& sender) override;
+
+ private:
+  friend void addBindFormsGallery(gallery::Registry& r);
+  bool setupViews();
+  void onAck(const engine::Value& ack);
+
+  bool waiting_ = false;
+};
+
+// Both forms' gallery states.
+void addBindFormsGallery(gallery::Registry& r);
+
+}  // namespace hall::childLayer
