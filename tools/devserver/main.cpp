@@ -26,6 +26,7 @@
 #include "tools/devserver/LoginWorld.h"
 #include "tools/devserver/SceneWorld.h"
 #include "tools/devserver/ShareWorld.h"
+#include "tools/devserver/UserCenterWorld.h"
 #include "tools/devserver/SlowUpdateWorld.h"
 
 namespace {
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
   options.log("state " + (loginOptions.statePath.empty() ? std::string("in memory") : loginOptions.statePath));
   devserver::CloudKeys::install(server.hall());
   devserver::ShareWorld shareWorld(server);
+  devserver::UserCenterWorld userCenterWorld(server);
   // Entering rooms: the scene relay, the game server and the last-game push.
   devserver::SceneWorld sceneWorld(server);
   loginWorld.setAfterHallLogin([&sceneWorld](std::int64_t accountId) { return sceneWorld.lastGameFor(accountId); });
