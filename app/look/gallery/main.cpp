@@ -19,6 +19,7 @@
 #include "app/look/GalleryRun.h"
 #include "app/look/LookGallery.h"
 #include "app/newHall/NewHallGallery.h"
+#include "app/newHall/childLayer/UserCenterViews.h"
 #include "app/newHall/rootLayer/RoomLayer.h"
 #include "app/newHall/rootLayer/RootLayerGallery.h"
 #include "engine/base/Log.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   hall::addMainViewGallery(gallery);
   hall::rootLayer::addRootLayerGallery(gallery);
   hall::addSampleGameGallery(gallery);
+  hall::addUserCenterGallery(gallery);
   options.fittedLayouts = gallery.fittedLayouts();
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());
