@@ -349,5 +349,53 @@ TEST_F(UserCenterScreens, TheGiftPromptsFormTurnsTheGuestIntoThePhoneAccount) {
   EXPECT_EQ(record->isVisitor, false);
 }
 
+TEST_F(UserCenterScreens, TheLoginScreensResetFormSetsANewPasswordThatTheNextLoginUses) {
+  world->addAccount("13900000071", "oldpw071");
+  ASSERT_TRUE(enterHall());
+  UserInfoLayer* info = openUserInfo();
+  ASSERT_TRUE(info);
+  ASSERT_TRUE(tapIn(info, "button_exit"));
+  ASSERT_TRUE(pumpUntil([&] { return running() == "LoginScene"; }));
+  showRunning();
+  ASSERT_TRUE(pumpUntil([&] { return driver.find("button_loginAccount") != nullptr; }));
+  frame(0.5);
+  ASSERT_TRUE(driver.tap("button_loginAccount"));
+  frame(0.2);
+  ASSERT_TRUE(driver.tap("button_forgetBtn"));
+  frame(0.2);
+  PhoneRegisterLayer* form = nullptr;
+  std::function<void(engine::Node&)> findForm = [&](engine::Node& n) {
+    for (auto& c : n.getChildren()) {
+      if (auto* f = dynamic_cast<PhoneRegisterLayer*>(c.get())) form = f;
+      else findForm(*c);
+    }
+  };
+  findForm(*driver.director.getRunningScene());
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->openType(), PhoneRegisterLayer::OpenType::Reset);
+
+  type(form, "textField_phoneField", "13900000071");
+  ASSERT_TRUE(tapIn(form, "button_getVerificatBtn"));
+  ASSERT_TRUE(pumpUntil([&] { return server.login().waitFor("CS_GetNoticeSMSReq", 0).has_value(); }));
+  EXPECT_EQ(server.login().waitFor("CS_GetNoticeSMSReq", 0)->msgs["m_nReqType"], Value(3));
+  EXPECT_EQ(ctx->smsCoolTimeList->get(3), 60);
+  EXPECT_FALSE(dynamic_cast<engine::Button*>(form->node("button_getVerificatBtn"))->isEnabled());
+  ASSERT_TRUE(pumpUntil([&] { return toasted(PhoneRegisterLayer::kCodeSent); }));
+  frame(3);  // the toast goes, and with it what it covers
+  type(form, "textField_verificatField", devserver::LoginWorld::kDevSmsCode);
+  type(form, "textField_passwordField", "newpw0071");
+  type(form, "textField_rePasswordField", "newpw0071");
+  ASSERT_TRUE(tapIn(form, "button_registerBtn"));
+  ASSERT_TRUE(pumpUntil([&] { return toasted(PhoneRegisterLayer::kResetDone); }));
+  AccountPtr record = ctx->loginController->gameDataCtl().getLastAccountData();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->account, "13900000071");
+  EXPECT_EQ(record->password, GameDataController::loginDigest("newpw0071"));
+
+  ctx->loginController->loginWithCurrentCredentials();
+  ASSERT_TRUE(pumpUntil([&] { return running() == "TotalScene" && hallLayer(); }));
+  EXPECT_EQ(ctx->player.getAccountName(), "13900000071");
+}
+
 }  // namespace
 }  // namespace hall

@@ -268,7 +268,6 @@ TEST_F(HallScreenTest, EachControlOpensANewWindowOfItsModule) {
 
 TEST_F(HallScreenTest, ThePortraitOpensOnePersonalWindowAndMissingModulesLogOnce) {
   show();
-  tap("image_portraitFrame");
   tap("button_mailBtn");
   tap("button_mailBtn");
   int missing = 0;

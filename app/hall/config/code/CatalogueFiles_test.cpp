@@ -184,6 +184,8 @@ const std::set<std::string> kCredentialFields = {
     "m_newPwd",        "m_verify",        "m_strBankPassword",   "m_strVerifyCode",   "m_strVerifyStr",
     "m_strCltSessionKey", "m_strSessionKey", "m_nLoginKey",      "m_key",             "m_strToken",
     "m_strRequestId",  "m_strRequestKey", "m_strRequestToken", "m_strExtend",
+    // The identity card and the name it is bound to.
+    "m_strIDCard",
     // SRP-6 public values: not secret in theory, but kept out of logs with the proofs.
     "m_strSRPA",       "m_strSRPB"};
 
@@ -217,9 +219,13 @@ TEST_F(CatalogueFiles, CredentialFieldsAreMarkedSecret) {
   const Value* relay = row("CS_H2C_TransMsg_Ack", "m_strMsg");
   ASSERT_NE(relay, nullptr);
   EXPECT_TRUE(isSecret(*relay));
+  // The holder's name goes with the ID card, so it is kept out too.
+  const Value* holder = row("CS_C2H_BindIDCard_Req", "m_strRealName");
+  ASSERT_NE(holder, nullptr);
+  EXPECT_TRUE(isSecret(*holder));
   // Nothing but credentials is masked: debugging needs the rest.
   for (const auto& field : marked)
-    EXPECT_TRUE(kCredentialFields.contains(field) || field == "m_strMsg") << field;
+    EXPECT_TRUE(kCredentialFields.contains(field) || field == "m_strMsg" || field == "m_strRealName") << field;
 }
 
 }  // namespace
