@@ -376,5 +376,31 @@ TEST_F(UserCenter, AFailedAvatarUploadToastsAndAsksForNoAvatar) {
   EXPECT_EQ(received("CS_C2H_ChangeAvatar_Req"), 0u);
 }
 
+TEST_F(UserCenter, TheCapturedLogHoldsNoneOfTheUserCentresSecrets) {
+  guestInHall();
+  ASSERT_EQ(bind(), UserCenterController::kBound);
+  center().RegularAccountByPhone("13900000081", "first081", kCode);
+  ASSERT_TRUE(pumpUntil([&] { return count(MSG_BECOME_REGULAR_ACCOUNT) == 1; }));
+  center().changeLoginPwd("first081", "second081", kCode);
+  center().bindingID("11010119900307663X", "李四");
+  center().bindingPhone("13900000082", kCode);
+  world->addAccount("13900000083", "oldpw083");
+  center().findPwdResetPwd("13900000083", "third083", kCode);
+  ASSERT_TRUE(server.login().waitFor("CS_C2L_FindPassword_2_Req", 3000));
+  ASSERT_TRUE(pumpUntil([&] { return !phoneAnswers.empty(); }));
+  pumpFor(0.5);
+
+  std::vector<std::string> secrets = {"first081", "second081", "third083", kCode, "11010119900307663X", "李四",
+                                      GameDataController::loginDigest("first081"),
+                                      GameDataController::loginDigest("second081"), "access-1", "refresh-1", kOpenid};
+  ASSERT_TRUE(ctx->wxUserInfor);
+  secrets.push_back(ctx->wxUserInfor->token);
+  for (const std::string& line : log.lines())
+    for (const std::string& secret : secrets) {
+      ASSERT_FALSE(secret.empty());
+      EXPECT_EQ(line.find(secret), std::string::npos) << secret << " in: " << line;
+    }
+}
+
 }  // namespace
 }  // namespace hall
