@@ -195,6 +195,15 @@ TEST_F(UserCenter, ABoundPhoneMakesTheAccountRegularAndARefusalChangesNothing) {
   EXPECT_EQ(req->msgs["m_strPhoneNumber"], Value("13900000021"));
 }
 
+TEST_F(UserCenter, AnyOtherRefusalReachesTheCallerAsTheServersCode) {
+  guestInHall();
+  server.hall().on("CS_C2H_BindThirdPartyAcc_Req").once().reply(
+      "CS_H2C_BindThirdPartyAcc_Ack", Value::record({{"m_nResult", -9}, {"m_strToken", ""}, {"m_strAvatarURL", ""}}));
+  EXPECT_EQ(bind(), -9);
+  ASSERT_TRUE(pumpUntil([&] { return count(MSG_SHOW_ERROR_TIPS) > 0; }));
+  EXPECT_EQ(ctx->player.getIsRegularAccount(), 0);
+}
+
 TEST_F(UserCenter, SmsCodesGoToTheirServerByNoticeTypeAndOtherTypesSendNothing) {
   guestInHall();
   const std::size_t before = world->smsSent().size();

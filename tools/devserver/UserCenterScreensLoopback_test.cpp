@@ -209,6 +209,18 @@ TEST_F(UserCenterScreens, ANicknameChangeClosesTheFormWithTheServersNameAndARefu
   EXPECT_EQ(req->msgs["m_CostPid"], Value(0));
 }
 
+TEST_F(UserCenterScreens, TheBindButtonOpensThePhoneFormInRegisterModeAboveTheWindow) {
+  ASSERT_TRUE(enterHall());
+  UserInfoLayer* info = openUserInfo();
+  ASSERT_TRUE(info);
+  ASSERT_TRUE(tapIn(info, "button_bindAccountBtn"));
+  auto* form = child<PhoneRegisterLayer>(*info);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->openType(), PhoneRegisterLayer::OpenType::Register);
+  EXPECT_EQ(form->getLocalZOrder(), UserInfoLayer::kPhoneFormZ);
+  EXPECT_EQ(form->noticeType(), 2);
+}
+
 TEST_F(UserCenterScreens, CopyPutsTheAccountIdOnTheClipboardAndSaysSo) {
   ASSERT_TRUE(enterHall());
   UserInfoLayer* info = openUserInfo();
