@@ -279,10 +279,20 @@ TEST_F(UserCenterScreens, LogoutReportsFirstStartsNoReconnectAndTheSameClientAns
   ctx->bus.addMsgCallBack(owner, MSG_RECONNECT_LOBBY_SERVER, [&](std::string_view, const MsgArgs& a) {
     reconnects.push_back(a.empty() ? "" : a[0].dump());
   });
+  // A moved slider is kept by the logout as by a close.
+  ASSERT_TRUE(tapIn(info, "button_desBtn"));
+  auto* voice = dynamic_cast<engine::Slider*>(info->node("slider_voice"));
+  ASSERT_TRUE(voice);
+  driver.tapAt(voice->convertToWorldSpace({voice->getContentSize().width / 2, voice->getContentSize().height / 2}));
+  frame(0.1);
+  const int sound = voice->getPercent();
+  EXPECT_GT(sound, 0);
+  ASSERT_TRUE(tapIn(info, "button_cardTypeBtn"));
   ASSERT_TRUE(tapIn(info, "button_exit"));
   ASSERT_TRUE(pumpUntil([&] { return running() == "LoginScene"; }));
   showRunning();
   ASSERT_TRUE(pumpUntil([&] { return !userCenter.logouts().empty(); }, 50));
+  EXPECT_EQ(ctx->userDefault->getInteger("sound", -1), sound);
   frame(1);
   EXPECT_TRUE(reconnects.empty());
   EXPECT_FALSE(ctx->network->connections().isConnectSvr("LOBBY_SERVER").value_or(false));
