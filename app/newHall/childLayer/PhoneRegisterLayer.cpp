@@ -1,7 +1,6 @@
 #include "app/newHall/childLayer/PhoneRegisterLayer.h"
 
 #include "app/hall/base/define/Macro.h"
-#include "app/hall/base/define/Player.h"
 #include "app/hall/base/ui/ToolKitScreens.h"
 #include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/UiFramework.h"
