@@ -15,6 +15,9 @@
 #include "app/hall/base/ui/UiServices.h"
 #include "app/hall/base/util/GameMusicUtil.h"
 #include "app/hall/base/util/HallActions.h"
+#include "app/hall/base/toolkit/ToolKit.h"
+#include "native/FakeBridge.h"
+#include "native/HostApi.h"
 #include "app/hall/base/util/NamedClass.h"
 #include "app/hall/login/view/LoginScene.h"
 #include "app/hall/main/control/GameDataController.h"
@@ -417,6 +420,39 @@ TEST_F(UserCenterScreens, TheLoginScreensResetFormSetsANewPasswordThatTheNextLog
   ctx->loginController->loginWithCurrentCredentials();
   ASSERT_TRUE(pumpUntil([&] { return running() == "TotalScene" && hallLayer(); }));
   EXPECT_EQ(ctx->player.getAccountName(), "13900000071");
+}
+
+// The binding through the host's authorisation and the local OAuth pair, as
+// an Android phone: bound, bound elsewhere (-326), a failed authorisation,
+// the hall's own code; and on the desktop, where there is no binding, 2.
+TEST_F(UserCenterScreens, TheWechatBindingEndsInEveryOutcomeThroughTheLocalOAuth) {
+  ASSERT_TRUE(enterHall());
+  bridge->setTargetPlatform(native::TargetPlatform::Android);
+  // The host takes the code request and answers later.
+  bridge->answerValue(native::host::android::WXPay, native::host::method::wechatLogin, Value());
+  auto bindWith = [&](std::optional<std::string_view> hostResult) -> std::optional<int> {
+    std::optional<int> outcome;
+    ToolKit::bindingWx(*ctx, [&outcome](int o) { outcome = o; });
+    frame(0.1);
+    if (hostResult) {
+      EXPECT_TRUE(bridge->answerCallback(native::host::android::WXPay, native::host::method::wechatLogin,
+                                         Value(Value::record({{"result", *hostResult}}).dump())));
+    }
+    pumpUntil([&] { return outcome.has_value(); }, 200);
+    frame(6);  // past the authorisation's cool-down
+    return outcome;
+  };
+  EXPECT_EQ(bindWith("CODE-bind-0"), UserCenterController::kBound);
+  EXPECT_EQ(ctx->player.getIsRegularAccount(), 1);
+  world->addExternal("dev-openid", "someone-else");
+  EXPECT_EQ(bindWith("CODE-bind-1"), UserCenterController::kOtherPlayer);
+  EXPECT_EQ(bindWith("1"), UserCenterController::kNoAuthorisation);
+  server.hall().on("CS_C2H_BindThirdPartyAcc_Req").once().reply(
+      "CS_H2C_BindThirdPartyAcc_Ack", Value::record({{"m_nResult", -17}, {"m_strToken", ""}, {"m_strAvatarURL", ""}}));
+  EXPECT_EQ(bindWith("CODE-bind-2"), -17);
+  bridge->setTargetPlatform(native::TargetPlatform::Linux);
+  EXPECT_EQ(bindWith(std::nullopt), UserCenterController::kNoAuthorisation);
+  EXPECT_EQ(received("CS_C2H_BindThirdPartyAcc_Req"), 3u);
 }
 
 }  // namespace
