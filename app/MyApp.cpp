@@ -42,6 +42,7 @@
 #include "app/newHall/childLayer/ChargeLayer.h"
 #include "app/newHall/childLayer/InfoWindowViews.h"
 #include "app/newHall/childLayer/RankLayer.h"
+#include "app/newHall/childLayer/UserCenterViews.h"
 #include "app/newHall/childLayer/VipShopLayer.h"
 #include "app/newHall/data/GameSwitchData.h"
 #include "app/newHall/childLayer/WalletViews.h"
@@ -152,6 +153,7 @@ void MyApp::loadModule(AppContext& ctx) {
   childLayer::registerChargeViews(ctx.uiFramework->registry(), ctx);
   childLayer::registerVipShopViews(ctx.uiFramework->registry(), ctx);
   childLayer::registerWalletViews(ctx.uiFramework->registry(), ctx);
+  registerUserCenterViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.

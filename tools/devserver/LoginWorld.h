@@ -149,6 +149,9 @@ class LoginWorld {
   Answer onFindPassword1(const Received& r);
   Answer onFindPassword2(const Received& r);
   Answer onRelay(const Received& r);
+  // The user centre's changes of the account itself.
+  Answer onModifyNickName(const Received& r);
+  Answer onModifyPassword(const Received& r);
   engine::Value accountData(const Account& a) const;
   // Under the lock: the account by id, external accounts included.
   std::optional<Account> findById(std::int64_t id) const;

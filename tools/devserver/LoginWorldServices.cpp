@@ -1,9 +1,10 @@
 // The hall's player data and the account services of the login world: SMS
 // codes on both servers, phone and name accounts, a guest made regular,
-// the two find-password steps, the user centre's phone and WeChat bindings
-// and the application token of the relay.
+// the two find-password steps, the user centre's phone and WeChat bindings,
+// its nickname and password changes and the application token of the relay.
 #include "tools/devserver/LoginWorld.h"
 
+#include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/main/control/GameDataController.h"
 
 namespace devserver {
@@ -14,7 +15,12 @@ using engine::Value;
 constexpr std::int64_t kTokenService = 1;
 // Result codes of the account services.
 constexpr std::int64_t kOk = 0, kRefused = -1, kPhoneTaken = -202, kNameTaken = -201, kBadCode = -203,
-                       kUnknownPhone = -204, kWechatBoundElsewhere = -326;
+                       kUnknownPhone = -204, kWechatBoundElsewhere = -326, kBadNickName = -210,
+                       kNickNameTaken = -211, kWrongPassword = -212;
+// The nickname's row of the player's base attributes (1-based).
+constexpr std::int64_t kNickNameKey = 3;
+// Bytes of a nickname in the local code page.
+constexpr std::size_t kNickMin = 6, kNickMax = 12;
 
 Answer one(std::string name, Value fields) { return Answer{{{std::move(name), std::move(fields)}}}; }
 
@@ -33,6 +39,8 @@ void LoginWorld::installServices() {
   hall.on("CS_C2H_TransMsg_Req").answer([this](const Received& r) { return onRelay(r); });
   hall.on("CS_C2H_BindPhoneNumReq").answer([this](const Received& r) { return onBindPhone(r); });
   hall.on("CS_C2H_BindThirdPartyAcc_Req").answer([this](const Received& r) { return onBindWechat(r); });
+  hall.on("CS_C2H_ModifyNickName_Req").answer([this](const Received& r) { return onModifyNickName(r); });
+  hall.on("CS_C2H_ModifyPassword_Req").answer([this](const Received& r) { return onModifyPassword(r); });
 }
 
 LoginWorld::Account* LoginWorld::sessionAccount(int connection) {
@@ -217,6 +225,41 @@ Answer LoginWorld::onBindWechat(const Received& r) {
   a->regular = true;
   save();
   return answer(kOk, token);
+}
+
+// The new name reaches the client by attribute sync before the answer, as
+// the operator's hall does.
+Answer LoginWorld::onModifyNickName(const Received& r) {
+  auto answer = [](std::int64_t code) { return one("CS_H2C_ModifyNickName_Ack", Value::record({{"m_nRetCode", code}})); };
+  std::lock_guard lock(mutex_);
+  Account* a = sessionAccount(r.connection);
+  if (!a) return answer(kRefused);
+  const std::string nick = r.msgs.getString("m_strNickName");
+  const std::string local = hall::U2A(nick);
+  if (local.size() < kNickMin || local.size() > kNickMax || local.find('?') != std::string::npos)
+    return answer(kBadNickName);
+  for (const auto& [name, other] : accounts_)
+    if (other.id != a->id && other.nick == nick) return answer(kNickNameTaken);
+  a->nick = nick;
+  save();
+  Value item = Value::record({{"m_syncKeyID", kNickNameKey}, {"m_numberVal", 0}, {"m_strVal", nick}});
+  Answer out;
+  out.frames.emplace_back("CS_H2C_SyncBaseAttr_Nty", Value::record({{"m_syncAttrList", Value::list({item})}}));
+  out.frames.emplace_back("CS_H2C_ModifyNickName_Ack", Value::record({{"m_nRetCode", kOk}}));
+  return out;
+}
+
+// The login account takes the new password: the next login proves it.
+Answer LoginWorld::onModifyPassword(const Received& r) {
+  auto answer = [](std::int64_t code) { return one("CS_H2C_ModifyPassword_Ack", Value::record({{"m_nRetCode", code}})); };
+  std::lock_guard lock(mutex_);
+  Account* a = sessionAccount(r.connection);
+  const std::string oldKey = r.msgs.getString("m_strOldPassword"), newKey = r.msgs.getString("m_strNewPassword");
+  if (!a || newKey.empty()) return answer(kRefused);
+  const auto proof = srp_->verifier(a->salt, "", hall::GameDataController::loginDigest(oldKey));
+  if (!proof || *proof != a->verifier) return answer(kWrongPassword);
+  rekey(*a, a->name, newKey);
+  return answer(kOk);
 }
 
 Answer LoginWorld::onFindPassword1(const Received& r) {

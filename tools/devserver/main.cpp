@@ -30,6 +30,7 @@
 #include "tools/devserver/SceneWorld.h"
 #include "tools/devserver/ShareWorld.h"
 #include "tools/devserver/SlowUpdateWorld.h"
+#include "tools/devserver/UserCenterWorld.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
   devserver::ShareWorld shareWorld(server);
   devserver::RankWorld rankWorld(server);
   devserver::BankWorld bankWorld(server, loginWorld);
+  devserver::UserCenterWorld userCenterWorld(server);
   // Entering rooms: the scene relay, the game server and the last-game push.
   devserver::SceneWorld sceneWorld(server);
   loginWorld.setAfterHallLogin([&sceneWorld](std::int64_t accountId) { return sceneWorld.lastGameFor(accountId); });

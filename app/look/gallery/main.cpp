@@ -22,6 +22,7 @@
 #include "app/newHall/childLayer/ChargeLayer.h"
 #include "app/newHall/childLayer/InfoWindowViews.h"
 #include "app/newHall/childLayer/RankLayer.h"
+#include "app/newHall/childLayer/UserCenterViews.h"
 #include "app/newHall/childLayer/VipShopLayer.h"
 #include "app/newHall/childLayer/WalletViews.h"
 #include "app/newHall/rootLayer/RoomLayer.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
   hall::childLayer::addChargeLayerGallery(gallery);
   hall::childLayer::addVipShopGallery(gallery);
   hall::childLayer::addWalletGallery(gallery);
+  hall::addUserCenterGallery(gallery);
   options.fittedLayouts = gallery.fittedLayouts();
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());

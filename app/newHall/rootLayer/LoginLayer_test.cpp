@@ -327,7 +327,8 @@ TEST_F(LoginScreenTest, TheGuestButtonStartsTheControllersLogin) {
 TEST_F(LoginScreenTest, TheForgottenPasswordFormStandsAboveThePanel) {
   show(true);
   ASSERT_TRUE(driver.tap("button_loginAccount"));
-  // No user centre yet: nothing opens and nothing breaks.
+  // Without the user centre's form nothing opens and nothing breaks.
+  ctx->phoneRegisterLayer = nullptr;
   ASSERT_TRUE(driver.tap("button_forgetBtn"));
   EXPECT_EQ(layer->getChildrenCount(), 2u);
 

@@ -267,7 +267,8 @@ TEST_F(HallScreenTest, EachControlOpensANewWindowOfItsModule) {
 
 TEST_F(HallScreenTest, ThePortraitOpensOnePersonalWindowAndMissingModulesLogOnce) {
   show();
-  tap("image_portraitFrame");
+  // Every window is in this build: take one out to see its line.
+  fw().registry().registerWindow(QZHallLayer::kChargeLayer, nullptr);
   tap("button_shopBtn");
   tap("button_shopBtn");
   int missing = 0;

@@ -184,6 +184,8 @@ const std::set<std::string> kCredentialFields = {
     "m_newPwd",        "m_verify",        "m_strBankPassword",   "m_strVerifyCode",   "m_strVerifyStr",
     "m_strCltSessionKey", "m_strSessionKey", "m_nLoginKey",      "m_key",             "m_strToken",
     "m_strRequestId",  "m_strRequestKey", "m_strRequestToken", "m_strExtend",
+    // The identity card and the name it is bound to.
+    "m_strIDCard",
     // SRP-6 public values: not secret in theory, but kept out of logs with the proofs.
     "m_strSRPA",       "m_strSRPB"};
 
@@ -191,7 +193,7 @@ const std::set<std::string> kCredentialFields = {
 const std::set<std::pair<std::string, std::string>> kPersonalFields = {
     {"CS_C2H_AliPayBind_Req", "m_strAliPayId"}, {"CS_C2H_AliPayBind_Req", "m_strRealName"},
     {"CS_C2H_BankBind_Req", "m_strBankId"},     {"CS_C2H_BankBind_Req", "m_strRealName"},
-    {"PstExchangeCoinOutHist", "m_order"}};
+    {"PstExchangeCoinOutHist", "m_order"},      {"CS_C2H_BindIDCard_Req", "m_strRealName"}};
 
 bool looksLikeCredential(std::string name) {
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
