@@ -59,7 +59,7 @@ class NetworkCore;
 class OutsideIPUtil;
 class Platform;
 class Player;
-class RollNoticeController;
+class RollNoticeService;
 class RoomCatalogue;
 class RoomControllerRegistry;
 class RoomData;
@@ -289,7 +289,7 @@ struct AppContext {
   bool showInstallDlg = false;
   // g_RollNoticeController: the marquee and the match-start notices; made
   // when the hall core loads (MyApp), started by the hall when notices wait.
-  std::unique_ptr<RollNoticeController> rollNotices;
+  std::unique_ptr<RollNoticeService> rollNotices;
   // The scene-entry service (RoomTotalController) over the connections and
   // the catalogue; made when the hall core loads (MyApp), after the
   // network, and gone before it.

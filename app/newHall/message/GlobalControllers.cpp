@@ -2,19 +2,12 @@
 
 #include "app/hall/base/AppContext.h"
 #include "app/hall/clipboardText/ClipboardTextController.h"
+#include "app/hall/notice/control/NoticeController.h"
 #include "app/newHall/message/UserCenterController.h"
 #include "engine/base/Log.h"
 
 namespace hall {
 namespace {
-
-class StandInBulletins final : public BulletinController {
- public:
-  std::vector<engine::Value>& getRollNoticeList() override { return rollNotices_; }
-
- private:
-  std::vector<engine::Value> rollNotices_;
-};
 
 class StandInRanks final : public RankController {
  public:
@@ -36,7 +29,7 @@ StandInController::StandInController(std::string slot) : slot_(std::move(slot)) 
 }
 
 void GlobalControllers::createMissing(AppContext& ctx) {
-  if (!GlobalBulletinController) GlobalBulletinController = std::make_shared<StandInBulletins>();
+  if (!GlobalBulletinController) GlobalBulletinController = std::make_shared<BulletinController>(ctx);
   if (!GlobalRankController) GlobalRankController = std::make_shared<StandInRanks>();
   if (!GlobalVerifyController) GlobalVerifyController = std::make_shared<FreezeVerifyController>();
   fill(GlobalBankController, "GlobalBankController");

@@ -18,16 +18,9 @@
 namespace hall {
 
 struct AppContext;
+class BulletinController;
 class PlayerDataController;
 class UserCenterController;
-
-// What the login asks of the bulletin controller: its rolling notices,
-// emptied in place at a hall close.
-class BulletinController {
- public:
-  virtual ~BulletinController() = default;
-  virtual std::vector<engine::Value>& getRollNoticeList() = 0;
-};
 
 // What the login asks of the rank controller: today's lists.
 class RankController {
