@@ -234,6 +234,16 @@ TEST_F(MatchStart, BarsStackThenGoAndTheAreaStartsAgain) {
   EXPECT_FLOAT_EQ(bars[2]->getPosition().y, 120);
   EXPECT_NEAR(root->getPosition().y, 720 - 3 * h, 0.5);
   ASSERT_FALSE(driver.renderPNG("match_start_three_bars").empty());
+  // Light text in each of the three slots under the top edge.
+  for (int slot = 0; slot < 3; ++slot) {
+    int light = 0;
+    for (float y = 720 - 60.0f * float(slot + 1) + 8; y < 720 - 60.0f * float(slot) - 8; y += 2)
+      for (float x = 400; x < 880; x += 2) {
+        engine::Color4B p = driver.readPixel({x, y});
+        light += p.r > 200 && p.g > 200 && p.b > 180;
+      }
+    EXPECT_GT(light, 40) << "slot " << slot;
+  }
   driver.advance(6.5, 0.05);
   EXPECT_TRUE(root->getChildren().empty()) << "no bar remains after its fade";
   EXPECT_FLOAT_EQ(root->getPosition().y, 720);

@@ -101,7 +101,16 @@ TEST_F(BulletinList, AnEmptyBoardShowsItsTipAndAnimation) {
   ASSERT_TRUE(dlg->emptyAnimation());
   EXPECT_EQ(dlg->emptyAnimation()->getParent(), dlg->node("img_bg"));
   EXPECT_TRUE(dlg->pages().empty());
-  EXPECT_FALSE(driver.renderPNG("bulletin_list_empty").empty());
+  ASSERT_FALSE(driver.renderPNG("bulletin_list_empty").empty());
+  // The animation's board is drawn over the paper, its ink darker than it.
+  const engine::Vec2 mid = dlg->emptyAnimation()->convertToWorldSpace({0, 0});
+  int ink = 0;
+  for (float y = mid.y - 40; y < mid.y + 40; y += 2)
+    for (float x = mid.x - 60; x < mid.x + 60; x += 2) {
+      engine::Color4B p = driver.readPixel({x, y});
+      ink += p.r < 170 && p.b < 120;
+    }
+  EXPECT_GT(ink, 30) << "the empty-board animation shows";
 }
 
 TEST_F(BulletinList, TheCallerNamesTheFirstBulletinByGuidThroughTheRegistry) {
