@@ -30,6 +30,7 @@
 #include "app/hall/base/util/ToolKitChannel.h"
 #include "app/hall/base/util/ToolKitServices.h"
 #include "app/hall/base/util/ZxrPhoneInfoUtil.h"
+#include "app/hall/horseLamp/control/RNoticeController.h"
 #include "app/hall/login/view/LoginScene.h"
 #include "app/hall/login/view/ProtectionViews.h"
 #include "app/hall/login/view/SelectServerDlg.h"
@@ -38,6 +39,7 @@
 #include "app/hall/main/control/RoomTotalController.h"
 #include "app/hall/main/model/RoomData.h"
 #include "app/hall/main/view/MainScene.h"
+#include "app/hall/notice/view/PopNoticeView.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "app/newHall/childLayer/ChargeLayer.h"
 #include "app/newHall/childLayer/InfoWindowViews.h"
@@ -99,7 +101,7 @@ void MyApp::loadModule(AppContext& ctx) {
   // dispatcher may ask for a game's controller before the hall screen exists.
   ctx.roomData = std::make_unique<RoomData>(ctx);
   ctx.gameSwitch = std::make_unique<GameSwitchData>(ctx.files, ctx.funcOpenList);
-  ctx.rollNotices = std::make_unique<StandInRollNotices>(*ctx.director);
+  ctx.rollNotices = std::make_unique<RollNoticeController>(*ctx.director, *ctx.uiFramework, ctx.bus, ctx.globals);
   DispatcherServices services;
   engine::Director* director = ctx.director;
   services.endMainLoop = [director] { director->end(); };
@@ -154,6 +156,7 @@ void MyApp::loadModule(AppContext& ctx) {
   childLayer::registerVipShopViews(ctx.uiFramework->registry(), ctx);
   childLayer::registerWalletViews(ctx.uiFramework->registry(), ctx);
   registerUserCenterViews(ctx.uiFramework->registry(), ctx);
+  registerNoticeViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.

@@ -20,6 +20,7 @@
 #include "engine/platform/FileUtils.h"
 #include "tools/devserver/BankWorld.h"
 #include "tools/devserver/CloudKeyWorld.h"
+#include "tools/devserver/BulletinWorld.h"
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/GameWorld.h"
 #include "tools/devserver/HallPushes.h"
@@ -148,7 +149,11 @@ int main(int argc, char** argv) {
   devserver::UserCenterWorld userCenterWorld(server);
   // Entering rooms: the scene relay, the game server and the last-game push.
   devserver::SceneWorld sceneWorld(server);
-  loginWorld.setAfterHallLogin([&sceneWorld](std::int64_t accountId) { return sceneWorld.lastGameFor(accountId); });
+  loginWorld.setAfterHallLogin([&sceneWorld](std::int64_t accountId) {
+    auto frames = sceneWorld.lastGameFor(accountId);
+    for (auto& frame : devserver::bulletins::afterHallLogin()) frames.push_back(std::move(frame));
+    return frames;
+  });
   if (sampleSeat)
     sceneWorld.setSeatMessage(std::string(kSampleSeat), engine::Value::record({{"m_gameAtomTypeId", 151001},
                                                                               {"m_chairId", 1},

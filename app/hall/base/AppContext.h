@@ -60,7 +60,7 @@ class OutsideIPUtil;
 class Platform;
 class Player;
 class RechargeController;
-class RollNoticeController;
+class RollNoticeService;
 class RoomCatalogue;
 class RoomControllerRegistry;
 class RoomData;
@@ -289,8 +289,9 @@ struct AppContext {
   // UPDATE_APK_FINISHED: the hall offers it on its next entry.
   bool showInstallDlg = false;
   // g_RollNoticeController: the marquee and the match-start notices; made
-  // when the hall core loads (MyApp), started by the hall when notices wait.
-  std::unique_ptr<RollNoticeController> rollNotices;
+  // when the hall core loads (MyApp), started at its first need: a bulletin
+  // notice, the hall's entry with notices waiting, a match-start notice.
+  std::unique_ptr<RollNoticeService> rollNotices;
   // The scene-entry service (RoomTotalController) over the connections and
   // the catalogue; made when the hall core loads (MyApp), after the
   // network, and gone before it.

@@ -15,6 +15,8 @@
 #include "app/hall/base/ui/BaseGallery.h"
 #include "app/hall/login/view/LoginGallery.h"
 #include "app/hall/main/view/MainGallery.h"
+#include "app/hall/horseLamp/HorseLampGallery.h"
+#include "app/hall/notice/NoticeGallery.h"
 #include "app/hall/userinfo/view/UserInfoGallery.h"
 #include "app/look/GalleryRun.h"
 #include "app/look/LookGallery.h"
@@ -87,6 +89,8 @@ int main(int argc, char** argv) {
   hall::childLayer::addVipShopGallery(gallery);
   hall::childLayer::addWalletGallery(gallery);
   hall::addUserCenterGallery(gallery);
+  hall::addNoticeGallery(gallery);
+  hall::addHorseLampGallery(gallery);
   options.fittedLayouts = gallery.fittedLayouts();
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());

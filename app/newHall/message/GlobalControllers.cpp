@@ -3,6 +3,7 @@
 #include "app/hall/base/AppContext.h"
 #include "app/hall/clipboardText/ClipboardTextController.h"
 #include "app/hall/exchangeRmb/ExchangeRmbController.h"
+#include "app/hall/notice/control/NoticeController.h"
 #include "app/newHall/message/BankController.h"
 #include "app/newHall/message/RankController.h"
 #include "app/newHall/message/UserCenterController.h"
@@ -10,14 +11,6 @@
 
 namespace hall {
 namespace {
-
-class StandInBulletins final : public BulletinController {
- public:
-  std::vector<engine::Value>& getRollNoticeList() override { return rollNotices_; }
-
- private:
-  std::vector<engine::Value> rollNotices_;
-};
 
 template <typename T>
 void fill(std::shared_ptr<T>& slot, const char* name) {
@@ -31,7 +24,7 @@ StandInController::StandInController(std::string slot) : slot_(std::move(slot)) 
 }
 
 void GlobalControllers::createMissing(AppContext& ctx) {
-  if (!GlobalBulletinController) GlobalBulletinController = std::make_shared<StandInBulletins>();
+  if (!GlobalBulletinController) GlobalBulletinController = std::make_shared<BulletinController>(ctx);
   if (!GlobalRankController) GlobalRankController = std::make_shared<message::RankController>(ctx);
   if (!GlobalVerifyController) GlobalVerifyController = std::make_shared<FreezeVerifyController>();
   if (!GlobalBankController) GlobalBankController = std::make_shared<BankController>(ctx);

@@ -19,17 +19,10 @@ namespace hall {
 
 struct AppContext;
 class BankController;
+class BulletinController;
 class ExchangeRmbController;
 class PlayerDataController;
 class UserCenterController;
-
-// What the login asks of the bulletin controller: its rolling notices,
-// emptied in place at a hall close.
-class BulletinController {
- public:
-  virtual ~BulletinController() = default;
-  virtual std::vector<engine::Value>& getRollNoticeList() = 0;
-};
 
 // What the login asks of the rank controller: today's lists.
 class RankController {

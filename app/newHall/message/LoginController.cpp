@@ -17,6 +17,7 @@
 #include "app/hall/base/util/Platform.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
 #include "app/hall/login/OldPlateLoginInfor.h"
+#include "app/hall/notice/control/NoticeController.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "app/newHall/message/LoginDeviceInfo.h"
 #include "engine/base/Log.h"

@@ -227,7 +227,7 @@ class RollNoticeTest : public WidgetsTest {
 TEST_F(RollNoticeTest, ExactWidthStaysCentred) {
   auto bar = RollNotice::create(fw, text, width());
   scene->addChild(bar);
-  EXPECT_EQ(bar->getNoticeSize(), (engine::Size{1280, 56}));
+  EXPECT_EQ(bar->getNoticeSize(), (engine::Size{1280, 60})) << "one slot of the match-start area";
   driver.advance(3);
   EXPECT_EQ(bar->text()->getPosition().x, 640);
   EXPECT_EQ(bar->text()->getNumberOfRunningActions(), 0u);

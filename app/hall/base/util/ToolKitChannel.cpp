@@ -258,11 +258,11 @@ bool ToolKitChannel::checkFromOldPlatform(native::NativeBridge& bridge) {
   return info && info->size() > 1;
 }
 
-void ToolKitChannel::addBeginGameNotice(std::shared_ptr<RollNoticeController>& slot,
-                                        const std::function<std::shared_ptr<RollNoticeController>()>& make,
-                                        std::shared_ptr<engine::Node> notice, std::optional<double> seconds) {
-  if (!slot && make) slot = make();
-  if (slot) slot->addGameNotice(std::move(notice), seconds);
+void ToolKitChannel::addBeginGameNotice(RollNoticeService* controller, std::shared_ptr<engine::Node> notice,
+                                        std::optional<double> seconds) {
+  if (!controller) return;
+  if (!controller->started()) controller->start();
+  controller->addGameNotice(std::move(notice), seconds);
 }
 
 void g_GetUserId(native::NativeBridge& bridge, std::string_view accountId) {

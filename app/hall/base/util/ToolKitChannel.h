@@ -34,7 +34,7 @@ namespace hall {
 
 struct AppContext;
 class ConfigUtil;
-class RollNoticeController;
+class RollNoticeService;
 
 using Toast = std::function<void(std::string_view text)>;
 using OpenUrl = std::function<void(std::string_view url)>;
@@ -109,11 +109,11 @@ class ToolKitChannel {
   // The maintenance state of a room (0: the hall), answered by broadcast.
   static void checkServerStatus(AppContext& ctx, std::int64_t roomId);
 
-  // Makes the rolling-notice controller in its slot when it is empty, then
-  // hands it the notice for that many seconds (5 when absent).
-  static void addBeginGameNotice(std::shared_ptr<RollNoticeController>& slot,
-                                 const std::function<std::shared_ptr<RollNoticeController>()>& make,
-                                 std::shared_ptr<engine::Node> notice, std::optional<double> seconds);
+  // Starts the rolling-notice controller when it has not started yet, then
+  // hands it the notice for that many seconds (5 when absent). Nothing
+  // without a controller.
+  static void addBeginGameNotice(RollNoticeService* controller, std::shared_ptr<engine::Node> notice,
+                                 std::optional<double> seconds);
 };
 
 // Hands the player's account id to the Android activity.

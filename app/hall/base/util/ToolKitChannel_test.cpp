@@ -244,30 +244,25 @@ TEST(ToolKitChannel, RechargeExtrasOnlyOnAndroid) {
   EXPECT_EQ(askedItem, 10000);
 }
 
-struct CountingNotices : RollNoticeController {
-  int notices = 0;
+struct CountingNotices : RollNoticeService {
+  int notices = 0, starts = 0;
   std::optional<double> lastSeconds;
   void addGameNotice(std::shared_ptr<engine::Node>, std::optional<double> seconds) override {
     ++notices;
     lastSeconds = seconds;
   }
-  void start() override {}
-  bool started() const override { return false; }
+  void start() override { ++starts; }
+  bool started() const override { return starts > 0; }
 };
 
-TEST(ToolKitChannel, BeginGameNoticeMakesTheControllerOnce) {
-  std::shared_ptr<RollNoticeController> slot;
-  auto made = std::make_shared<CountingNotices>();
-  int makes = 0;
-  auto make = [&]() -> std::shared_ptr<RollNoticeController> {
-    ++makes;
-    return made;
-  };
-  ToolKit::addBeginGameNotice(slot, make, engine::Node::create(), 5);
-  ToolKit::addBeginGameNotice(slot, make, engine::Node::create(), std::nullopt);
-  EXPECT_EQ(makes, 1);
-  EXPECT_EQ(made->notices, 2);
-  EXPECT_EQ(made->lastSeconds, std::nullopt);
+TEST(ToolKitChannel, BeginGameNoticeStartsTheControllerOnce) {
+  CountingNotices notices;
+  ToolKit::addBeginGameNotice(&notices, engine::Node::create(), 5);
+  ToolKit::addBeginGameNotice(&notices, engine::Node::create(), std::nullopt);
+  EXPECT_EQ(notices.starts, 1);
+  EXPECT_EQ(notices.notices, 2);
+  EXPECT_EQ(notices.lastSeconds, std::nullopt);
+  ToolKit::addBeginGameNotice(nullptr, engine::Node::create(), 5);
 }
 
 }  // namespace

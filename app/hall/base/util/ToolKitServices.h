@@ -26,9 +26,9 @@ class MsgEvent;
 using WechatAuthorizeStart = std::function<void(std::function<void(bool ok)> done)>;
 
 // The rolling-notice controller of the hall features.
-class RollNoticeController {
+class RollNoticeService {
  public:
-  virtual ~RollNoticeController() = default;
+  virtual ~RollNoticeService() = default;
   // Shows a match-start notice at the top of the running scene for the
   // seconds (5 when absent).
   virtual void addGameNotice(std::shared_ptr<engine::Node> notice, std::optional<double> seconds) = 0;
@@ -54,7 +54,7 @@ WechatAuthorizeStart noWechatAuthorize(engine::Scheduler& scheduler);
 
 // Stacks each notice at the top edge of the running scene and removes it
 // after its time; the marquee itself belongs to the real controller.
-class StandInRollNotices final : public RollNoticeController {
+class StandInRollNotices final : public RollNoticeService {
  public:
   static constexpr int kZOrder = 0x00ffffff;
   static constexpr float kSpacing = 60;

@@ -17,6 +17,9 @@
 #include "app/hall/base/util/ToolKitServices.h"
 #include "app/hall/main/view/HallAlerts.h"
 #include "app/hall/main/view/HallScreenStandIn.h"
+#include "app/hall/notice/control/NoticeController.h"
+#include "app/hall/notice/model/Notice.h"
+#include "app/hall/notice/view/PopNoticeView.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -164,6 +167,10 @@ void TotalScene::unnormalCallback(const MsgArgs& args) {
 void TotalScene::onShowLobbyBulletin(const MsgArgs& args) {
   const engine::Value& bulletin = argAt(args, 0);
   if (!bulletin.isRecord()) return;
+  // One dialog per bulletin: a push re-announces the first waiting one.
+  const std::string guid = Bulletin::textOf(bulletin["Guid"]);
+  for (const auto& open : getDialogs())
+    if (auto* pop = dynamic_cast<PopBulletinDlg*>(open.get()); pop && !pop->isClosed() && pop->guid() == guid) return;
   auto dlg = std::dynamic_pointer_cast<ZxrDialog>(fw_.registry().createView(kBulletinModule, bulletin));
   if (!dlg) {
     static bool said = false;
@@ -180,8 +187,8 @@ void TotalScene::onStartGame(const MsgArgs& args) {
   const engine::Value& tip = argAt(args, 1);
   if (!tip.isRecord()) return;
   if (present(tip, "cancelSignUpId") || present(tip, "signUpId") || present(tip, "enterGameId")) return;
-  if (!ctx_.rollNotices) return;
-  ctx_.rollNotices->addGameNotice(RollNotice::create(fw_, tip.getString("message")), kBeginNoticeSeconds);
+  ToolKit::addBeginGameNotice(ctx_.rollNotices.get(), RollNotice::create(fw_, tip.getString("message")),
+                              kBeginNoticeSeconds);
 }
 
 void TotalScene::onApkFinished(const MsgArgs& args) {

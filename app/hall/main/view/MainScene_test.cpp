@@ -21,6 +21,7 @@
 #include "app/hall/login/FreezeVerifyController.h"
 #include "app/hall/login/view/LoginScene.h"
 #include "app/hall/main/view/HallScreenStandIn.h"
+#include "app/hall/notice/control/NoticeController.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "app/testsupport/AppUiFixture.h"
 #include "app/testsupport/StartupPackage.h"
@@ -408,7 +409,7 @@ TEST_F(HallScene, BulletinPopUpsGoOnTheHallSceneOverItsTopPage) {
 }
 
 TEST_F(HallScene, MatchStartNoticesOnlyWhileTheHallRuns) {
-  struct Counting : RollNoticeController {
+  struct Counting : RollNoticeService {
     int notices = 0;
     std::optional<double> seconds;
     bool on = false;
@@ -440,10 +441,15 @@ TEST_F(HallScene, MatchStartNoticesOnlyWhileTheHallRuns) {
   popGame();
   EXPECT_EQ(notices.notices, 1) << "a tip during a game is not shown, then or later";
 
+  EXPECT_TRUE(notices.on) << "a match-start notice starts the scheduler";
+
   // The marquee starts on an entry once notices wait.
+  notices.on = false;
+  pushGame();
+  popGame();
   EXPECT_FALSE(notices.on);
   ctx->globals.createMissing(*ctx);
-  ctx->globals.GlobalBulletinController->getRollNoticeList().push_back(engine::Value::record({{"content", "x"}}));
+  ctx->globals.GlobalBulletinController->getRollNoticeList().push_back(Bulletin::create(engine::Value::record({{"content", "x"}})));
   pushGame();
   popGame();
   EXPECT_TRUE(notices.on);
