@@ -2,6 +2,7 @@
 
 #include "app/hall/base/AppContext.h"
 #include "app/hall/clipboardText/ClipboardTextController.h"
+#include "app/hall/share/control/ShareQRcodeController.h"
 #include "app/newHall/message/UserCenterController.h"
 #include "engine/base/Log.h"
 
@@ -35,6 +36,9 @@ StandInController::StandInController(std::string slot) : slot_(std::move(slot)) 
   engine::log::print("global controller", slot_, "is a stand-in in this build");
 }
 
+GlobalControllers::GlobalControllers() = default;
+GlobalControllers::~GlobalControllers() = default;
+
 void GlobalControllers::createMissing(AppContext& ctx) {
   if (!GlobalBulletinController) GlobalBulletinController = std::make_shared<StandInBulletins>();
   if (!GlobalRankController) GlobalRankController = std::make_shared<StandInRanks>();
@@ -43,7 +47,9 @@ void GlobalControllers::createMissing(AppContext& ctx) {
   if (!g_UserCenterController) g_UserCenterController = std::make_shared<UserCenterController>(ctx);
   fill(GlobalRebateController, "GlobalRebateController");
   ClipboardTextController::getInstance(ctx);
-  fill(g_ShareQRcodeController, "g_ShareQRcodeController");
+  if (!g_ShareQRcodeController)
+    g_ShareQRcodeController =
+        std::make_shared<ShareQRcodeController>(ctx, ShareQRcodeController::loadSettings(ctx.files));
   fill(g_ExchangeRmbController, "g_ExchangeRmbController");
 }
 
