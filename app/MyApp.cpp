@@ -38,6 +38,7 @@
 #include "app/hall/main/control/RoomTotalController.h"
 #include "app/hall/main/model/RoomData.h"
 #include "app/hall/main/view/MainScene.h"
+#include "app/hall/set/view/SetViews.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "app/newHall/data/GameSwitchData.h"
 #include "app/newHall/rootLayer/QZHallLayer.h"
@@ -142,6 +143,7 @@ void MyApp::loadModule(AppContext& ctx) {
   registerUserInfoViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   registerWidgetViews(ctx.uiFramework->registry(), ctx);
   rootLayer::registerRootLayerViews(ctx.uiFramework->registry(), ctx);
+  registerSetViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.

@@ -49,6 +49,7 @@ class GameControllerRegistry;
 class GameControllerSlot;
 class GameSwitchData;
 class GameMusicUtil;
+class GameSwitchUtil;
 class HallActions;
 class HttpUrl;
 class LogUtil;
@@ -221,6 +222,9 @@ struct AppContext {
   std::unique_ptr<engine::Preferences> userDefault;
   std::unique_ptr<engine::Audio> audio;
   std::unique_ptr<GameMusicUtil> gameMusicUtil;
+  // g_GameSwitchUtil: the vibration and voice switches, made with the music
+  // switches; read by the settings dialog.
+  std::unique_ptr<GameSwitchUtil> gameSwitchUtil;
   // g_ClipboardTextController, made with the context on its clipboard.
   std::unique_ptr<ClipboardTextController> clipboardText;
   std::shared_ptr<LoginController> loginController;  // by the login scene
