@@ -40,6 +40,7 @@
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/set/view/SetViews.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
+#include "app/newHall/childLayer/RankLayer.h"
 #include "app/newHall/data/GameSwitchData.h"
 #include "app/newHall/rootLayer/QZHallLayer.h"
 #include "app/newHall/rootLayer/RoomLayer.h"
@@ -143,6 +144,7 @@ void MyApp::loadModule(AppContext& ctx) {
   registerUserInfoViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   registerWidgetViews(ctx.uiFramework->registry(), ctx);
   rootLayer::registerRootLayerViews(ctx.uiFramework->registry(), ctx);
+  childLayer::registerRankViews(ctx.uiFramework->registry(), ctx);
   registerSetViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);

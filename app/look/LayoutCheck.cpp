@@ -12,6 +12,7 @@
 #include "engine/nodes/DrawTree.h"
 #include "engine/nodes/FrameAnimation.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/LabelAtlas.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/ui/Button.h"
@@ -260,6 +261,15 @@ struct Walker {
                         " that holds it");
       }
     }
+    // Glyph-strip numbers grow with their text like a label without a box.
+    if (auto* a = dynamic_cast<engine::LabelAtlas*>(&n); a && !a->getString().empty()) {
+      Node* parent = n.getParent();
+      if (parent && parent != root && isBox(*parent) && !clips(*parent) && parent->getContentSize().width > 0 &&
+          parent->getContentSize().height > 0) {
+        Rect mine = worldBox(n), theirs = worldBox(*parent);
+        if (!inside(mine, theirs)) report(n, "text " + box(mine) + " leaves its parent \"" + nameOf(*parent) + "\" " + box(theirs));
+      }
+    }
     engine::Affine world = n.nodeToWorldTransform();
     if (auto* b = dynamic_cast<engine::Button*>(&n); b && !b->getTitleText().empty()) {
       if (auto why = fitsWidget(b->getTitleLabel(), b->getContentSize(), "the title"); !why.empty()) report(n, why);
@@ -371,7 +381,8 @@ struct Walker {
 
 const char* const kImageKeys[] = {"image",     "normal",         "pressed",       "disabled",    "background",
                                   "backgroundSelected", "cross", "backgroundDisabled", "crossDisabled", "bar",
-                                  "progressBar", "ball",         "ballPressed",   "ballDisabled", "backgroundImage"};
+                                  "progressBar", "ball",         "ballPressed",   "ballDisabled", "backgroundImage",
+                                  "texture"};
 
 void references(engine::UiContext& ui, const json& node, std::string_view layout, std::vector<LayoutProblem>& out) {
   if (!node.is_object()) return;

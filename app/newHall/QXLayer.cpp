@@ -96,10 +96,18 @@ std::shared_ptr<engine::Layout> QXLayer::makeShade(int opacity) {
   return shade;
 }
 
+// The hall screen squeezes itself into a wide window: a shade on it spans
+// the window only when it is as much larger as the screen is squeezed.
+void QXLayer::coverParent(engine::Node& shade, const engine::Node& parent) const {
+  const float sx = parent.getScaleX(), sy = parent.getScaleY();
+  if (sx > 0 && sy > 0) shade.setContentSize({winSize_.width / sx, winSize_.height / sy});
+}
+
 void QXLayer::startShade(engine::Node& parent, int zOrder, int opacity, ShadeTouch touchCallback) {
   if (!colorLayer_.expired()) return;
   auto shade = makeShade(0);
   if (!shade) return;
+  coverParent(*shade, parent);
   parent.addChild(shade, zOrder - 1);
   shade->runAction(engine::FadeTo::create(kShadeSeconds, static_cast<std::uint8_t>(std::clamp(opacity, 0, 255))));
   if (touchCallback) shade->addTouchEventListener(std::move(touchCallback));
@@ -110,6 +118,7 @@ void QXLayer::quicklyShade(engine::Node& parent, int zOrder, int opacity, std::f
   if (!colorLayer_.expired()) return;
   auto shade = makeShade(opacity);
   if (!shade) return;
+  coverParent(*shade, parent);
   parent.addChild(shade, zOrder - 1);
   if (clickCallback) shade->addClickEventListener([cb = std::move(clickCallback)](engine::Widget&) { cb(); });
   colorLayer_ = shade;

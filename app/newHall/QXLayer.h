@@ -79,6 +79,7 @@ class QXLayer : public engine::Layer, public NamedClass {
 
  private:
   std::shared_ptr<engine::Layout> makeShade(int opacity);
+  void coverParent(engine::Node& shade, const engine::Node& parent) const;
   void finishClose();
 
   std::weak_ptr<engine::Layout> colorLayer_;

@@ -6,6 +6,7 @@
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/FrameAnimation.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/LabelAtlas.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Layer.h"
@@ -216,6 +217,26 @@ Types buildTypes() {
                    [&](TextHAlign h, TextVAlign v) { l.setAlignment(h, v); }, [&](Size s) { l.setDimensions(s); },
                    [&](Color4B c, int w) { l.enableOutline(c, w); }, [&](Color4B c, Vec2 o) { l.enableShadow(c, o); },
                    l.style().hAlign, l.style().vAlign});
+  };
+
+  auto& atlas = t["AtlasLabel"];
+  atlas.takesSize = false;
+  atlas.create = [](BuildContext& bc) -> std::shared_ptr<Node> { return std::make_shared<LabelAtlas>(bc.ui); };
+  atlas.apply = [](BuildContext& bc, Node& n) {
+    auto& l = as<LabelAtlas>(n);
+    Props& p = bc.props;
+    auto texture = p.text("texture");
+    auto glyph = p.size("glyphSize");
+    auto first = p.text("firstChar");
+    if (!texture) p.bad("texture", "is missing");
+    if (!glyph || glyph->width <= 0 || glyph->height <= 0) p.bad("glyphSize", "is missing or not positive");
+    char32_t c = U'0';
+    if (first) {
+      if (first->size() != 1) p.bad("firstChar", "is not one character");
+      else c = static_cast<unsigned char>((*first)[0]);
+    }
+    if (texture && glyph) l.setCharMap(*texture, *glyph, c, p.imageSource());
+    if (auto v = p.text("text")) l.setString(*v);
   };
 
   auto& text = widget<Text>(t, "Text", [](BuildContext& bc, Text& l) {

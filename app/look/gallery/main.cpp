@@ -20,6 +20,7 @@
 #include "app/look/GalleryRun.h"
 #include "app/look/LookGallery.h"
 #include "app/newHall/NewHallGallery.h"
+#include "app/newHall/childLayer/RankLayer.h"
 #include "app/newHall/rootLayer/RoomLayer.h"
 #include "app/newHall/rootLayer/RootLayerGallery.h"
 #include "engine/base/Log.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
   hall::addMainViewGallery(gallery);
   hall::rootLayer::addRootLayerGallery(gallery);
   hall::addSampleGameGallery(gallery);
+  hall::childLayer::addRankGallery(gallery);
   hall::addSetGallery(gallery);
   options.fittedLayouts = gallery.fittedLayouts();
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);

@@ -3,6 +3,7 @@
 #include "app/hall/base/AppContext.h"
 #include "app/hall/clipboardText/ClipboardTextController.h"
 #include "app/hall/share/control/ShareQRcodeController.h"
+#include "app/newHall/message/RankController.h"
 #include "app/newHall/message/UserCenterController.h"
 #include "engine/base/Log.h"
 
@@ -15,14 +16,6 @@ class StandInBulletins final : public BulletinController {
 
  private:
   std::vector<engine::Value> rollNotices_;
-};
-
-class StandInRanks final : public RankController {
- public:
-  void reqTdRankList(const engine::Value& rankType, std::int64_t) override {
-    // The hall features bring the rank lists; nothing is asked yet.
-    engine::log::print("RankController stand-in: rank list", rankType.dump(), "not requested");
-  }
 };
 
 template <typename T>
@@ -41,7 +34,7 @@ GlobalControllers::~GlobalControllers() = default;
 
 void GlobalControllers::createMissing(AppContext& ctx) {
   if (!GlobalBulletinController) GlobalBulletinController = std::make_shared<StandInBulletins>();
-  if (!GlobalRankController) GlobalRankController = std::make_shared<StandInRanks>();
+  if (!GlobalRankController) GlobalRankController = std::make_shared<message::RankController>(ctx);
   if (!GlobalVerifyController) GlobalVerifyController = std::make_shared<FreezeVerifyController>();
   fill(GlobalBankController, "GlobalBankController");
   if (!g_UserCenterController) g_UserCenterController = std::make_shared<UserCenterController>(ctx);

@@ -193,10 +193,6 @@ TEST_F(HallScreenTest, RankRepliesFillOneHiddenWindowThatTheRankButtonShows) {
   tap("button_rankBtn");
   EXPECT_TRUE(children().empty());
   EXPECT_EQ(sounds->effects.back(), QZHallLayer::kButtonSound);
-  // A window module not in the build: the reply makes nothing.
-  ctx->bus.sendMsg(MSG_TODAY_RANK_ASK, engine::Value::record({{"m_cType", engine::Value::record({{"m_nRankType", 2}})}}));
-  EXPECT_FALSE(layer->rankWindowNode());
-
   registerWindows();
   auto reply = [](int type) { return engine::Value::record({{"m_cType", engine::Value::record({{"m_nRankType", type}})}}); };
   ctx->bus.sendMsg(MSG_TODAY_RANK_ASK, reply(3));  // an unknown type makes the window, fills nothing
