@@ -39,6 +39,7 @@
 #include "app/hall/main/model/RoomData.h"
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/set/view/SetViews.h"
+#include "app/hall/share/view/ShareViews.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "app/newHall/childLayer/RankLayer.h"
 #include "app/newHall/data/GameSwitchData.h"
@@ -146,6 +147,7 @@ void MyApp::loadModule(AppContext& ctx) {
   rootLayer::registerRootLayerViews(ctx.uiFramework->registry(), ctx);
   childLayer::registerRankViews(ctx.uiFramework->registry(), ctx);
   registerSetViews(ctx.uiFramework->registry(), ctx);
+  registerShareViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.

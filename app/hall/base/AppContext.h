@@ -73,6 +73,7 @@ class UpdateController;
 class UpdateFolder;
 class UpdateFunctions;
 class WechatAuthorizeGate;
+class ZxrShareUtil;
 class ZxrPhoneInfoUtil;
 struct GlobalConf;
 struct GlobalControllers;
@@ -237,6 +238,9 @@ struct AppContext {
   // The cloud object store (g_AliYunUtil), made with the two above; the
   // log upload goes through it from then on.
   std::unique_ptr<AliYunUtil> aliYun;
+  // The share utility (ZxrShareUtil, its reply handlers registered), made
+  // with the two above, before any screen that shares is built.
+  std::unique_ptr<ZxrShareUtil> shareUtil;
  private:
   std::unique_ptr<GlobalControllers> globals_;
 

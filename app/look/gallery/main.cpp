@@ -16,6 +16,7 @@
 #include "app/hall/login/view/LoginGallery.h"
 #include "app/hall/main/view/MainGallery.h"
 #include "app/hall/set/view/SetViews.h"
+#include "app/hall/share/view/ShareViews.h"
 #include "app/hall/userinfo/view/UserInfoGallery.h"
 #include "app/look/GalleryRun.h"
 #include "app/look/LookGallery.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
   hall::addSampleGameGallery(gallery);
   hall::childLayer::addRankGallery(gallery);
   hall::addSetGallery(gallery);
+  hall::addShareGallery(gallery);
   options.fittedLayouts = gallery.fittedLayouts();
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());
