@@ -303,6 +303,16 @@ TEST_F(ShareQRcodeLoopback, AnUnaskedAcknowledgementIsDroppedAndANoticeDuringAnA
   EXPECT_NE(pref(ShareQRcodeController::kShareImgKey, kAccount), "") << "the attempt under way finishes";
 }
 
+TEST_F(ShareQRcodeLoopback, AShortenerOverPlainHttpOffLoopbackIsNeverAsked) {
+  ctx.globals.g_ShareQRcodeController = std::make_shared<ShareQRcodeController>(
+      ctx, ShareQRcodeController::Settings{"http://short.example.com", std::string(kAppKey), {}});
+  notice();
+  idle();
+  EXPECT_TRUE(log.contains("neither https nor loopback"));
+  EXPECT_EQ(shortenerRequests(), 0u);
+  EXPECT_EQ(ctx.http.activeCount(), 0u);
+}
+
 TEST_F(ShareQRcodeLoopback, AReplacedBackgroundRebuildsAlthoughTheQrFileIsThere) {
   runRoad();
   const std::string oldMd5 = pref(ShareQRcodeController::kBackgroundMd5Key);
