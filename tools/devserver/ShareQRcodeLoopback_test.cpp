@@ -336,5 +336,20 @@ TEST_F(ShareQRcodeLoopback, AReplacedBackgroundRebuildsAlthoughTheQrFileIsThere)
   EXPECT_GT(corner.b, 150) << "drawn on the new background";
 }
 
+TEST_F(ShareQRcodeLoopback, AnAddressFetchedEarlierInTheRunComposesAgain) {
+  runRoad();
+  const std::string path = share->lastQrPath();
+  const std::string picture = pref(ShareQRcodeController::kShareImgKey, kAccount);
+  ASSERT_TRUE(engine::FileUtils::removeFile(picture));
+  // The hall names the same image again.
+  server->hall().on("CS_C2H_GenQRCode_Req")
+      .reply("CS_H2C_GenQRCode_Ack", Value::record({{"m_nResult", 0}, {"m_strQRCode", Value(web.url(path)).dump()}}));
+  notice();
+  ASSERT_TRUE(client.pumpUntil([&] { return qrRequests() == 2 && !qr().isDownload(); }));
+  EXPECT_EQ(pref(ShareQRcodeController::kShareImgKey, kAccount), picture);
+  EXPECT_TRUE(engine::FileUtils::isFile(picture));
+  EXPECT_EQ(web.imageRequests(path), 1u) << "the image cache has it from this run";
+}
+
 }  // namespace
 }  // namespace hall
