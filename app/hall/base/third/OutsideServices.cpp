@@ -2,7 +2,9 @@
 
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/GlobalConf.h"
+#include "app/hall/base/define/Player.h"
 #include "app/hall/base/log/LogUtil.h"
+#include "app/hall/base/network/HttpUrl.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/third/AliYunUtil.h"
 #include "app/hall/base/third/WechatAuthorize.h"
@@ -11,10 +13,8 @@
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/base/ui/ZxrDialog.h"
-#include "app/hall/base/define/Player.h"
-#include "app/hall/base/network/HttpUrl.h"
-#include "engine/platform/Preferences.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
+#include "engine/platform/Preferences.h"
 #include "engine/scene/Director.h"
 
 namespace hall {
