@@ -16,6 +16,7 @@
 #include "app/hall/base/third/AliYunUtil.h"
 #include "app/hall/base/third/OutsideIPUtil.h"
 #include "app/hall/base/third/WxUserInfor.h"
+#include "app/hall/base/third/ZxrShareUtil.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/base/util/ErrorTipsBroadcast.h"

@@ -40,6 +40,8 @@
 #include "app/hall/main/model/RoomData.h"
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/notice/view/PopNoticeView.h"
+#include "app/hall/set/view/SetViews.h"
+#include "app/hall/share/view/ShareViews.h"
 #include "app/hall/userinfo/view/UserProtoLayer.h"
 #include "app/newHall/childLayer/ChargeLayer.h"
 #include "app/newHall/childLayer/InfoWindowViews.h"
@@ -157,6 +159,8 @@ void MyApp::loadModule(AppContext& ctx) {
   childLayer::registerWalletViews(ctx.uiFramework->registry(), ctx);
   registerUserCenterViews(ctx.uiFramework->registry(), ctx);
   registerNoticeViews(ctx.uiFramework->registry(), ctx);
+  registerSetViews(ctx.uiFramework->registry(), ctx);
+  registerShareViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.

@@ -29,6 +29,7 @@ void StartupServices::beforeUtilityInit(AppContext& ctx, std::unique_ptr<engine:
         if (auto* scene = dynamic_cast<SceneBase*>(director->getRunningScene())) return scene->getMusicPath();
         return std::string(GameMusicUtil::kDefaultMusic);
       });
+  ctx.gameSwitchUtil = std::make_unique<GameSwitchUtil>(*ctx.userDefault);
 }
 
 void StartupServices::beforeLoginScene(AppContext& ctx) {

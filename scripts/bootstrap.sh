@@ -12,6 +12,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libsqlite3-dev libzip-dev
   libfontconfig-dev fontconfig fonts-wqy-microhei libc-ares-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
+  # the devserver draws QR codes (qrencode); tests read them back (zbar)
+  libqrencode-dev libzbar-dev
   xvfb xauth
   # bench/codec_vs_protobuf only: nothing else links protobuf
   protobuf-compiler libprotobuf-dev

@@ -39,6 +39,7 @@ HttpDevServer::HttpDevServer(Options options)
   }
   installDefaultWorld();
   installUpdateWorld();
+  installShortener();
 }
 
 HttpDevServer::~HttpDevServer() { stop(); }
@@ -183,7 +184,7 @@ std::optional<HttpReceived> HttpDevServer::waitFor(std::string_view path, int ti
 }
 
 bool HttpDevServer::begin(const httplib::Request& req, httplib::Response& res) {
-  HttpReceived r{req.method, req.path, {}, req.body, req.get_header_value("Content-Type")};
+  HttpReceived r{req.method, req.path, req.target, {}, req.body, req.get_header_value("Content-Type")};
   for (const auto& [k, v] : req.params) r.params.emplace(k, v);
   say(req.method + " " + req.path);
   std::unique_lock lock(mutex_);

@@ -44,6 +44,7 @@ namespace devserver {
 // One request as the server received it.
 struct HttpReceived {
   std::string method, path;
+  std::string target;  // path and query as they came, still encoded
   std::multimap<std::string, std::string> params;  // decoded query
   std::string body, contentType;
 };
@@ -154,6 +155,11 @@ class HttpDevServer {
   };
   void setUpdatePace(UpdatePace pace);
 
+  // GET "/short_url/shorten.json?source=<key>&url_long=<link>" answers
+  // [{"url_short": <url()>/s/<8 hex digits of the link>, "url_long", "type"}]
+  // (HttpShortener.cpp); answer() scripts other replies.
+  static constexpr std::string_view kShortenPath = "/short_url/shorten.json";
+
   // GET /img/<name> answers the bytes set for the path, else a small PNG.
   void setImage(std::string path, std::string bytes, std::string contentType = "image/png");
   void setImageFault(std::string path, ImageFault fault);
@@ -180,6 +186,7 @@ class HttpDevServer {
 
   void installDefaultWorld();
   void installUpdateWorld();
+  void installShortener();
   void answerCheck(const httplib::Request& req, httplib::Response& res);
   engine::Value defaultDescription() const;
   void serveUpdateFile(const httplib::Request& req, httplib::Response& res, bool main, const std::string& name);

@@ -104,15 +104,16 @@ TEST_F(ShareLoopback, DetailsThenASubmitAcceptedOnceAndRefusedWhenFull) {
   ASSERT_EQ(results.size(), 2u);
   auto first = Value::parseJson(results[0].substr(results[0].find(' ') + 1));
   auto second = Value::parseJson(results[1].substr(results[1].find(' ') + 1));
-  EXPECT_EQ(*first, Value::record({{"name", "分享1"}, {"success", true}}));
-  EXPECT_EQ(*second, Value::record({{"name", "分享1"}, {"success", false}, {"m_result", -1}}));
+  EXPECT_EQ(*first, Value::record({{"name", "分享1"}, {"success", true}, {"shareId", 1}}));
+  EXPECT_EQ(*second, Value::record({{"name", "分享1"}, {"success", false}, {"shareId", 1}, {"m_result", -1}}));
   EXPECT_EQ(world->completed(1), 1);
 }
 
 TEST_F(ShareLoopback, PhoneCreditSubmitReloadsAndAnnouncesThenShowsTheRefusal) {
   share->requestShare4PhoneCardReward();
   ASSERT_TRUE(net.pumpUntil([&] { return count("MSG_SHARE_PHONE_CHARGE") == 1; }));
-  EXPECT_EQ(heard.front(), "MSG_ACT_SHARE_SUCCESS " + Value::record({{"name", ""}, {"success", true}}).dump());
+  EXPECT_EQ(heard.front(),
+            "MSG_ACT_SHARE_SUCCESS " + Value::record({{"name", ""}, {"success", true}, {"shareId", 4}}).dump());
   EXPECT_EQ(share->shareInfo().at(1002).getInt("m_nCurState"), 3);
   share->requestShare4PhoneCardReward();
   ASSERT_TRUE(net.pumpUntil([&] { return !tips.empty(); }));

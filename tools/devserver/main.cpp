@@ -193,6 +193,7 @@ int main(int argc, char** argv) {
     std::cerr << http.error() << "\n";
     return 1;
   }
+  shareWorld.serveQrCodes(http);
   options.log("ready");
   int taken = 0;
   sigwait(&stops, &taken);

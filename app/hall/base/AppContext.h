@@ -49,6 +49,7 @@ class GameControllerRegistry;
 class GameControllerSlot;
 class GameSwitchData;
 class GameMusicUtil;
+class GameSwitchUtil;
 class HallActions;
 class HttpUrl;
 class LogUtil;
@@ -73,6 +74,7 @@ class UpdateController;
 class UpdateFolder;
 class UpdateFunctions;
 class WechatAuthorizeGate;
+class ZxrShareUtil;
 class ZxrPhoneInfoUtil;
 struct GlobalConf;
 struct GlobalControllers;
@@ -222,6 +224,9 @@ struct AppContext {
   std::unique_ptr<engine::Preferences> userDefault;
   std::unique_ptr<engine::Audio> audio;
   std::unique_ptr<GameMusicUtil> gameMusicUtil;
+  // g_GameSwitchUtil: the vibration and voice switches, made with the music
+  // switches; read by the settings dialog.
+  std::unique_ptr<GameSwitchUtil> gameSwitchUtil;
   // g_ClipboardTextController, made with the context on its clipboard.
   std::unique_ptr<ClipboardTextController> clipboardText;
   std::shared_ptr<LoginController> loginController;  // by the login scene
@@ -234,6 +239,9 @@ struct AppContext {
   // The cloud object store (g_AliYunUtil), made with the two above; the
   // log upload goes through it from then on.
   std::unique_ptr<AliYunUtil> aliYun;
+  // The share utility (ZxrShareUtil, its reply handlers registered), made
+  // with the two above, before any screen that shares is built.
+  std::unique_ptr<ZxrShareUtil> shareUtil;
  private:
   std::unique_ptr<GlobalControllers> globals_;
 

@@ -17,6 +17,8 @@
 #include "app/hall/main/view/MainGallery.h"
 #include "app/hall/horseLamp/HorseLampGallery.h"
 #include "app/hall/notice/NoticeGallery.h"
+#include "app/hall/set/view/SetViews.h"
+#include "app/hall/share/view/ShareViews.h"
 #include "app/hall/userinfo/view/UserInfoGallery.h"
 #include "app/look/GalleryRun.h"
 #include "app/look/LookGallery.h"
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
   hall::addUserCenterGallery(gallery);
   hall::addNoticeGallery(gallery);
   hall::addHorseLampGallery(gallery);
+  hall::addSetGallery(gallery);
+  hall::addShareGallery(gallery);
   options.fittedLayouts = gallery.fittedLayouts();
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());

@@ -4,6 +4,7 @@
 #include "app/hall/clipboardText/ClipboardTextController.h"
 #include "app/hall/exchangeRmb/ExchangeRmbController.h"
 #include "app/hall/notice/control/NoticeController.h"
+#include "app/hall/share/control/ShareQRcodeController.h"
 #include "app/newHall/message/BankController.h"
 #include "app/newHall/message/RankController.h"
 #include "app/newHall/message/UserCenterController.h"
@@ -23,6 +24,9 @@ StandInController::StandInController(std::string slot) : slot_(std::move(slot)) 
   engine::log::print("global controller", slot_, "is a stand-in in this build");
 }
 
+GlobalControllers::GlobalControllers() = default;
+GlobalControllers::~GlobalControllers() = default;
+
 void GlobalControllers::createMissing(AppContext& ctx) {
   if (!GlobalBulletinController) GlobalBulletinController = std::make_shared<BulletinController>(ctx);
   if (!GlobalRankController) GlobalRankController = std::make_shared<message::RankController>(ctx);
@@ -31,7 +35,9 @@ void GlobalControllers::createMissing(AppContext& ctx) {
   if (!g_UserCenterController) g_UserCenterController = std::make_shared<UserCenterController>(ctx);
   fill(GlobalRebateController, "GlobalRebateController");
   ClipboardTextController::getInstance(ctx);
-  fill(g_ShareQRcodeController, "g_ShareQRcodeController");
+  if (!g_ShareQRcodeController)
+    g_ShareQRcodeController =
+        std::make_shared<ShareQRcodeController>(ctx, ShareQRcodeController::loadSettings(ctx.files));
   if (!g_ExchangeRmbController) g_ExchangeRmbController = std::make_shared<ExchangeRmbController>(ctx);
 }
 

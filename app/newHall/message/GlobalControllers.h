@@ -22,6 +22,7 @@ class BankController;
 class BulletinController;
 class ExchangeRmbController;
 class PlayerDataController;
+class ShareQRcodeController;
 class UserCenterController;
 
 // What the login asks of the rank controller: today's lists.
@@ -43,13 +44,18 @@ class StandInController {
 };
 
 struct GlobalControllers {
+  GlobalControllers();
+  ~GlobalControllers();
+  GlobalControllers(const GlobalControllers&) = delete;
+  GlobalControllers& operator=(const GlobalControllers&) = delete;
+
   std::shared_ptr<BulletinController> GlobalBulletinController;
   std::shared_ptr<RankController> GlobalRankController;
   std::shared_ptr<FreezeVerifyController> GlobalVerifyController;
   std::shared_ptr<BankController> GlobalBankController;
   std::shared_ptr<UserCenterController> g_UserCenterController;
   std::shared_ptr<StandInController> GlobalRebateController;
-  std::shared_ptr<StandInController> g_ShareQRcodeController;
+  std::shared_ptr<ShareQRcodeController> g_ShareQRcodeController;
   std::shared_ptr<ExchangeRmbController> g_ExchangeRmbController;
   // Made at the first accepted login answer.
   std::shared_ptr<PlayerDataController> GlobalPlayerDataController;

@@ -6,6 +6,7 @@
 #include "app/hall/base/toolkit/ToolKit.h"
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/WechatAuthorizeGate.h"
+#include "app/hall/share/control/ShareQRcodeController.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "app/newHall/message/LoginController.h"
 #include "app/newHall/message/PlayerDataController.h"
@@ -174,8 +175,13 @@ bool LoginController::handOver(const engine::Value& msg, const std::function<voi
   attempt_.reset();
   scheduler_.unschedule(stepTimer_);
   keep();
-  if (!ctx_.globals.GlobalPlayerDataController)
+  if (!ctx_.globals.GlobalPlayerDataController) {
     ctx_.globals.GlobalPlayerDataController = std::make_shared<PlayerDataController>(ctx_);
+    AppContext* c = &ctx_;
+    ctx_.globals.GlobalPlayerDataController->checkQRCode = [c] {
+      if (auto& qr = c->globals.g_ShareQRcodeController) qr->checkQRCode();
+    };
+  }
   domainName_ = host;
   hallPending_ = true;
   port_ = static_cast<std::uint16_t>(hallPort);

@@ -14,6 +14,7 @@
 #include "app/hall/base/ui/SceneBase.h"
 #include "engine/base/Clock.h"
 #include "engine/scene/Director.h"
+#include "engine/nodes/UiContext.h"
 #include "engine/testsupport/TempDir.h"
 #include "tools/devserver/testsupport/Settle.h"
 
@@ -25,9 +26,11 @@ struct HallApp {
   engine::Director director{clock};
   AppContext ctx{engine::FileUtils(HALL_PACKAGE_DIR, dir / "w/")};
 
-  HallApp() {
+  // drawn: with the UI context a windowed run has (images, net sprites).
+  explicit HallApp(bool drawn = false) {
     ctx.files.setSearchPaths({"res/", "src/"});
     ctx.director = &director;
+    if (drawn) ctx.ui = std::make_unique<engine::UiContext>(ctx.files);
     if (!MyAppConfig::load(ctx)) {
       ADD_FAILURE() << "the shipped build configuration did not load";
       return;

@@ -87,7 +87,8 @@ void ZxrShareUtil::netMsgHandler(const std::string& name, const Value& msg) {
     auto it = shareInfo_.find(shareId);
     const std::string shareName = it != shareInfo_.end() ? it->second.getString("m_shareName") : std::string();
     const std::int64_t result = msg.getInt("m_result", -1);
-    Value args = Value::record({{"name", shareName}, {"success", result == 0}});
+    // The share id lets a screen answer only the shares it started.
+    Value args = Value::record({{"name", shareName}, {"success", result == 0}, {"shareId", shareId}});
     if (result != 0) args["m_result"] = result;
     deps_.bus.sendMsg(MSG_ACT_SHARE_SUCCESS, args);
     updateShareInfo(shareId);
@@ -95,7 +96,9 @@ void ZxrShareUtil::netMsgHandler(const std::string& name, const Value& msg) {
     const std::int64_t result = msg.getInt("m_result", -1);
     if (result == 0) {
       if (deps_.send) deps_.send("CS_Share4PhoneCardLoad_Req", {});
-      deps_.bus.sendMsg(MSG_ACT_SHARE_SUCCESS, Value::record({{"name", ""}, {"success", true}}));
+      deps_.bus.sendMsg(MSG_ACT_SHARE_SUCCESS, Value::record({{"name", ""},
+                                                             {"success", true},
+                                                             {"shareId", gameType::share_get_huafei}}));
     } else if (deps_.showErrorTip) {
       deps_.showErrorTip(result);
     }
