@@ -24,6 +24,7 @@
 #include "tools/devserver/HallPushes.h"
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/LoginWorld.h"
+#include "tools/devserver/MailWorld.h"
 #include "tools/devserver/SceneWorld.h"
 #include "tools/devserver/ShareWorld.h"
 #include "tools/devserver/SlowUpdateWorld.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
   // Entering rooms: the scene relay, the game server and the last-game push.
   devserver::SceneWorld sceneWorld(server);
   loginWorld.setAfterHallLogin([&sceneWorld](std::int64_t accountId) { return sceneWorld.lastGameFor(accountId); });
+  devserver::MailWorld mailWorld(server);
   if (sampleSeat)
     sceneWorld.setSeatMessage(std::string(kSampleSeat), engine::Value::record({{"m_gameAtomTypeId", 151001},
                                                                               {"m_chairId", 1},
@@ -172,7 +174,8 @@ int main(int argc, char** argv) {
   }
   // A developer pushes kicks and notices, or breaks the hall connection:
   // curl 'http://127.0.0.1:9080/dev/hall?do=kick+2'
-  http.setControl([&server, &loginWorld](std::string_view line) {
+  http.setControl([&server, &loginWorld, &mailWorld](std::string_view line) {
+    if (auto said = mailWorld.command(line)) return *said;
     return devserver::hallPushes::command(server.hall(), loginWorld, line);
   });
   if (!http.start()) {

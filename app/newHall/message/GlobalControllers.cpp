@@ -2,6 +2,7 @@
 
 #include "app/hall/base/AppContext.h"
 #include "app/hall/clipboardText/ClipboardTextController.h"
+#include "app/hall/mail/control/MailController.h"
 #include "app/newHall/message/UserCenterController.h"
 #include "engine/base/Log.h"
 
@@ -45,6 +46,7 @@ void GlobalControllers::createMissing(AppContext& ctx) {
   ClipboardTextController::getInstance(ctx);
   fill(g_ShareQRcodeController, "g_ShareQRcodeController");
   fill(g_ExchangeRmbController, "g_ExchangeRmbController");
+  if (!GlobalMailController) GlobalMailController = std::make_shared<mail::MailController>(ctx);
 }
 
 std::size_t GlobalControllers::filled(const AppContext& ctx) const {
@@ -53,7 +55,7 @@ std::size_t GlobalControllers::filled(const AppContext& ctx) const {
                    static_cast<bool>(GlobalVerifyController), static_cast<bool>(GlobalBankController),
                    static_cast<bool>(g_UserCenterController), static_cast<bool>(GlobalRebateController),
                    static_cast<bool>(ctx.clipboardText), static_cast<bool>(g_ShareQRcodeController),
-                   static_cast<bool>(g_ExchangeRmbController)})
+                   static_cast<bool>(g_ExchangeRmbController), static_cast<bool>(GlobalMailController)})
     n += set;
   return n;
 }

@@ -20,6 +20,9 @@ namespace hall {
 struct AppContext;
 class PlayerDataController;
 class UserCenterController;
+namespace mail {
+class MailController;
+}
 
 // What the login asks of the bulletin controller: its rolling notices,
 // emptied in place at a hall close.
@@ -56,10 +59,13 @@ struct GlobalControllers {
   std::shared_ptr<StandInController> GlobalRebateController;
   std::shared_ptr<StandInController> g_ShareQRcodeController;
   std::shared_ptr<StandInController> g_ExchangeRmbController;
+  // Made with the others, though only the mail screens read it: the box
+  // outlives them.
+  std::shared_ptr<mail::MailController> GlobalMailController;
   // Made at the first accepted login answer.
   std::shared_ptr<PlayerDataController> GlobalPlayerDataController;
 
-  // Fills every empty slot of the nine, in the login's order (the
+  // Fills every empty slot of the ten, in the login's order (the
   // clipboard's is the context's).
   void createMissing(AppContext& ctx);
   // Slots filled, the context's clipboard controller counted among them.
