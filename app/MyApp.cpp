@@ -8,6 +8,8 @@
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/main/view/UpdateScene.h"
 #include "app/game/sample/SampleGame.h"
+#include "app/hall/bag/model/GoodsData.h"
+#include "app/hall/bag/view/GetGoodsLayer.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Player.h"
@@ -142,6 +144,8 @@ void MyApp::loadModule(AppContext& ctx) {
   registerUserInfoViews(ctx.uiFramework->registry(), *ctx.uiFramework);
   registerWidgetViews(ctx.uiFramework->registry(), ctx);
   rootLayer::registerRootLayerViews(ctx.uiFramework->registry(), ctx);
+  ctx.itemInfo = std::make_unique<bag::GoodsData>(ctx.files);
+  bag::registerBagViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.

@@ -36,6 +36,9 @@ class UrlOpener;
 }  // namespace native
 
 namespace hall {
+namespace bag {
+class GoodsData;
+}
 
 class AliYunUtil;
 class AppStarter;
@@ -296,6 +299,9 @@ struct AppContext {
   std::unique_ptr<RoomLink> roomLink;
   std::unique_ptr<RoomCatalogue> roomCatalogue;
   std::unique_ptr<RoomTotalController> roomTotal;
+  // GlobalItemInfoMgr: the goods by id with their icons, for the mail and
+  // goods dialogs; made when the hall core loads (MyApp).
+  std::unique_ptr<bag::GoodsData> itemInfo;
 };
 
 }  // namespace hall

@@ -16,6 +16,7 @@
 #include "app/hall/login/view/LoginGallery.h"
 #include "app/hall/main/view/MainGallery.h"
 #include "app/hall/userinfo/view/UserInfoGallery.h"
+#include "app/hall/bag/view/BagGallery.h"
 #include "app/look/GalleryRun.h"
 #include "app/look/LookGallery.h"
 #include "app/newHall/NewHallGallery.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   hall::addMainViewGallery(gallery);
   hall::rootLayer::addRootLayerGallery(gallery);
   hall::addSampleGameGallery(gallery);
+  hall::bag::addBagGallery(gallery);
   options.fittedLayouts = gallery.fittedLayouts();
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());
