@@ -25,6 +25,7 @@
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/LoginWorld.h"
 #include "tools/devserver/MailWorld.h"
+#include "tools/devserver/RebateWorld.h"
 #include "tools/devserver/SceneWorld.h"
 #include "tools/devserver/ShareWorld.h"
 #include "tools/devserver/SlowUpdateWorld.h"
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
   devserver::SceneWorld sceneWorld(server);
   loginWorld.setAfterHallLogin([&sceneWorld](std::int64_t accountId) { return sceneWorld.lastGameFor(accountId); });
   devserver::MailWorld mailWorld(server);
+  devserver::RebateWorld rebateWorld(server);
   if (sampleSeat)
     sceneWorld.setSeatMessage(std::string(kSampleSeat), engine::Value::record({{"m_gameAtomTypeId", 151001},
                                                                               {"m_chairId", 1},
@@ -174,8 +176,9 @@ int main(int argc, char** argv) {
   }
   // A developer pushes kicks and notices, or breaks the hall connection:
   // curl 'http://127.0.0.1:9080/dev/hall?do=kick+2'
-  http.setControl([&server, &loginWorld, &mailWorld](std::string_view line) {
+  http.setControl([&server, &loginWorld, &mailWorld, &rebateWorld](std::string_view line) {
     if (auto said = mailWorld.command(line)) return *said;
+    if (auto said = rebateWorld.command(line)) return *said;
     return devserver::hallPushes::command(server.hall(), loginWorld, line);
   });
   if (!http.start()) {

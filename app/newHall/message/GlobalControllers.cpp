@@ -3,6 +3,7 @@
 #include "app/hall/base/AppContext.h"
 #include "app/hall/clipboardText/ClipboardTextController.h"
 #include "app/hall/mail/control/MailController.h"
+#include "app/hall/rebate/control/RebateController.h"
 #include "app/newHall/message/UserCenterController.h"
 #include "engine/base/Log.h"
 
@@ -42,7 +43,7 @@ void GlobalControllers::createMissing(AppContext& ctx) {
   if (!GlobalVerifyController) GlobalVerifyController = std::make_shared<FreezeVerifyController>();
   fill(GlobalBankController, "GlobalBankController");
   if (!g_UserCenterController) g_UserCenterController = std::make_shared<UserCenterController>(ctx);
-  fill(GlobalRebateController, "GlobalRebateController");
+  if (!GlobalRebateController) GlobalRebateController = std::make_shared<rebate::RebateController>(ctx);
   ClipboardTextController::getInstance(ctx);
   fill(g_ShareQRcodeController, "g_ShareQRcodeController");
   fill(g_ExchangeRmbController, "g_ExchangeRmbController");

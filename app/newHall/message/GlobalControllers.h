@@ -23,6 +23,9 @@ class UserCenterController;
 namespace mail {
 class MailController;
 }
+namespace rebate {
+class RebateController;
+}
 
 // What the login asks of the bulletin controller: its rolling notices,
 // emptied in place at a hall close.
@@ -56,7 +59,7 @@ struct GlobalControllers {
   std::shared_ptr<FreezeVerifyController> GlobalVerifyController;
   std::shared_ptr<StandInController> GlobalBankController;
   std::shared_ptr<UserCenterController> g_UserCenterController;
-  std::shared_ptr<StandInController> GlobalRebateController;
+  std::shared_ptr<rebate::RebateController> GlobalRebateController;
   std::shared_ptr<StandInController> g_ShareQRcodeController;
   std::shared_ptr<StandInController> g_ExchangeRmbController;
   // Made with the others, though only the mail screens read it: the box
