@@ -11,6 +11,7 @@
 #include "app/hall/bag/model/GoodsData.h"
 #include "app/hall/bag/view/GetGoodsLayer.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/mail/view/MailViews.h"
 #include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/GameControllerSlot.h"
@@ -146,6 +147,7 @@ void MyApp::loadModule(AppContext& ctx) {
   rootLayer::registerRootLayerViews(ctx.uiFramework->registry(), ctx);
   ctx.itemInfo = std::make_unique<bag::GoodsData>(ctx.files);
   bag::registerBagViews(ctx.uiFramework->registry(), ctx);
+  mail::registerMailViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.

@@ -17,6 +17,7 @@
 #include "app/hall/main/view/MainGallery.h"
 #include "app/hall/userinfo/view/UserInfoGallery.h"
 #include "app/hall/bag/view/BagGallery.h"
+#include "app/hall/mail/view/MailViews.h"
 #include "app/look/GalleryRun.h"
 #include "app/look/LookGallery.h"
 #include "app/newHall/NewHallGallery.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
   hall::rootLayer::addRootLayerGallery(gallery);
   hall::addSampleGameGallery(gallery);
   hall::bag::addBagGallery(gallery);
+  hall::mail::addMailGallery(gallery);
   options.fittedLayouts = gallery.fittedLayouts();
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());
