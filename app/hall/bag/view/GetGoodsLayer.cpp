@@ -21,7 +21,9 @@ GetGoodsLayer::GetGoodsLayer(UiFramework& fw, const GoodsData* goods, const engi
   engine::Node* panel = node("goods_panel");
   engine::UiContext* ui = fw_.ui();
   const engine::Value::List none;
-  const engine::Value::List& list = entries.isList() ? entries.asList() : none;
+  // The share rewards come as {"list": [...]}.
+  const engine::Value& given = entries.isRecord() ? entries["list"] : entries;
+  const engine::Value::List& list = given.isList() ? given.asList() : none;
   if (auto* empty = node("text_none")) empty->setVisible(list.empty());
   if (!panel || !ui) return;
   const engine::Size area = panel->getContentSize();

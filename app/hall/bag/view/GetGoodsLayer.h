@@ -1,7 +1,8 @@
 #pragma once
 // GetGoodsLayer ("app.hall.bag.view.GetGoodsLayer", layout
 // "csb/bag/get_goods_layer"): the goods just received, one cell each (icon
-// and count) in rows of seven, from a list of {m_itemId, m_count}; goods
+// and count) in rows of seven, from a list of {m_itemId, m_count} (or a
+// record holding it as "list", as the share rewards give it); goods
 // the table does not know show their count only. "btn_ok" closes it.
 #include <cstdint>
 #include <memory>

@@ -49,6 +49,13 @@ TEST_F(GetGoodsLayerTest, OneCellPerEntryFromItsRegistryPath) {
   EXPECT_TRUE(empty->node("text_none")->isVisible());
 }
 
+TEST_F(GetGoodsLayerTest, TheShareRewardsListIsTakenToo) {
+  auto dialog = std::dynamic_pointer_cast<GetGoodsLayer>(
+      fw().registry().createView(GetGoodsLayer::kModule, Value::record({{"list", goods({{-1, 500}, {103, 1}})}})));
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->cells().size(), 2u);
+}
+
 TEST_F(GetGoodsLayerTest, EightGoodsTakeTwoRows) {
   GetGoodsLayer dialog(fw(), ctx->itemInfo.get(), goods({{-1, 1}, {-1, 2}, {-1, 3}, {-1, 4}, {-1, 5}, {-1, 6}, {-1, 7}, {-1, 8}}));
   ASSERT_EQ(dialog.cells().size(), 8u);
