@@ -5,6 +5,7 @@
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/UpdateFolder.h"
 #include "app/assetmgr/util/UpdateFunctions.h"
+#include "app/hall/bag/model/GoodsData.h"
 #include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/log/LogUtil.h"

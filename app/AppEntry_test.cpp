@@ -111,7 +111,7 @@ TEST_F(AppEntryTest, TotalUpdateGoesThroughTheUpdateSceneToTheLoginScene) {
   ASSERT_TRUE(ctx->loginController);
   clock.advance(1.0 / 60);
   EXPECT_TRUE(ctx->network->connections().connection(ConnectionId("LOGIN_SERVER")));
-  EXPECT_EQ(ctx->globals.filled(*ctx), 9u);
+  EXPECT_EQ(ctx->globals.filled(*ctx), 10u);
   // The clipboard's slot is the context's controller, not a stand-in.
   EXPECT_TRUE(ctx->clipboardText);
   EXPECT_FALSE(log.contains("g_ClipboardTextController"));

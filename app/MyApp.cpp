@@ -8,7 +8,10 @@
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/main/view/UpdateScene.h"
 #include "app/game/sample/SampleGame.h"
+#include "app/hall/bag/model/GoodsData.h"
+#include "app/hall/bag/view/GetGoodsLayer.h"
 #include "app/hall/base/AppContext.h"
+#include "app/hall/mail/view/MailViews.h"
 #include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/GameControllerSlot.h"
@@ -161,6 +164,9 @@ void MyApp::loadModule(AppContext& ctx) {
   registerNoticeViews(ctx.uiFramework->registry(), ctx);
   registerSetViews(ctx.uiFramework->registry(), ctx);
   registerShareViews(ctx.uiFramework->registry(), ctx);
+  ctx.itemInfo = std::make_unique<bag::GoodsData>(ctx.files);
+  bag::registerBagViews(ctx.uiFramework->registry(), ctx);
+  mail::registerMailViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.

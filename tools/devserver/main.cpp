@@ -26,7 +26,9 @@
 #include "tools/devserver/HallPushes.h"
 #include "tools/devserver/HttpDevServer.h"
 #include "tools/devserver/LoginWorld.h"
+#include "tools/devserver/MailWorld.h"
 #include "tools/devserver/RankWorld.h"
+#include "tools/devserver/RebateWorld.h"
 #include "tools/devserver/RechargeWorld.h"
 #include "tools/devserver/SceneWorld.h"
 #include "tools/devserver/ShareWorld.h"
@@ -154,6 +156,8 @@ int main(int argc, char** argv) {
     for (auto& frame : devserver::bulletins::afterHallLogin()) frames.push_back(std::move(frame));
     return frames;
   });
+  devserver::MailWorld mailWorld(server);
+  devserver::RebateWorld rebateWorld(server);
   if (sampleSeat)
     sceneWorld.setSeatMessage(std::string(kSampleSeat), engine::Value::record({{"m_gameAtomTypeId", 151001},
                                                                               {"m_chairId", 1},
@@ -185,8 +189,10 @@ int main(int argc, char** argv) {
   }
   // A developer pushes kicks and notices, or breaks the hall connection:
   // curl 'http://127.0.0.1:9080/dev/hall?do=kick+2'
-  http.setControl([&server, &loginWorld, &rankWorld](std::string_view line) {
+  http.setControl([&server, &loginWorld, &rankWorld, &mailWorld, &rebateWorld](std::string_view line) {
     if (auto said = rankWorld.command(line)) return *said;
+    if (auto said = mailWorld.command(line)) return *said;
+    if (auto said = rebateWorld.command(line)) return *said;
     return devserver::hallPushes::command(server.hall(), loginWorld, line);
   });
   if (!http.start()) {

@@ -36,6 +36,9 @@ class UrlOpener;
 }  // namespace native
 
 namespace hall {
+namespace bag {
+class GoodsData;
+}
 
 class AliYunUtil;
 class AppStarter;
@@ -310,6 +313,9 @@ struct AppContext {
   // screen, so that its pay lists follow the switches of that moment; kept
   // for the run and gone before the network it is registered on.
   std::shared_ptr<RechargeController> rechargeController;
+  // GlobalItemInfoMgr: the goods by id with their icons, for the mail and
+  // goods dialogs; made when the hall core loads (MyApp).
+  std::unique_ptr<bag::GoodsData> itemInfo;
 };
 
 }  // namespace hall

@@ -20,6 +20,8 @@
 #include "app/hall/set/view/SetViews.h"
 #include "app/hall/share/view/ShareViews.h"
 #include "app/hall/userinfo/view/UserInfoGallery.h"
+#include "app/hall/bag/view/BagGallery.h"
+#include "app/hall/mail/view/MailViews.h"
 #include "app/look/GalleryRun.h"
 #include "app/look/LookGallery.h"
 #include "app/newHall/NewHallGallery.h"
@@ -95,6 +97,8 @@ int main(int argc, char** argv) {
   hall::addHorseLampGallery(gallery);
   hall::addSetGallery(gallery);
   hall::addShareGallery(gallery);
+  hall::bag::addBagGallery(gallery);
+  hall::mail::addMailGallery(gallery);
   options.fittedLayouts = gallery.fittedLayouts();
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());

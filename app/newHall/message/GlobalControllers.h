@@ -1,9 +1,7 @@
 #pragma once
 // The hall's global controllers that the first login controller creates,
 // each only while its slot is empty, and that then live for the whole run.
-// Their subsystems come later: until then a slot holds a stand-in that says
-// so in the log when it is made; a subsystem that arrives replaces its
-// stand-in in createMissing(). The clipboard controller has no slot here:
+// The clipboard controller has no slot here:
 // the context holds the one instance, which createMissing() makes in its
 // turn.
 #include <cstdint>
@@ -24,6 +22,12 @@ class ExchangeRmbController;
 class PlayerDataController;
 class ShareQRcodeController;
 class UserCenterController;
+namespace mail {
+class MailController;
+}
+namespace rebate {
+class RebateController;
+}
 
 // What the login asks of the rank controller: today's lists.
 class RankController {
@@ -33,15 +37,6 @@ class RankController {
   virtual void reqTdRankList(const engine::Value& rankType, std::int64_t accountId) = 0;
 };
 
-// A controller of a later subsystem, by its slot name.
-class StandInController {
- public:
-  explicit StandInController(std::string slot);
-  const std::string& slot() const { return slot_; }
-
- private:
-  std::string slot_;
-};
 
 struct GlobalControllers {
   GlobalControllers();
@@ -54,13 +49,16 @@ struct GlobalControllers {
   std::shared_ptr<FreezeVerifyController> GlobalVerifyController;
   std::shared_ptr<BankController> GlobalBankController;
   std::shared_ptr<UserCenterController> g_UserCenterController;
-  std::shared_ptr<StandInController> GlobalRebateController;
+  std::shared_ptr<rebate::RebateController> GlobalRebateController;
   std::shared_ptr<ShareQRcodeController> g_ShareQRcodeController;
   std::shared_ptr<ExchangeRmbController> g_ExchangeRmbController;
+  // Made with the others, though only the mail screens read it: the box
+  // outlives them.
+  std::shared_ptr<mail::MailController> GlobalMailController;
   // Made at the first accepted login answer.
   std::shared_ptr<PlayerDataController> GlobalPlayerDataController;
 
-  // Fills every empty slot of the nine, in the login's order (the
+  // Fills every empty slot of the ten, in the login's order (the
   // clipboard's is the context's).
   void createMissing(AppContext& ctx);
   // Slots filled, the context's clipboard controller counted among them.

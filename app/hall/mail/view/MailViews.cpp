@@ -1,0 +1,74 @@
+#include "app/hall/mail/view/MailViews.h"
+
+#include "app/hall/bag/model/GoodsData.h"
+#include "app/hall/base/AppContext.h"
+#include "app/hall/base/ui/Gallery.h"
+#include "app/hall/base/ui/GalleryBackdrop.h"
+#include "app/hall/base/ui/UiFramework.h"
+#include "app/hall/base/ui/ViewRegistry.h"
+#include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/mail/control/MailController.h"
+#include "app/hall/mail/model/Mail.h"
+#include "app/hall/mail/view/MailDetail.h"
+#include "app/newHall/message/GlobalControllers.h"
+
+namespace hall::mail {
+
+using engine::Value;
+
+void registerMailViews(ViewRegistry& registry, AppContext& ctx) {
+  AppContext* c = &ctx;
+  registry.registerView(MailDetail::kModule, [c](const Value& params) -> std::shared_ptr<ViewBase> {
+    if (const Value* content = params.find("content"); content && content->isString())
+      return std::make_shared<MailDetail>(*c->uiFramework, content->asString());
+    MailController* mails = c->globals.GlobalMailController.get();
+    const std::int64_t index = params.getInt("index");
+    std::shared_ptr<Mail> mail = mails ? mails->mailAt(index) : nullptr;
+    if (!mail) return nullptr;
+    return std::make_shared<MailDetail>(*c->uiFramework, c->itemInfo.get(), mails, mail, index);
+  });
+}
+
+namespace {
+
+Value rewards(int n) {
+  Value list = Value::list();
+  const std::int64_t ids[] = {1, 2, 102, 103, 104, 105, 106, 9999};
+  for (int k = 0; k < n; ++k)
+    list.push_back(Value::record({{"m_type", k < 2 ? k + 1 : 3}, {"m_id", ids[k % 8]}, {"m_num", k == 0 ? 100000 : k + 1}}));
+  return list;
+}
+
+std::shared_ptr<engine::Node> showMail(gallery::Stage& s, int nRewards, std::int64_t state) {
+  gallery::putHallBackground(s);
+  bag::GoodsData goods(s.ui.files);
+  auto mail = std::make_shared<Mail>(nullptr);
+  mail->setInfo_(Value::record({{"ID", 1002},
+                                {"Title", "七重好礼大放送"},
+                                {"Content", "亲爱的玩家：<br>感谢您一直以来的支持，附件是为您准备的<b>周年礼物</b>，请及时领取。"},
+                                {"SendDate", 1766800000},
+                                {"IsTextMail", nRewards < 0 ? 1 : 0},
+                                {"RewardList", rewards(std::max(0, nRewards))},
+                                {"State", state}}));
+  auto dialog = std::make_shared<MailDetail>(s.fw, &goods, nullptr, mail, 1);
+  dialog->showDialog();
+  return dialog;
+}
+
+}  // namespace
+
+void addMailGallery(gallery::Registry& r) {
+  r.add("MailDetail", "seven rewards", [](gallery::Stage& s) { return showMail(s, 7, Mail::kRead); });
+  r.add("MailDetail", "two rewards claimed", [](gallery::Stage& s) { return showMail(s, 2, Mail::kClaimed); });
+  r.add("MailDetail", "text mail", [](gallery::Stage& s) { return showMail(s, -1, Mail::kRead); });
+  r.add("MailDetail", "bulletin", [](gallery::Stage& s) -> std::shared_ptr<engine::Node> {
+    gallery::putHallBackground(s);
+    auto dialog = std::make_shared<MailDetail>(
+        s.fw, std::string("系统维护公告<br>为了给您更好的游戏体验，我们将于今晚&nbsp;02:00&nbsp;至&nbsp;04:00&nbsp;进行停服维护，"
+                          "维护期间无法登录游戏，敬请谅解。"));
+    dialog->showDialog();
+    return dialog;
+  });
+}
+
+}  // namespace hall::mail
