@@ -3,6 +3,7 @@
 // leads to, whose reward a result shows, and what the dialogs draw.
 #include <gtest/gtest.h>
 
+#include "app/hall/bag/view/GetGoodsLayer.h"
 #include "app/hall/base/define/Macro.h"
 #include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/third/ZxrShareUtil.h"
@@ -125,7 +126,8 @@ TEST_F(ShareDialogs, ASharesRewardShowsOnlyOnTheDialogThatAskedForIt) {
   ASSERT_TRUE(pumpUntil([&] { return toastsSaying(reward) > 0; }));
   driver.advance(0.2);
   EXPECT_EQ(toastsSaying(reward), 1u) << "the gift dialog stays quiet";
-  EXPECT_TRUE(log.contains(ZxrShareUtil::kRewardDialog)) << "the daily dialog shows its own reward";
+  // The daily dialog shows its own reward in the goods dialog.
+  EXPECT_TRUE(log.contains(bag::GetGoodsLayer::kLayout)) << "the daily dialog shows its own reward";
   EXPECT_FALSE(daily->awaitingReward());
 
   // A result nobody asked for, and one of another share: nothing.
