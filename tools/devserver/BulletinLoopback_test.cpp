@@ -3,25 +3,14 @@
 // each after the player closes the one before; the marquee then rolls.
 #include <gtest/gtest.h>
 
-#include "app/hall/base/network/testsupport/CatalogueProtocol.h"
-#include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/util/ConfigUtil.h"
-#include "app/hall/base/util/NamedClass.h"
 #include "app/hall/horseLamp/view/horseLampUI.h"
-#include "app/hall/login/view/LoginScene.h"
-#include "app/hall/main/view/MainScene.h"
 #include "app/hall/notice/control/NoticeController.h"
 #include "app/hall/notice/view/PopNoticeView.h"
 #include "app/newHall/message/GlobalControllers.h"
-#include "app/testsupport/AppUiFixture.h"
-#include "engine/testsupport/TempDir.h"
 #include "engine/ui/Text.h"
 #include "tools/devserver/BulletinWorld.h"
-#include "tools/devserver/DevServer.h"
-#include "tools/devserver/HttpDevServer.h"
-#include "tools/devserver/LoginWorld.h"
-#include "tools/devserver/testsupport/LocalEndpoints.h"
-#include "tools/devserver/testsupport/Settle.h"
+#include "tools/devserver/testsupport/HallLoopback.h"
 
 namespace hall {
 namespace {
@@ -29,39 +18,10 @@ namespace {
 namespace bulletins = devserver::bulletins;
 using engine::Value;
 
-class BulletinLoopback : public testing::AppUiTest {
+class BulletinLoopback : public testing::HallLoopbackTest<> {
  protected:
   BulletinLoopback() {
-    EXPECT_TRUE(server.start()) << server.error();
-    EXPECT_TRUE(web.start()) << web.error();
-    world = std::make_unique<devserver::LoginWorld>(server, devserver::LoginWorld::Options{dir / "login-state.json"});
     world->setAfterHallLogin([](std::int64_t) { return bulletins::afterHallLogin(); });
-  }
-  void TearDown() override {
-    AppUiTest::TearDown();
-    ctx.reset();
-    server.stop();
-    web.stop();
-  }
-  void configure() override {
-    ASSERT_TRUE(devserver::testing::pointAtLocalServers(overDir(), server.login().port(), web.port()));
-  }
-  TotalScene* enterHall() {
-    makeLoginServices();
-    fw().adapter().replaceScene(LoginScene::kModule);
-    driver.advance(0.02, 0.01);
-    if (!pumpUntil([&] { return classNameOf(driver.director.getRunningScene()) == "TotalScene"; })) return nullptr;
-    auto* hall = static_cast<TotalScene*>(driver.director.getRunningScene());
-    driver.scene = std::static_pointer_cast<engine::Scene>(hall->shared_from_this());
-    return hall;
-  }
-  bool pumpUntil(const std::function<bool()>& done, int frames = 1500) {
-    for (int i = 0; i < frames && !done(); ++i) frame(0.1);
-    return done();
-  }
-  void frame(double seconds) {
-    driver.advance(seconds, seconds);
-    (void)devserver::testing::Peers::of(server, *ctx, web).settle();
   }
   std::vector<std::shared_ptr<PopBulletinDlg>> popUps(TotalScene& hall) const {
     std::vector<std::shared_ptr<PopBulletinDlg>> out;
@@ -70,12 +30,6 @@ class BulletinLoopback : public testing::AppUiTest {
     return out;
   }
   BulletinController& store() { return *ctx->globals.GlobalBulletinController; }
-
-  engine::testing::TempDir dir;
-  testing::CatalogueProtocol catalogue;
-  devserver::DevServer server{catalogue.protocol()};
-  devserver::HttpDevServer web;
-  std::unique_ptr<devserver::LoginWorld> world;
 };
 
 TEST_F(BulletinLoopback, PopUpsOpenHighestFirstEachAfterTheLastIsClosedThenTheMarqueeRolls) {

@@ -5,76 +5,18 @@
 
 #include <httplib.h>
 
-#include <algorithm>
-#include <set>
-
 #include "app/hall/base/network/ConnectionUtil.h"
 #include "app/hall/base/network/NetworkCore.h"
-#include "app/hall/base/network/testsupport/CatalogueProtocol.h"
 #include "app/hall/base/ui/LoadingView.h"
 #include "app/hall/base/ui/MessageBox.h"
-#include "app/hall/base/ui/TextTips.h"
-#include "app/hall/base/ui/UIAdapter.h"
-#include "app/hall/base/util/NamedClass.h"
-#include "app/hall/login/view/LoginScene.h"
-#include "app/hall/main/view/MainScene.h"
-#include "app/testsupport/AppUiFixture.h"
-#include "engine/testsupport/TempDir.h"
-#include "tools/devserver/DevServer.h"
 #include "tools/devserver/HallPushes.h"
-#include "tools/devserver/HttpDevServer.h"
-#include "tools/devserver/LoginWorld.h"
-#include "tools/devserver/testsupport/LocalEndpoints.h"
-#include "tools/devserver/testsupport/Settle.h"
+#include "tools/devserver/testsupport/HallLoopback.h"
 
 namespace hall {
 namespace {
 
-class HallSceneLoopback : public testing::AppUiTest {
+class HallSceneLoopback : public testing::HallLoopbackTest<> {
  protected:
-  HallSceneLoopback() {
-    EXPECT_TRUE(server.start()) << server.error();
-    EXPECT_TRUE(web.start()) << web.error();
-    world = std::make_unique<devserver::LoginWorld>(server, devserver::LoginWorld::Options{dir / "login-state.json"});
-  }
-  void TearDown() override {
-    AppUiTest::TearDown();
-    ctx.reset();
-    server.stop();
-    web.stop();
-  }
-  void configure() override {
-    ASSERT_TRUE(devserver::testing::pointAtLocalServers(overDir(), server.login().port(), web.port()));
-  }
-
-  // The application's road to the hall: the login scene logs a guest in.
-  TotalScene* enterHall() {
-    makeLoginServices();
-    fw().adapter().replaceScene(LoginScene::kModule);
-    driver.advance(0.02, 0.01);
-    if (!pumpUntil([&] { return classNameOf(driver.director.getRunningScene()) == "TotalScene"; })) return nullptr;
-    auto* hall = static_cast<TotalScene*>(driver.director.getRunningScene());
-    driver.scene = std::static_pointer_cast<engine::Scene>(hall->shared_from_this());
-    return hall;
-  }
-  bool pumpUntil(const std::function<bool()>& done, int frames = 1500) {
-    for (int i = 0; i < frames && !done(); ++i) frame(0.1);
-    return done();
-  }
-  void frame(double seconds) {
-    driver.advance(seconds, seconds);
-    collectToasts();
-    (void)devserver::testing::Peers::of(server, *ctx, web).settle();
-  }
-  void collectToasts() {
-    if (auto* now = driver.director.getRunningScene())
-      for (auto& c : now->getChildren())
-        if (auto* t = dynamic_cast<SmallTipsDialog*>(c.get()))
-          if (seen.insert(t).second) shownToasts.push_back(t->text());
-  }
-  bool toasted(std::string_view text) const {
-    return std::find(shownToasts.begin(), shownToasts.end(), text) != shownToasts.end();
-  }
   std::vector<std::shared_ptr<DlgAlert>> alerts() const {
     std::vector<std::shared_ptr<DlgAlert>> out;
     if (auto* s = dynamic_cast<SceneBase*>(driver.director.getRunningScene()))
@@ -86,14 +28,6 @@ class HallSceneLoopback : public testing::AppUiTest {
     auto* l = dynamic_cast<ZxrLoadingDialog*>(fw().loadingDialog().get());
     return l ? l->text() : "";
   }
-
-  engine::testing::TempDir dir;
-  testing::CatalogueProtocol catalogue;
-  devserver::DevServer server{catalogue.protocol()};
-  devserver::HttpDevServer web;
-  std::unique_ptr<devserver::LoginWorld> world;
-  std::vector<std::string> shownToasts;
-  std::set<const void*> seen;
 };
 
 TEST_F(HallSceneLoopback, ASilentHallFailsOnceAndItsDialogReconnects) {

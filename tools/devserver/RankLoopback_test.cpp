@@ -3,28 +3,16 @@
 // hidden rank window, and the rank button shows it over the hall.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "app/hall/base/define/Player.h"
-#include "app/hall/base/network/testsupport/CatalogueProtocol.h"
-#include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/util/MsgNames.h"
-#include "app/hall/base/util/NamedClass.h"
-#include "app/hall/login/view/LoginScene.h"
 #include "app/newHall/childLayer/RankLayer.h"
 #include "app/newHall/message/RankController.h"
-#include "app/newHall/rootLayer/QZHallLayer.h"
 #include "app/testsupport/ThemedAppUiFixture.h"
 #include "engine/nodes/LabelAtlas.h"
-#include "engine/testsupport/TempDir.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
-#include "tools/devserver/DevServer.h"
-#include "tools/devserver/HttpDevServer.h"
-#include "tools/devserver/LoginWorld.h"
 #include "tools/devserver/RankWorld.h"
-#include "tools/devserver/testsupport/LocalEndpoints.h"
-#include "tools/devserver/testsupport/Settle.h"
+#include "tools/devserver/testsupport/HallLoopback.h"
 
 namespace hall {
 namespace {
@@ -32,51 +20,15 @@ namespace {
 using childLayer::RankLayer;
 using rootLayer::QZHallLayer;
 
-class RankLoopback : public testing::ThemedAppUiTest {
+class RankLoopback : public testing::HallLoopbackTest<testing::ThemedAppUiTest> {
  protected:
-  RankLoopback() {
-    EXPECT_TRUE(server.start()) << server.error();
-    EXPECT_TRUE(web.start()) << web.error();
-    login = std::make_unique<devserver::LoginWorld>(server, devserver::LoginWorld::Options{dir / "login-state.json"});
-  }
-  void TearDown() override {
-    AppUiTest::TearDown();
-    ctx.reset();
-    server.stop();
-    web.stop();
-  }
-  void configure() override {
-    ThemedAppUiTest::configure();
-    ASSERT_TRUE(devserver::testing::pointAtLocalServers(overDir(), server.login().port(), web.port()));
-  }
-  void step(double seconds = 0.1) {
-    driver.advance(seconds, seconds);
-    ctx->http.poll();
-    (void)devserver::testing::Peers::of(server, *ctx, web).settle();
-  }
-  bool pumpUntil(const std::function<bool()>& done, int frames = 1500) {
-    for (int i = 0; i < frames && !done(); ++i) step();
-    return done();
-  }
-  static QZHallLayer* findHallLayer(const engine::Node& n) {
-    for (const auto& c : n.getChildren()) {
-      if (auto* l = dynamic_cast<QZHallLayer*>(c.get())) return l;
-      if (auto* l = findHallLayer(*c)) return l;
-    }
-    return nullptr;
-  }
-  QZHallLayer* hallLayer() const {
-    auto* s = driver.director.getRunningScene();
-    return s ? findHallLayer(*s) : nullptr;
-  }
+  void onFrame() override { ctx->http.poll(); }
   RankLayer* rank() const { return hallLayer() ? dynamic_cast<RankLayer*>(hallLayer()->rankWindowNode()) : nullptr; }
   void enterHall() {
     ctx->bus.addMsgCallBack(owner, MSG_RECONNECT_LOBBY_SERVER,
                             [this](std::string_view, const MsgArgs& args) { reconnects.push_back(args.empty() ? "" : args[0].dump()); });
-    makeLoginServices();
-    fw().adapter().replaceScene(LoginScene::kModule);
-    ASSERT_TRUE(pumpUntil([&] { return classNameOf(driver.director.getRunningScene()) == "TotalScene" && hallLayer(); }));
-    driver.scene = std::static_pointer_cast<engine::Scene>(driver.director.getRunningScene()->shared_from_this());
+    openLogin();
+    ASSERT_TRUE(untilHall([&] { return hallLayer() != nullptr; }));
   }
   std::vector<std::int64_t> askedTypes() {
     std::vector<std::int64_t> out;
@@ -97,14 +49,9 @@ class RankLoopback : public testing::ThemedAppUiTest {
   void tap(engine::Node* n) {
     ASSERT_TRUE(n);
     driver.tapAt(engine::testing::UiDriver::centreOf(*n));
-    step(0.01);
+    frame(0.01);
   }
 
-  engine::testing::TempDir dir;
-  testing::CatalogueProtocol catalogue;
-  devserver::DevServer server{catalogue.protocol()};
-  devserver::HttpDevServer web;
-  std::unique_ptr<devserver::LoginWorld> login;
   devserver::RankWorld ranks{server};
   MsgOwner owner;
   std::vector<std::string> reconnects;
@@ -130,9 +77,9 @@ TEST_F(RankLoopback, TheHallAsksForBothListsAndTheRankButtonShowsThem) {
   tap(hallLayer()->node("button_rankBtn"));
   EXPECT_TRUE(window->isVisible());
   EXPECT_LT(window->getOpacity(), 255) << "fading in";
-  step(0.1);
+  frame(0.1);
   EXPECT_LT(window->getOpacity(), 255);
-  step(0.15);
+  frame(0.15);
   EXPECT_EQ(window->getOpacity(), 255);
   auto* shade = window->getShade();
   ASSERT_TRUE(shade);
@@ -165,9 +112,9 @@ TEST_F(RankLoopback, TheHallAsksForBothListsAndTheRankButtonShowsThem) {
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(window->getShade());
   driver.touchUp(engine::testing::UiDriver::centreOf(*window->node("button_close")));
-  step(0.01);
+  frame(0.01);
   tap(hallLayer()->node("button_rankBtn"));
-  step(0.25);
+  frame(0.25);
   EXPECT_EQ(rank(), window);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->listView(2)->getItems().size(), 25u);
@@ -179,7 +126,7 @@ TEST_F(RankLoopback, EmptyListsFillNothingAndOtherTypesOrSilenceMakeNoWindow) {
   ranks.setScript(devserver::RankWorld::Script::Empty);
   enterHall();
   ASSERT_TRUE(pumpUntil([&] { return rank() && ranks.asked(1) == 1; }));
-  for (int i = 0; i < 5; ++i) step();
+  for (int i = 0; i < 5; ++i) frame();
   EXPECT_TRUE(rank()->listView(1)->getItems().empty());
   EXPECT_TRUE(rank()->listView(2)->getItems().empty());
   rank()->showScrollView();
@@ -197,7 +144,7 @@ TEST_F(RankLoopback, EmptyListsFillNothingAndOtherTypesOrSilenceMakeNoWindow) {
     hallLayer()->removeFromParent();
     parent->addChild(fresh);
     ASSERT_TRUE(pumpUntil([&] { return ranks.asked(1) == before + 1; }));
-    for (int i = 0; i < 5; ++i) step();
+    for (int i = 0; i < 5; ++i) frame();
     EXPECT_FALSE(rank()) << "no answer of type 1 or 2 came";
   }
 }
@@ -223,7 +170,7 @@ TEST_F(RankLoopback, YesterdaysListAndRankDetailsAreAnsweredAndDropped) {
       EXPECT_EQ(r.msgs.getInt("m_nRankIdx"), 3);
       EXPECT_EQ(r.msgs["m_cType"].getInt("m_nRankType"), 2);
     }
-  for (int i = 0; i < 5; ++i) step();
+  for (int i = 0; i < 5; ++i) frame();
   EXPECT_EQ(told, 0);
   EXPECT_EQ(ctl->getTdIncomeRankDatas(), income);
 }

@@ -8,23 +8,14 @@
 
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/ui/ToolKitScreens.h"
-#include "app/hall/base/ui/UIAdapter.h"
-#include "app/hall/base/util/NamedClass.h"
-#include "app/hall/login/view/LoginScene.h"
 #include "app/newHall/childLayer/ChargeLayer.h"
 #include "app/newHall/childLayer/VipShopLayer.h"
 #include "app/newHall/message/RechargeController.h"
-#include "app/newHall/rootLayer/QZHallLayer.h"
 #include "app/testsupport/ThemedAppUiFixture.h"
-#include "engine/testsupport/TempDir.h"
 #include "engine/ui/Text.h"
-#include "tools/devserver/DevServer.h"
-#include "tools/devserver/HttpDevServer.h"
-#include "tools/devserver/LoginWorld.h"
 #include "tools/devserver/RechargeWorld.h"
-#include "tools/devserver/testsupport/LocalEndpoints.h"
+#include "tools/devserver/testsupport/HallLoopback.h"
 #include "tools/devserver/testsupport/SampleServerProtocol.h"
-#include "tools/devserver/testsupport/Settle.h"
 
 namespace hall {
 namespace {
@@ -34,69 +25,40 @@ using childLayer::GameVipShop;
 using rootLayer::QZHallLayer;
 using Script = devserver::RechargeWorld::PayScript;
 
-class RechargeLoopback : public testing::ThemedAppUiTest {
+class RechargeLoopback
+    : public testing::HallLoopbackTest<testing::ThemedAppUiTest, devserver::testing::SampleServerProtocol> {
  protected:
   RechargeLoopback() {
-    EXPECT_TRUE(server.start()) << server.error();
-    EXPECT_TRUE(web.start()) << web.error();
-    login = std::make_unique<devserver::LoginWorld>(server, devserver::LoginWorld::Options{dir / "login-state.json"});
-    recharge = std::make_unique<devserver::RechargeWorld>(server, web, *login);
-  }
-  void TearDown() override {
-    AppUiTest::TearDown();
-    ctx.reset();
-    server.stop();
-    web.stop();
+    tick = 0.1;
+    recharge = std::make_unique<devserver::RechargeWorld>(server, web, *world);
   }
   void configure() override {
-    ThemedAppUiTest::configure();
-    ASSERT_TRUE(devserver::testing::pointAtLocalServers(overDir(), server.login().port(), web.port()));
+    HallLoopbackTest::configure();
     // As the entry sets it: the web time-outs run on the frame clock.
     ctx->http.setClock(driver.director.clock());
   }
-  void step(double seconds = 0.1) {
-    driver.advance(seconds, 0.1);
-    ctx->http.poll();
-    (void)devserver::testing::Peers::of(server, *ctx, web).settle();
-  }
-  bool pumpUntil(const std::function<bool()>& done, int frames = 1500) {
-    for (int i = 0; i < frames && !done(); ++i) step();
-    return done();
-  }
-  std::string running() const { return std::string(classNameOf(driver.director.getRunningScene())); }
-  static QZHallLayer* findHallLayer(const engine::Node& n) {
-    for (const auto& c : n.getChildren()) {
-      if (auto* l = dynamic_cast<QZHallLayer*>(c.get())) return l;
-      if (auto* l = findHallLayer(*c)) return l;
-    }
-    return nullptr;
-  }
-  QZHallLayer* hall() const {
-    auto* s = driver.director.getRunningScene();
-    return s ? findHallLayer(*s) : nullptr;
-  }
+  void onFrame() override { ctx->http.poll(); }
+  QZHallLayer* hall() const { return hallLayer(); }
   // Into the hall as a guest, the running scene shown by the driver.
   void enterHall() {
-    makeLoginServices();
-    fw().adapter().replaceScene(LoginScene::kModule);
-    ASSERT_TRUE(pumpUntil([&] { return running() == "TotalScene" && hall(); })) << running();
-    driver.scene = std::static_pointer_cast<engine::Scene>(driver.director.getRunningScene()->shared_from_this());
-    step();
+    openLogin();
+    ASSERT_TRUE(untilHall([&] { return hall() != nullptr; })) << running();
+    frame();
   }
   ChargeLayer* charge() const {
     return hall() ? dynamic_cast<ChargeLayer*>(hall()->getChildByTag(QZHallLayer::kTagCharge)) : nullptr;
   }
   void tap(std::string_view name) {
     ASSERT_TRUE(driver.tap(name)) << name;
-    step();
+    frame();
   }
   // The buy button, the amount tab, an amount typed or preset, then pay.
   void buy(std::string_view amount, bool preset = true) {
     if (!charge()) tap("button_buyCoin");
     ASSERT_TRUE(charge());
-    step(0.3);
+    frame(0.3);
     driver.tapAt(engine::testing::UiDriver::centreOf(*charge()->tabs()[1]));
-    step();
+    frame();
     tap("button_clearInputBtn");
     if (preset) {
       tap("Button_" + std::string(amount));
@@ -106,29 +68,20 @@ class RechargeLoopback : public testing::ThemedAppUiTest {
     }
     tap("button_payBtn");
   }
-  std::size_t orders() {
-    std::size_t n = 0;
-    for (const auto& r : server.hall().received()) n += r.name == "CS_Recharge_Order_Req";
-    return n;
-  }
   std::size_t posts() const {
     std::size_t n = 0;
     for (const auto& r : web.received()) n += r.path == "/recharge/pay";
     return n;
   }
   bool loading() const { return ToolKitScreens::hasLoadingDialog(*ctx->uiFramework); }
-  bool toasted(std::string_view text) const {
+  // A toast up on the running scene now.
+  bool showing(std::string_view text) const {
     for (const auto& t : toasts())
       if (t == text) return true;
     return false;
   }
   bool pending() const { return ctx->rechargeController && ctx->rechargeController->pending(); }
 
-  engine::testing::TempDir dir;
-  devserver::testing::SampleServerProtocol serverProtocol;
-  devserver::DevServer server{serverProtocol.protocol()};
-  devserver::HttpDevServer web;
-  std::unique_ptr<devserver::LoginWorld> login;
   std::unique_ptr<devserver::RechargeWorld> recharge;
 };
 
@@ -137,12 +90,12 @@ TEST_F(RechargeLoopback, APaidPageCreditsGoldAndVipThroughTheHallsPushesOnly) {
   const double goldBefore = ctx->player.getGoldCoin();
   tap("button_buyCoin");
   ASSERT_TRUE(charge());
-  step(0.3);
+  frame(0.3);
   driver.renderPNG("recharge_from_the_hall");
 
   buy("100");
   ASSERT_TRUE(pumpUntil([&] { return !browser->opened.empty() && !pending(); }));
-  ASSERT_EQ(orders(), 1u);
+  ASSERT_EQ(received("CS_Recharge_Order_Req"), 1u);
   auto order = server.hall().waitFor("CS_Recharge_Order_Req");
   ASSERT_TRUE(order);
   EXPECT_EQ(order->msgs.getInt("m_nType"), 51);
@@ -161,7 +114,7 @@ TEST_F(RechargeLoopback, APaidPageCreditsGoldAndVipThroughTheHallsPushesOnly) {
   EXPECT_FALSE(loading());
 
   // Nothing changes before the page is paid.
-  for (int i = 0; i < 5; ++i) step();
+  for (int i = 0; i < 5; ++i) frame();
   EXPECT_EQ(ctx->player.getGoldCoin(), goldBefore);
   EXPECT_EQ(ctx->player.getVipLevel(), 0);
 
@@ -176,9 +129,9 @@ TEST_F(RechargeLoopback, APaidPageCreditsGoldAndVipThroughTheHallsPushesOnly) {
   EXPECT_EQ(coins->getString(), "1000123.45");
 
   tap("button_closeBtn");
-  step(0.3);
+  frame(0.3);
   tap("Button_VIP");
-  step(0.3);
+  frame(0.3);
   auto* vip = dynamic_cast<GameVipShop*>(hall()->getChildByTag(QZHallLayer::kTagVipExchange));
   ASSERT_TRUE(vip);
   auto* cur = dynamic_cast<engine::Text*>(vip->node("AtlasLabel_curVip"));
@@ -199,10 +152,10 @@ TEST_F(RechargeLoopback, WrongAmountsOrderNothing) {
   enterHall();
   for (std::string_view amount : {"-5", "1.5", "abc", "4294967296"}) {
     buy(amount, false);
-    EXPECT_TRUE(toasted(ChargeLayer::kBadAmount)) << amount;
+    EXPECT_TRUE(showing(ChargeLayer::kBadAmount)) << amount;
   }
-  for (int i = 0; i < 5; ++i) step();
-  EXPECT_EQ(orders(), 0u);
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(received("CS_Recharge_Order_Req"), 0u);
 }
 
 TEST_F(RechargeLoopback, ARefusedOrderTakesTheDialogDownAtOnceWithItsTipAndPostsNothing) {
@@ -228,8 +181,8 @@ TEST_F(RechargeLoopback, PayServerFailuresShowTheirTextAndOpenNothing) {
     buy("10");
     ASSERT_TRUE(pumpUntil([&] { return posts() == n + 1 && !pending(); })) << text;
     ++n;
-    step();
-    EXPECT_TRUE(toasted(text)) << text;
+    frame();
+    EXPECT_TRUE(showing(text)) << text;
     EXPECT_FALSE(loading());
   }
   EXPECT_TRUE(browser->opened.empty());
@@ -241,11 +194,11 @@ TEST_F(RechargeLoopback, ASilentPayServerFailsAtTheTimeOutAndASecondPayMeanwhile
   buy("50");
   ASSERT_TRUE(pumpUntil([&] { return web.held() == 1; }, 100));
   tap("button_payBtn");
-  step();
-  EXPECT_EQ(orders(), 1u);
+  frame();
+  EXPECT_EQ(received("CS_Recharge_Order_Req"), 1u);
   ASSERT_TRUE(pumpUntil([&] { return !pending(); }, 400));
-  step();
-  EXPECT_TRUE(toasted(RechargeController::kFailText));
+  frame();
+  EXPECT_TRUE(showing(RechargeController::kFailText));
   EXPECT_TRUE(browser->opened.empty());
   web.setSilent(false);
 }
@@ -255,10 +208,10 @@ TEST_F(RechargeLoopback, AnOrderAnswerAfterTwentySecondsPostsNothing) {
   server.hall().on("CS_Recharge_Order_Req").goSilent();
   buy("10");
   ASSERT_TRUE(server.hall().waitFor("CS_Recharge_Order_Req"));
-  for (int i = 0; i < 205; ++i) step();
+  for (int i = 0; i < 205; ++i) frame();
   EXPECT_FALSE(pending());
   server.hall().push("CS_Recharge_Order_Ack", engine::Value::record({{"m_nResult", 0}, {"m_sOrder", "LATE1"}}));
-  for (int i = 0; i < 5; ++i) step();
+  for (int i = 0; i < 5; ++i) frame();
   EXPECT_EQ(posts(), 0u);
   EXPECT_TRUE(browser->opened.empty());
 }

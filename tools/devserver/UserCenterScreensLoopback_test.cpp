@@ -4,25 +4,16 @@
 // login screen's reset form.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <set>
-
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/NetworkCore.h"
-#include "app/hall/base/network/testsupport/CatalogueProtocol.h"
-#include "app/hall/base/ui/TextTips.h"
-#include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/UiServices.h"
 #include "app/hall/base/util/GameMusicUtil.h"
 #include "app/hall/base/util/HallActions.h"
 #include "app/hall/base/toolkit/ToolKit.h"
 #include "native/FakeBridge.h"
 #include "native/HostApi.h"
-#include "app/hall/base/util/NamedClass.h"
-#include "app/hall/login/view/LoginScene.h"
 #include "app/hall/main/control/GameDataController.h"
 #include "app/hall/main/model/MsgBurialData.h"
-#include "app/hall/main/view/MainScene.h"
 #include "app/newHall/childLayer/ChangeNameLayer.h"
 #include "app/newHall/childLayer/PhoneRegisterLayer.h"
 #include "app/newHall/childLayer/RegisterGoldLayer.h"
@@ -30,21 +21,15 @@
 #include "app/newHall/message/GlobalControllers.h"
 #include "app/newHall/message/LoginController.h"
 #include "app/newHall/message/UserCenterController.h"
-#include "app/newHall/rootLayer/QZHallLayer.h"
 #include "app/StartupServices.h"
-#include "app/testsupport/AppUiFixture.h"
 #include "engine/audio/SilentAudio.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
-#include "tools/devserver/DevServer.h"
-#include "tools/devserver/HttpDevServer.h"
-#include "tools/devserver/LoginWorld.h"
 #include "tools/devserver/UserCenterWorld.h"
-#include "tools/devserver/testsupport/LocalEndpoints.h"
-#include "tools/devserver/testsupport/Settle.h"
+#include "tools/devserver/testsupport/HallLoopback.h"
 
 namespace hall {
 namespace {
@@ -55,23 +40,8 @@ using rootLayer::QZHallLayer;
 constexpr const char* kPhone = "13912345670";
 constexpr const char* kPassword = "abc12345";
 
-class UserCenterScreens : public testing::AppUiTest {
+class UserCenterScreens : public testing::HallLoopbackTest<> {
  protected:
-  UserCenterScreens() {
-    EXPECT_TRUE(server.start()) << server.error();
-    EXPECT_TRUE(web.start()) << web.error();
-    world = std::make_unique<devserver::LoginWorld>(server, devserver::LoginWorld::Options{dir / "login-state.json"});
-  }
-  void TearDown() override {
-    AppUiTest::TearDown();
-    ctx.reset();
-    server.stop();
-    web.stop();
-  }
-  void configure() override {
-    ASSERT_TRUE(devserver::testing::pointAtLocalServers(overDir(), server.login().port(), web.port()));
-  }
-
   QZHallLayer* enterHall() {
     makeLoginServices();
     auto audio = std::make_unique<engine::SilentAudio>();
@@ -80,49 +50,15 @@ class UserCenterScreens : public testing::AppUiTest {
     fw().setSound(std::make_unique<MusicUtilSound>(*ctx->gameMusicUtil));
     fw().adapter().replaceScene(LoginScene::kModule);
     driver.advance(0.02, 0.01);
-    if (!pumpUntil([&] { return running() == "TotalScene" && hallLayer(); })) return nullptr;
-    showRunning();
+    if (!untilHall([&] { return hallLayer() != nullptr; })) return nullptr;
     frame(0.5);
     return hallLayer();
-  }
-  std::string running() const { return std::string(classNameOf(driver.director.getRunningScene())); }
-  void showRunning() {
-    driver.scene = std::static_pointer_cast<engine::Scene>(driver.director.getRunningScene()->shared_from_this());
-  }
-  static QZHallLayer* findHallLayer(const engine::Node& n) {
-    for (const auto& c : n.getChildren()) {
-      if (auto* l = dynamic_cast<QZHallLayer*>(c.get())) return l;
-      if (auto* l = findHallLayer(*c)) return l;
-    }
-    return nullptr;
-  }
-  QZHallLayer* hallLayer() const {
-    auto* s = driver.director.getRunningScene();
-    return s ? findHallLayer(*s) : nullptr;
   }
   template <typename T>
   T* child(engine::Node& parent) const {
     for (const auto& c : parent.getChildren())
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
-  }
-  bool pumpUntil(const std::function<bool()>& done, int frames = 1500) {
-    for (int i = 0; i < frames && !done(); ++i) frame(0.1);
-    return done();
-  }
-  void frame(double seconds) {
-    driver.advance(seconds, seconds);
-    collectToasts();
-    (void)devserver::testing::Peers::of(server, *ctx, web).settle();
-  }
-  void collectToasts() {
-    if (auto* now = driver.director.getRunningScene())
-      for (auto& c : now->getChildren())
-        if (auto* t = dynamic_cast<SmallTipsDialog*>(c.get()))
-          if (seen.emplace(t, t->text()).second) shownToasts.push_back(t->text());
-  }
-  bool toasted(std::string_view text) const {
-    return std::find(shownToasts.begin(), shownToasts.end(), text) != shownToasts.end();
   }
   void type(engine::Node* root, std::string_view field, std::string_view text) {
     auto* f = root ? dynamic_cast<engine::TextField*>(root->findDescendant(field)) : nullptr;
@@ -137,11 +73,6 @@ class UserCenterScreens : public testing::AppUiTest {
     frame(0.1);
     return true;
   }
-  std::size_t received(std::string_view name) {
-    std::size_t n = 0;
-    for (const auto& r : server.hall().received()) n += r.name == name;
-    return n;
-  }
   UserInfoLayer* openUserInfo() {
     QZHallLayer* hall = hallLayer();
     if (!hall || !tapIn(hall, "image_portraitFrame")) return nullptr;
@@ -149,16 +80,8 @@ class UserCenterScreens : public testing::AppUiTest {
     return dynamic_cast<UserInfoLayer*>(hall->getChildByTag(QZHallLayer::kTagUserInfo));
   }
 
-  engine::testing::TempDir dir;
-  testing::CatalogueProtocol catalogue;
-  devserver::DevServer server{catalogue.protocol()};
-  devserver::HttpDevServer web;
-  std::unique_ptr<devserver::LoginWorld> world;
   devserver::UserCenterWorld userCenter{server};
   engine::SilentAudio* silent = nullptr;
-  std::vector<std::string> shownToasts;
-  // A freed toast's address may come back with the next one.
-  std::set<std::pair<const void*, std::string>> seen;
 };
 
 TEST_F(UserCenterScreens, ThePortraitOpensTheWindowAndTheMaleFourthAvatarComesBackFromTheServer) {

@@ -17,7 +17,7 @@ constexpr std::string_view kName = "textField_nameInput", kCard = "textField_ban
 
 }  // namespace
 
-BindYHKLayer::BindYHKLayer(UiFramework& fw, WalletServices services) : WalletWindow(fw, services) {}
+BindYHKLayer::BindYHKLayer(UiFramework& fw, WalletServices services) : BindForm(fw, services) {}
 
 BindYHKLayer::~BindYHKLayer() = default;
 
@@ -44,9 +44,7 @@ bool BindYHKLayer::setupViews() {
     });
   }
   setImage("Image_9", services_.player.getStrBankID().empty() ? kUnboundTitle : kBoundTitle);
-  services_.bus.addMsgCallBack(busOwner_, MSG_BANKBIND_ACK, [this](std::string_view, const MsgArgs& a) {
-    onAck(a.empty() ? engine::Value() : a[0]);
-  });
+  listenForAck(MSG_BANKBIND_ACK);
   return true;
 }
 
@@ -84,18 +82,6 @@ void BindYHKLayer::pressBind() {
   if (!services_.exchange) return;
   waiting_ = true;
   services_.exchange->reqBankBind(card, holder);
-}
-
-void BindYHKLayer::onAck(const engine::Value& ack) {
-  if (!waiting_) return;
-  waiting_ = false;
-  const std::int64_t code = ack.getInt("m_nRetCode", -1);
-  if (code != 0) {
-    showErrorTip(code);
-    return;
-  }
-  toast(kBound);
-  close();
 }
 
 }  // namespace hall::childLayer

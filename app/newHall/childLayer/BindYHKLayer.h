@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/newHall/childLayer/WalletWindow.h"
+#include "app/newHall/childLayer/BindForm.h"
 
 namespace hall::gallery {
 class Registry;
@@ -17,15 +17,13 @@ class Registry;
 
 namespace hall::childLayer {
 
-class BindYHKLayer : public WalletWindow {
+class BindYHKLayer : public BindForm {
  public:
   HALL_CLASS_NAME(BindYHKLayer)
   static constexpr std::string_view kModule = "app.newHall.childLayer.BindYHKLayer";
   static constexpr std::string_view kLayout = "dt/BindBankpayView";
   static constexpr std::string_view kUnboundTitle = "dt/image/jik_duihuan/jik_dh39.png";
   static constexpr std::string_view kBoundTitle = "dt/image/jik_duihuan/jik_dh40.png";
-  static constexpr std::string_view kIncomplete = "您输入的信息不完整，请核对后重新提交";
-  static constexpr std::string_view kBound = "绑定成功!";
   static constexpr std::array<std::string_view, 13> kBanks = {
       "中国银行", "工商银行", "农业银行", "交通银行", "建设银行", "招商银行",    "兴业银行",
       "民生银行", "平安银行", "中信银行", "浦发银行", "光大银行", "中国邮储银行"};
@@ -37,7 +35,6 @@ class BindYHKLayer : public WalletWindow {
   // Steps, public for the tests that drive them.
   void pickBank(std::size_t row);
   void pressBind();
-  bool waiting() const { return waiting_; }
 
  protected:
   void onTouch(engine::Widget& sender) override;
@@ -45,9 +42,6 @@ class BindYHKLayer : public WalletWindow {
  private:
   friend void addBindFormsGallery(gallery::Registry& r);
   bool setupViews();
-  void onAck(const engine::Value& ack);
-
-  bool waiting_ = false;
 };
 
 }  // namespace hall::childLayer

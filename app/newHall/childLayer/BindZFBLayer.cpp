@@ -15,7 +15,7 @@ constexpr std::string_view kAccount = "textField_accountStr", kName = "textField
 
 }  // namespace
 
-BindZFBLayer::BindZFBLayer(UiFramework& fw, WalletServices services) : WalletWindow(fw, services) {}
+BindZFBLayer::BindZFBLayer(UiFramework& fw, WalletServices services) : BindForm(fw, services) {}
 
 BindZFBLayer::~BindZFBLayer() = default;
 
@@ -31,9 +31,7 @@ bool BindZFBLayer::setupViews() {
     return false;
   }
   setImage("Sprite_33", services_.player.getStrAlipayID().empty() ? kUnboundTitle : kBoundTitle);
-  services_.bus.addMsgCallBack(busOwner_, MSG_ALIPAYBIND_ACK, [this](std::string_view, const MsgArgs& a) {
-    onAck(a.empty() ? engine::Value() : a[0]);
-  });
+  listenForAck(MSG_ALIPAYBIND_ACK);
   return true;
 }
 
@@ -51,24 +49,12 @@ void BindZFBLayer::pressBind() {
   auto* account = find<engine::TextField>(kAccount);
   auto* holder = find<engine::TextField>(kName);
   if (!account || !holder || account->getString().empty() || holder->getString().empty()) {
-    toast(BindYHKLayer::kIncomplete);
+    toast(kIncomplete);
     return;
   }
   if (!services_.exchange) return;
   waiting_ = true;
   services_.exchange->reqAliPayBind(account->getString(), holder->getString());
-}
-
-void BindZFBLayer::onAck(const engine::Value& ack) {
-  if (!waiting_) return;
-  waiting_ = false;
-  const std::int64_t code = ack.getInt("m_nRetCode", -1);
-  if (code != 0) {
-    showErrorTip(code);
-    return;
-  }
-  toast(BindYHKLayer::kBound);
-  close();
 }
 
 namespace {

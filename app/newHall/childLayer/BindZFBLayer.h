@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/newHall/childLayer/WalletWindow.h"
+#include "app/newHall/childLayer/BindForm.h"
 
 namespace hall::gallery {
 class Registry;
@@ -14,7 +14,7 @@ class Registry;
 
 namespace hall::childLayer {
 
-class BindZFBLayer : public WalletWindow {
+class BindZFBLayer : public BindForm {
  public:
   HALL_CLASS_NAME(BindZFBLayer)
   static constexpr std::string_view kModule = "app.newHall.childLayer.BindZFBLayer";
@@ -27,7 +27,6 @@ class BindZFBLayer : public WalletWindow {
   static std::shared_ptr<BindZFBLayer> create(UiFramework& fw, WalletServices services);
 
   void pressBind();
-  bool waiting() const { return waiting_; }
 
  protected:
   void onTouch(engine::Widget& sender) override;
@@ -35,9 +34,6 @@ class BindZFBLayer : public WalletWindow {
  private:
   friend void addBindFormsGallery(gallery::Registry& r);
   bool setupViews();
-  void onAck(const engine::Value& ack);
-
-  bool waiting_ = false;
 };
 
 // Both forms' gallery states.

@@ -6,6 +6,7 @@
 #include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/UiServices.h"
+#include "app/newHall/childLayer/VolumeSliders.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Slider.h"
@@ -40,14 +41,7 @@ bool GameSetLayer::build() {
     if (auto* bg = node("Image_bg")) bg->setScale(kWideScale);
   effect_ = dynamic_cast<engine::Slider*>(node("Slider_Effect"));
   music_ = dynamic_cast<engine::Slider*>(node("Slider_Music"));
-  for (auto [slider, key] : {std::pair{effect_, "sound"}, std::pair{music_, "music"}}) {
-    if (!slider) continue;
-    const std::int64_t stored = services_.prefs ? services_.prefs->getInteger(key, 0) : 0;
-    slider->setPercent(static_cast<int>(std::clamp<std::int64_t>(stored, 0, 100)));
-    slider->addEventListener([this](engine::Slider& s, engine::SliderEventType type) {
-      if (type == engine::SliderEventType::PercentChanged) onSlider(s);
-    });
-  }
+  bindVolumeSliders(fw_, services_, music_, effect_);
   for (std::string_view name : {"Button_qieHuan", "Button_liKai"})
     if (auto* b = node(name)) b->setVisible(false);
   return true;
@@ -59,23 +53,6 @@ void GameSetLayer::onTouch(engine::Widget& sender) {
   close();
 }
 
-void GameSetLayer::onSlider(engine::Slider& slider) {
-  const int percent = slider.getPercent();
-  const float v = static_cast<float>(percent) / 100.0f;
-  if (&slider == music_) {
-    if (percent == 0) fw_.sound().stopBGMusic();
-    else fw_.sound().playBGMusic(GAME_BACKGROUND_MUSIC, true);
-    fw_.sound().setMusicVolume(v);
-  } else if (&slider == effect_ && services_.setSoundsVolume) {
-    services_.setSoundsVolume(v);
-  }
-}
-
-void GameSetLayer::closeFunc() {
-  if (!services_.prefs) return;
-  if (effect_) services_.prefs->setInteger("sound", effect_->getPercent());
-  if (music_) services_.prefs->setInteger("music", music_->getPercent());
-  if (!services_.prefs->flush()) engine::log::warn("GameSetLayer: the volumes are not stored yet");
-}
+void GameSetLayer::closeFunc() { storeVolumeSliders(services_, music_, effect_, "GameSetLayer"); }
 
 }  // namespace hall

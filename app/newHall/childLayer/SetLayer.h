@@ -32,7 +32,6 @@ class GameSetLayer : public QXLayer {
  private:
   bool build();
   void onTouch(engine::Widget& sender);
-  void onSlider(engine::Slider& slider);
 
   UserCenterServices services_;
   std::shared_ptr<engine::Node> root_;

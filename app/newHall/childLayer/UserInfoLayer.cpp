@@ -12,6 +12,7 @@
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/newHall/childLayer/ChangeNameLayer.h"
 #include "app/newHall/childLayer/PhoneRegisterLayer.h"
+#include "app/newHall/childLayer/VolumeSliders.h"
 #include "app/newHall/message/UserCenterController.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Preferences.h"
@@ -84,14 +85,7 @@ bool UserInfoLayer::build() {
 
   music_ = dynamic_cast<engine::Slider*>(node("slider_music"));
   voice_ = dynamic_cast<engine::Slider*>(node("slider_voice"));
-  for (auto [slider, key] : {std::pair{music_, "music"}, std::pair{voice_, "sound"}}) {
-    if (!slider) continue;
-    const std::int64_t stored = services_.prefs ? services_.prefs->getInteger(key, 0) : 0;
-    slider->setPercent(static_cast<int>(std::clamp<std::int64_t>(stored, 0, 100)));
-    slider->addEventListener([this](engine::Slider& s, engine::SliderEventType type) {
-      if (type == engine::SliderEventType::PercentChanged) onSlider(s);
-    });
-  }
+  bindVolumeSliders(fw_, services_, music_, voice_);
   showTab(true);
   if (!buildPicker()) engine::log::warn("UserInfoLayer: no avatar picker", kPickerLayout);
   if (wide && picker_) picker_->setPosition(shift, picker_->getPosition().y);
@@ -236,24 +230,10 @@ void UserInfoLayer::pickSlot(int slot) {
   selected_ = selected_ > 10 ? 10 + slot : slot;
 }
 
-void UserInfoLayer::onSlider(engine::Slider& slider) {
-  const int percent = slider.getPercent();
-  const float v = static_cast<float>(percent) / 100.0f;
-  if (&slider == music_) {
-    if (percent == 0) fw_.sound().stopBGMusic();
-    else fw_.sound().playBGMusic(GAME_BACKGROUND_MUSIC, true);
-    fw_.sound().setMusicVolume(v);
-  } else if (&slider == voice_) {
-    if (services_.setSoundsVolume) services_.setSoundsVolume(v);
-  }
-}
-
 void UserInfoLayer::saveSliders() {
   if (saved_ || !services_.prefs) return;
   saved_ = true;
-  if (voice_) services_.prefs->setInteger("sound", voice_->getPercent());
-  if (music_) services_.prefs->setInteger("music", music_->getPercent());
-  if (!services_.prefs->flush()) engine::log::warn("UserInfoLayer: the volumes are not stored yet");
+  storeVolumeSliders(services_, music_, voice_, "UserInfoLayer");
 }
 
 void UserInfoLayer::closeFunc() { saveSliders(); }

@@ -75,7 +75,6 @@ class UserInfoLayer : public QXLayer {
   void onPickerTouch(engine::Widget& sender);
   void markSlot(int slot);
   void setPortrait(std::int64_t faceId);
-  void onSlider(engine::Slider& slider);
   void saveSliders();
   void openChild(std::string_view path, int z);
   void openNameForm();
