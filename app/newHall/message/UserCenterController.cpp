@@ -201,7 +201,7 @@ bool UserCenterController::mark(InFlight& m, std::string_view what) {
     return false;
   }
   if (ctx_.director)
-    m.timer = ctx_.director->scheduler().scheduleOnce([this, &m](float) { m.timer = {}; }, kInFlightSeconds);
+    m.timer = ctx_.director->scheduler().scheduleOnce([&m](float) { m.timer = {}; }, kInFlightSeconds);
   return true;
 }
 
