@@ -9,6 +9,7 @@
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/mail/control/MailController.h"
 #include "app/hall/mail/model/Mail.h"
+#include "app/hall/mail/view/MailBoxDialog.h"
 #include "app/hall/mail/view/MailDetail.h"
 #include "app/newHall/message/GlobalControllers.h"
 
@@ -26,6 +27,11 @@ void registerMailViews(ViewRegistry& registry, AppContext& ctx) {
     std::shared_ptr<Mail> mail = mails ? mails->mailAt(index) : nullptr;
     if (!mail) return nullptr;
     return std::make_shared<MailDetail>(*c->uiFramework, c->itemInfo.get(), mails, mail, index);
+  });
+  registry.registerView(MailBoxDialog::kModule, [c](const Value&) -> std::shared_ptr<ViewBase> {
+    MailController* mails = c->globals.GlobalMailController.get();
+    if (!mails) return nullptr;
+    return std::make_shared<MailBoxDialog>(*c->uiFramework, &c->bus, c->itemInfo.get(), mails, mails->getMailList());
   });
 }
 
@@ -55,9 +61,35 @@ std::shared_ptr<engine::Node> showMail(gallery::Stage& s, int nRewards, std::int
   return dialog;
 }
 
+std::shared_ptr<engine::Node> showBox(gallery::Stage& s, int nMails) {
+  gallery::putHallBackground(s);
+  // The dialog keeps its box and goods for redraws; each picture gets fresh ones.
+  static MailController::MailList box;
+  static std::unique_ptr<bag::GoodsData> goods;
+  goods = std::make_unique<bag::GoodsData>(s.ui.files);
+  box.clear();
+  const char* titles[] = {"七重好礼大放送", "系统补偿", "周年庆典活动奖励通知", "好友赠送", "排行榜奖励"};
+  for (int k = 0; k < nMails; ++k) {
+    auto mail = std::make_shared<Mail>(nullptr);
+    mail->setInfo_(Value::record({{"ID", 2000 - k},
+                                  {"Title", titles[k % 5]},
+                                  {"Content", "亲爱的玩家：感谢您一直以来的支持，附件是为您准备的礼物，请及时领取。"},
+                                  {"SendDate", 1766800000 - 86400 * k},
+                                  {"IsTextMail", k % 3 == 1 ? 1 : 0},
+                                  {"RewardList", rewards(k == 0 ? 7 : 2)},
+                                  {"State", k < 3 ? Mail::kRead : (k % 2 ? Mail::kUnread : Mail::kClaimed)}}));
+    box.push_back(mail);
+  }
+  auto dialog = std::make_shared<MailBoxDialog>(s.fw, nullptr, goods.get(), nullptr, box);
+  dialog->showDialog();
+  return dialog;
+}
+
 }  // namespace
 
 void addMailGallery(gallery::Registry& r) {
+  r.add("MailBoxDialog", "full", [](gallery::Stage& s) { return showBox(s, 6); });
+  r.add("MailBoxDialog", "empty", [](gallery::Stage& s) { return showBox(s, 0); });
   r.add("MailDetail", "seven rewards", [](gallery::Stage& s) { return showMail(s, 7, Mail::kRead); });
   r.add("MailDetail", "two rewards claimed", [](gallery::Stage& s) { return showMail(s, 2, Mail::kClaimed); });
   r.add("MailDetail", "text mail", [](gallery::Stage& s) { return showMail(s, -1, Mail::kRead); });
