@@ -41,6 +41,7 @@
 #include "app/hall/main/control/RoomDataCatalogue.h"
 #include "app/hall/main/control/RoomTotalController.h"
 #include "app/hall/main/model/RoomData.h"
+#include "app/hall/main/view/GameMenuViews.h"
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/notice/view/PopNoticeView.h"
 #include "app/hall/set/view/SetViews.h"
@@ -167,6 +168,7 @@ void MyApp::loadModule(AppContext& ctx) {
   ctx.itemInfo = std::make_unique<bag::GoodsData>(ctx.files);
   bag::registerBagViews(ctx.uiFramework->registry(), ctx);
   mail::registerMailViews(ctx.uiFramework->registry(), ctx);
+  registerGameMenuViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.
