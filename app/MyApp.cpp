@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/FrameworkConfig.h"
+#include "app/LegacyGameEntry.h"
 #include "app/StartupServices.h"
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/main/view/UpdateScene.h"
@@ -132,6 +133,9 @@ void MyApp::loadModule(AppContext& ctx) {
   // The hall server's version check: an in-app run without a screen.
   AppContext* c = &ctx;
   services.startPointUpdate = [c] { UpdateController::create(*c)->startPointUpdate(true); };
+  services.enterGame = [c](std::int64_t portal, std::optional<std::int64_t> room) {
+    (void)LegacyGameEntry::enter(*c, portal, room);
+  };
   ctx.network =
       std::make_unique<NetworkCore>(*ctx.director, ctx.files, ctx.conf, ctx.bus, std::move(services), &ctx.http);
   ctx.network->env().getPhoneIP = [&ctx] { return ctx.phoneInfo.getPhoneIP(); };
