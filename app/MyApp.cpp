@@ -53,6 +53,7 @@
 #include "app/newHall/childLayer/VipShopLayer.h"
 #include "app/newHall/data/GameSwitchData.h"
 #include "app/newHall/childLayer/WalletViews.h"
+#include "app/newHall/rootLayer/NewHallLayer.h"
 #include "app/newHall/rootLayer/QZHallLayer.h"
 #include "app/newHall/rootLayer/RoomLayer.h"
 #include "engine/audio/MixerAudio.h"
@@ -167,6 +168,7 @@ void MyApp::loadModule(AppContext& ctx) {
   ctx.itemInfo = std::make_unique<bag::GoodsData>(ctx.files);
   bag::registerBagViews(ctx.uiFramework->registry(), ctx);
   mail::registerMailViews(ctx.uiFramework->registry(), ctx);
+  rootLayer::registerEarlierHallViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.
