@@ -11,6 +11,7 @@
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/UiServices.h"
 #include "app/hall/base/util/NamedClass.h"
+#include "app/hall/main/view/GameListLayer.h"
 #include "app/newHall/childLayer/RankLayer.h"
 #include "app/newHall/rootLayer/NewHallLayer.h"
 #include "app/newHall/rootLayer/UserHeadLayer.h"
@@ -89,6 +90,16 @@ TEST_F(EarlierHallLoopback, AsksSingleGameThenIncomeAndFillsItsOwnRankWindow) {
   EXPECT_EQ(rank()->getLocalZOrder(), 999);
   // A music preference of 0 plays nothing.
   EXPECT_TRUE(sounds->music.empty());
+
+  // The catalogue's games come in from the right, taking touches.
+  auto* games = dynamic_cast<GameListLayer*>(layer->gameList());
+  ASSERT_TRUE(games);
+  EXPECT_EQ(layer->getChildByTag(NewHallLayer::kTagGames), games);
+  EXPECT_EQ(games->getName(), "gamesLayer");
+  EXPECT_TRUE(games->canTouch());
+  EXPECT_FALSE(games->tiles().empty());
+  frame(0.5);
+  EXPECT_EQ(games->getPosition().x, 0);
 
   tap(layer->node("Button_rank"));
   frame(0.25);

@@ -12,6 +12,7 @@
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/UiServices.h"
 #include "app/hall/base/ui/ViewRegistry.h"
+#include "app/hall/main/view/GameListLayer.h"
 #include "app/hall/userinfo/view/UserHeadIcon.h"
 #include "app/newHall/RankWindow.h"
 #include "app/newHall/message/GlobalControllers.h"
@@ -69,6 +70,13 @@ std::shared_ptr<NewHallLayer> NewHallLayer::create(AppContext& ctx, GameListFact
   if (!ctx.uiFramework) {
     engine::log::error("NewHallLayer: the hall core is not loaded");
     return nullptr;
+  }
+  if (!gameList) {
+    AppContext* c = &ctx;
+    gameList = [c](engine::Node& panel) {
+      auto list = std::make_shared<GameListLayer>(*c, &panel);
+      return GameList{list, [raw = list.get()](bool on) { raw->setCanTouch(on); }};
+    };
   }
   return create(*ctx.uiFramework, Services{ctx.bus, ctx.player, ctx.globals.GlobalRankController.get(),
                                            ctx.userDefault.get(), std::move(gameList)});

@@ -96,6 +96,7 @@ class NewHallLayer : public QXLayer {
   };
 
   // Null when the hall core is not loaded or the layout does not load.
+  // Without a factory the games are the catalogue's GameListLayer.
   static std::shared_ptr<NewHallLayer> create(AppContext& ctx, GameListFactory gameList = {});
   static std::shared_ptr<NewHallLayer> create(UiFramework& fw, Services services);
   // Drawn without an application (the gallery): a player of its own.
