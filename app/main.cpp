@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include "app/AppEntry.h"
@@ -81,6 +82,11 @@ int main(int argc, char** argv) {
   // Everything the client writes (preferences, device key, crash reports,
   // logs) is for this user alone: files 0600, folders 0700.
   ::umask(077);
+  // Decoded pictures are freed once the renderer holds their device copy;
+  // a fixed threshold keeps such large blocks mapped on their own, so they go
+  // back to the system instead of staying in the heap (glibc raises the
+  // threshold after the first of them is freed).
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   // Each line shows when it is written, also into a pipe or a file.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Arguments args;

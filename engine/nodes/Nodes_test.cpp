@@ -41,6 +41,35 @@ TEST_F(NodesTest, SpriteTakesTheImageSizeAndKeepsItsTextureWhenALoadFails) {
   EXPECT_FALSE(empty->getTexture());
 }
 
+// A node's picture costs its file's bytes until it is drawn; a file that is
+// no image is refused when the node is made, a body that does not decode
+// draws nothing.
+TEST_F(NodesTest, APictureIsDecodedWhenFirstDrawn) {
+  auto s = Sprite::create(ui.ui, "img/blue.png");
+  ASSERT_TRUE(s->getTexture());
+  EXPECT_EQ(s->getContentSize(), (Size{100, 100}));
+  EXPECT_FALSE(s->getTexture()->holdsPixels());
+  s->setPosition(100, 100);
+  ui.scene->addChild(s);
+  ui.render();
+  EXPECT_TRUE(near(ui.readPixel({100, 100}), {20, 40, 230, 255}));
+
+  ASSERT_TRUE(FileUtils::writeFileAtomic(assets.dir / "img/text.png", "not an image"));
+  auto bytes = FileUtils::readFile(assets.dir / "img/red.png");
+  ASSERT_TRUE(bytes && bytes->size() > 40);
+  ASSERT_TRUE(FileUtils::writeFileAtomic(assets.dir / "img/cut.png", bytes->substr(0, 40)));
+  log::Capture logs;
+  EXPECT_FALSE(Sprite::create(ui.ui, "img/text.png")->getTexture());
+  EXPECT_TRUE(logs.contains("TextureCache: cannot load image\timg/text.png"));
+  auto cut = Sprite::create(ui.ui, "img/cut.png");
+  ASSERT_TRUE(cut->getTexture());
+  EXPECT_EQ(cut->getContentSize(), (Size{16, 16}));
+  cut->setPosition(300, 100);
+  ui.scene->addChild(cut);
+  ui.render();
+  EXPECT_FALSE(near(ui.readPixel({300, 100}), {220, 20, 20, 255}));
+}
+
 TEST_F(NodesTest, AtlasFramesShowTheirOwnTexels) {
   ASSERT_TRUE(ui.ui.frames.addSpriteFramesWithFile("img/atlas.atlas.json"));
   auto s = Sprite::createWithFrame(ui.ui, "icon_b");

@@ -33,7 +33,9 @@ Picture loadPicture(UiContext& ctx, std::string_view name, ImageSource source) {
     auto frame = ctx.frames.spriteFrame(name);
     return frame ? Picture::ofFrame(*frame, std::string(name)) : Picture{};
   }
-  return Picture::ofTexture(ctx.textures.addImage(name), std::string(name));
+  // A screen holds many pictures it may never show (hidden panels, a run
+  // without a window): their pixels wait for the first draw.
+  return Picture::ofTexture(ctx.textures.addImage(name, TextureCache::Decode::OnUse), std::string(name));
 }
 
 void drawPicture(Renderer& renderer, const Picture& picture, const Rect& dest, const Affine& world, Color3B tint,
