@@ -174,12 +174,9 @@ void MyApp::loadModule(AppContext& ctx) {
   ctx.itemInfo = std::make_unique<bag::GoodsData>(ctx.files);
   bag::registerBagViews(ctx.uiFramework->registry(), ctx);
   mail::registerMailViews(ctx.uiFramework->registry(), ctx);
-<<<<<<< HEAD
   registerGameMenuViews(ctx.uiFramework->registry(), ctx);
   rootLayer::registerEarlierHallViews(ctx.uiFramework->registry(), ctx);
-=======
   rebate::registerRebateViews(ctx.uiFramework->registry(), ctx);
->>>>>>> h44d
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.

@@ -103,11 +103,8 @@ int main(int argc, char** argv) {
   hall::addShareGallery(gallery);
   hall::bag::addBagGallery(gallery);
   hall::mail::addMailGallery(gallery);
-<<<<<<< HEAD
   hall::addGameMenuGallery(gallery);
-=======
   hall::rebate::addRebateGallery(gallery);
->>>>>>> h44d
   options.fittedLayouts = gallery.fittedLayouts();
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());
