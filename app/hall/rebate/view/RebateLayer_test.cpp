@@ -1,23 +1,25 @@
-// The rebate window's share outcome on its own, without a hall server:
-// what the share utility's result leads to half a second later, and that a
-// reward nobody here asked for shows nothing.
+// The rebate window on its own, without a hall server: what the share
+// utility's result leads to half a second later, a reward nobody here
+// asked for, and the totals and settle button drawn from answers handed in.
 #include "app/hall/rebate/view/RebateLayer.h"
 
 #include <gtest/gtest.h>
 
 #include "app/hall/base/third/ZxrShareUtil.h"
 #include "app/hall/base/util/MsgNames.h"
-#include "app/testsupport/AppUiFixture.h"
+#include "app/testsupport/ThemedAppUiFixture.h"
+#include "engine/nodes/LabelAtlas.h"
+#include "engine/ui/Button.h"
 
 namespace hall::rebate {
 namespace {
 
 using engine::Value;
 
-class RebateShare : public testing::AppUiTest {
+class RebateLayerAlone : public testing::ThemedAppUiTest {
  protected:
   void SetUp() override {
-    AppUiTest::SetUp();
+    ThemedAppUiTest::SetUp();
     makeLoginServices();
     ASSERT_TRUE(ctx->shareUtil);
     RebateLayer::Services s;
@@ -31,7 +33,7 @@ class RebateShare : public testing::AppUiTest {
   }
   void TearDown() override {
     window.reset();
-    AppUiTest::TearDown();
+    ThemedAppUiTest::TearDown();
   }
   std::size_t toastsSaying(std::string_view text) const {
     std::size_t n = 0;
@@ -42,7 +44,7 @@ class RebateShare : public testing::AppUiTest {
   std::shared_ptr<RebateLayer> window;
 };
 
-TEST_F(RebateShare, AFailedShareToastsItsReasonHalfASecondLater) {
+TEST_F(RebateLayerAlone, AFailedShareToastsItsReasonHalfASecondLater) {
   struct Case {
     const char* result;
     const char* toast;
@@ -57,7 +59,7 @@ TEST_F(RebateShare, AFailedShareToastsItsReasonHalfASecondLater) {
   }
 }
 
-TEST_F(RebateShare, AClosedWindowDropsTheOutcome) {
+TEST_F(RebateLayerAlone, AClosedWindowDropsTheOutcome) {
   window->onShareResultCallback("0");
   driver.advance(0.2, 0.05);
   window->closeDialog();
@@ -65,14 +67,32 @@ TEST_F(RebateShare, AClosedWindowDropsTheOutcome) {
   EXPECT_EQ(toastsSaying("分享取消"), 0u);
 }
 
-TEST_F(RebateShare, ARewardThisWindowDidNotAskForShowsNothing) {
+TEST_F(RebateLayerAlone, ARewardThisWindowDidNotAskForShowsNothing) {
   ctx->bus.sendMsg(MSG_ACT_SHARE_SUCCESS, Value::record({{"name", "分享7"}, {"success", true}, {"shareId", 7}}));
   ctx->bus.sendMsg(MSG_ACT_SHARE_SUCCESS, Value::record({{"name", "分享7"}, {"success", false}, {"shareId", 7}}));
   driver.advance(0.2, 0.05);
   EXPECT_TRUE(toasts().empty());
 }
 
-TEST_F(RebateShare, AnAmountIsShownAsItCame) {
+TEST_F(RebateLayerAlone, InfoWithoutGamesDrawsTheTotalsAndNoTable) {
+  window->showRebateData(Value::record({{"m_historyAward", 5}, {"m_takeAward", 0}, {"m_rebates", Value::list()}}));
+  EXPECT_FALSE(window->rebateTable());
+  auto* his = window->node("hisNum");
+  ASSERT_TRUE(his && his->getChildrenCount() == 1u);
+  EXPECT_EQ(dynamic_cast<engine::LabelAtlas*>(his->getChildren().front().get())->getString(), "5");
+  auto* settle = dynamic_cast<engine::Button*>(window->node("account_btn"));
+  ASSERT_TRUE(settle);
+  EXPECT_FALSE(settle->isEnabled()) << "nothing to settle";
+  EXPECT_EQ(settle->normalImage().name, "share_anniu_hongse.png");
+  // A later answer changes the label's text, not the label.
+  window->showBalanceData(Value::record({{"m_historyAward", 1280}, {"m_takeAward", 70}}));
+  ASSERT_EQ(his->getChildrenCount(), 1u);
+  EXPECT_EQ(dynamic_cast<engine::LabelAtlas*>(his->getChildren().front().get())->getString(), "1280");
+  EXPECT_TRUE(settle->isEnabled());
+  EXPECT_EQ(settle->normalImage().name, "common_anniu_ls.png");
+}
+
+TEST_F(RebateLayerAlone, AnAmountIsShownAsItCame) {
   struct Case {
     Value v;
     const char* text;
