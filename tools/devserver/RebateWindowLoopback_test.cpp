@@ -327,12 +327,29 @@ TEST_F(RebateWindow, TheQrCodeIsPlacedOnceWhenThePictureIsStored) {
   engine::Node* holder = w->node("ercode_node");
   ASSERT_TRUE(holder);
   EXPECT_EQ(holder->getChildrenCount(), 0u) << "no stored picture";
+  // Dark and light samples over the code's square on the drawn frame.
+  auto shades = [&](const char* png) {
+    EXPECT_FALSE(driver.renderPNG(png).empty());
+    const engine::Vec2 c = holder->convertToWorldSpace({0, 0});
+    std::pair<int, int> n{0, 0};
+    for (int y = -15; y <= 15; ++y)
+      for (int x = -15; x <= 15; ++x) {
+        const engine::Color4B px = driver.readPixel({c.x + 4.0f * float(x), c.y + 4.0f * float(y)});
+        n.first += px.r < 60 && px.g < 60 && px.b < 60;
+        n.second += px.r > 200 && px.g > 200 && px.b > 200;
+      }
+    return n;
+  };
+  EXPECT_EQ(shades("rebate_share_no_qr").first, 0) << "an empty plate";
   ctx->userDefault->setString(std::string(ShareQRcodeController::kQrPathKey) + std::to_string(ctx->player.getAccountID()),
                               std::string(HALL_PACKAGE_DIR) + "/res/test/rebate_qr.png");
   tap(*w, "btn_2");
   tap(*w, "btn_1");
   ASSERT_EQ(holder->getChildrenCount(), 1u);
   EXPECT_TRUE(holder->getChildByName(RebateLayer::kQrSprite));
+  const auto [dark, light] = shades("rebate_share_qr");
+  EXPECT_GT(dark, 200) << "the code's modules are drawn";
+  EXPECT_GT(light, 200);
   tap(*w, "btn_2");
   tap(*w, "btn_1");
   EXPECT_EQ(holder->getChildrenCount(), 1u);
