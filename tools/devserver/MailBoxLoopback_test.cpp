@@ -13,6 +13,7 @@
 #include "app/newHall/message/GlobalControllers.h"
 #include "engine/nodes/FrameAnimation.h"
 #include "engine/ui/ListView.h"
+#include "engine/ui/Widget.h"
 #include "tools/devserver/MailWorld.h"
 #include "tools/devserver/testsupport/HallLoopback.h"
 
@@ -166,6 +167,37 @@ TEST_F(MailBoxLoopback, ClaimAllRemovesTheRewardMailsOnlyOnItsZero) {
   for (std::size_t k = 0; k < list()->getItems().size(); ++k)
     EXPECT_FALSE(list()->getItem(k)->findDescendant("tab_reward")->isVisible()) << k;
   EXPECT_LT(list()->getItems().size(), 30u);
+}
+
+TEST_F(MailBoxLoopback, ATextMailGoesOnItsAnswerAndASilentServerFreesTheNextRequest) {
+  ASSERT_TRUE(openBox());
+  ASSERT_TRUE(pumpUntil([&] { return list()->getItems().size() == 30u; }, 30));
+  ASSERT_EQ(mails().mailAt(1)->getIsTextMail(), 1);
+  auto* del = dynamic_cast<engine::Widget*>(dialog->node("delete_btn"));
+  ASSERT_TRUE(del);
+  driver.tapAt(UiDriver::centreOf(*del));
+  EXPECT_FALSE(del->isEnabled()) << "disabled until the redraw";
+  ASSERT_TRUE(pumpUntil([&] { return received("CS_C2H_GetMailList_Req") == 2u && !mails().isSending(); }, 30));
+  ASSERT_TRUE(pumpUntil([&] { return list()->getItems().size() == 30u && mails().getMailList().back()->getID() == MailWorld::kFirstId + 30; }, 30));
+  EXPECT_EQ(mails().mailAt(1)->getID(), MailWorld::kFirstId + 1);
+  std::int64_t lastSize = 0;
+  for (const auto& r : server.hall().received())
+    if (r.name == "CS_C2H_GetMailList_Req") lastSize = r.msgs.getInt("m_pageSize");
+  EXPECT_EQ(lastSize, 1) << "the next mail alone";
+  EXPECT_EQ(mails().page(), 1) << "a single-mail fetch leaves the page alone";
+  EXPECT_TRUE(del->isEnabled());
+
+  // The next text mail, into a silent server.
+  mailWorld.setScript(MailWorld::Script::Silent);
+  tapRow(2);
+  ASSERT_EQ(mails().mailAt(3)->getIsTextMail(), 1);
+  driver.tapAt(UiDriver::centreOf(*del));
+  for (int i = 0; i < 5; ++i) frame(0.1);
+  ASSERT_EQ(received("CS_C2H_DeleteMail_Req"), 2u);
+  EXPECT_TRUE(mails().isSending());
+  for (int i = 0; i < 100; ++i) frame(0.1);
+  EXPECT_FALSE(mails().isSending()) << "freed after 10 s";
+  EXPECT_EQ(list()->getItems().size(), 30u);
 }
 
 TEST_F(MailBoxLoopback, ANewMailPushToastsAndChecksWithTheMailNodeOpen) {
