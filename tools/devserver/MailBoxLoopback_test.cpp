@@ -26,6 +26,11 @@ using engine::testing::UiDriver;
 class MailBoxLoopback : public testing::HallLoopbackTest<> {
  protected:
   MailBoxLoopback() : mailWorld(server) {}
+  // The dialog goes with the scene, while the framework it uses still stands.
+  void TearDown() override {
+    dialog.reset();
+    HallLoopbackTest::TearDown();
+  }
 
   // The hall, then the dialog opened from its registry path.
   MailBoxDialog* openBox() {
