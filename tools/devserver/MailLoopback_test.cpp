@@ -5,18 +5,10 @@
 
 #include <algorithm>
 
-#include "app/hall/base/AppContext.h"
-#include "app/hall/base/network/NetworkCore.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "app/hall/mail/control/MailController.h"
-#include "engine/base/Clock.h"
-#include "engine/base/Log.h"
-#include "engine/scene/Director.h"
-#include "engine/testsupport/TempDir.h"
-#include "native/FakeBridge.h"
-#include "tools/devserver/DevServer.h"
 #include "tools/devserver/MailWorld.h"
-#include "tools/devserver/testsupport/Settle.h"
+#include "tools/devserver/testsupport/ControllerLoopback.h"
 
 namespace hall::mail {
 namespace {
@@ -24,47 +16,13 @@ namespace {
 using devserver::MailWorld;
 using engine::Value;
 
-class MailLoopback : public ::testing::Test {
+class MailLoopback : public testing::ControllerLoopbackTest<MailWorld> {
  protected:
   MailLoopback() {
-    ctx = std::make_unique<AppContext>(engine::FileUtils(HALL_PACKAGE_DIR, dir / "w/"),
-                                       std::make_unique<native::FakeBridge>(native::TargetPlatform::Linux));
-    ctx->files.setSearchPaths({std::string(HALL_PACKAGE_DIR) + "/res/"});
-    ctx->director = &director;
-    ctx->network = std::make_unique<NetworkCore>(director, ctx->files, ctx->conf, ctx->bus);
-    server = std::make_unique<devserver::DevServer>(ctx->network->protocol());
-    world = std::make_unique<MailWorld>(*server);
-    EXPECT_TRUE(server->start()) << server->error();
-    peers = {{server.get()}, {&ctx->network->http()}};
     ctl = std::make_unique<MailController>(*ctx);
     ctl->showGoods = [this](const std::vector<MailController::RewardEntry>& g) { goods.push_back(g); };
-    for (std::string_view name : {MSG_MAIL_UPDATE_SUCCESS, MSG_SHOW_ERROR_TIPS, MSG_NEW_COME_MAIL})
-      ctx->bus.addMsgCallBack(owner, name, [this, name](std::string_view, const MsgArgs& args) {
-        heard.push_back(std::string(name) + (args.empty() ? "" : " " + args[0].dump()));
-      });
-    EXPECT_TRUE(ctx->network->connections().connect2Server("LOBBY_SERVER", "127.0.0.1", server->hall().port()));
-    EXPECT_TRUE(pumpUntil([&] { return ctx->network->connections().isConnectSvr("LOBBY_SERVER") == true; }));
+    listen({MSG_MAIL_UPDATE_SUCCESS, MSG_SHOW_ERROR_TIPS, MSG_NEW_COME_MAIL});
   }
-  ~MailLoopback() override {
-    owner.removeAll();
-    ctl.reset();
-    server->stop();
-  }
-  void step(double s = 0.1) {
-    clock.advance(s);  // runs the director's frame
-    (void)peers.settle();
-  }
-  bool pumpUntil(const std::function<bool()>& done, int frames = 300) {
-    for (int i = 0; i < frames && !done(); ++i) step();
-    return done();
-  }
-  std::vector<devserver::Received> sent(std::string_view name) const {
-    std::vector<devserver::Received> out;
-    for (auto& r : server->hall().received())
-      if (r.name == name) out.push_back(r);
-    return out;
-  }
-  std::size_t count(std::string_view what) const { return std::count(heard.begin(), heard.end(), std::string(what)); }
   void loadPage1() {
     ctl->requestUpdateMail(1);
     ASSERT_TRUE(pumpUntil([&] { return count(MSG_MAIL_UPDATE_SUCCESS) >= 1; }));
@@ -77,17 +35,7 @@ class MailLoopback : public ::testing::Test {
     return 0;
   }
 
-  engine::log::Capture log;
-  engine::testing::TempDir dir;
-  engine::ManualClock clock;
-  engine::Director director{clock};
-  std::unique_ptr<AppContext> ctx;
-  std::unique_ptr<devserver::DevServer> server;
-  std::unique_ptr<MailWorld> world;
-  devserver::testing::Peers peers;
   std::unique_ptr<MailController> ctl;
-  MsgOwner owner;
-  std::vector<std::string> heard;
   std::vector<std::vector<MailController::RewardEntry>> goods;
 };
 

@@ -8,6 +8,7 @@
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/base/util/ToolKitText.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/ui/Text.h"
 
 namespace hall::bag {
@@ -38,13 +39,14 @@ GetGoodsLayer::GetGoodsLayer(UiFramework& fw, const GoodsData* goods, const engi
     const float y = area.height / 2 + ((rows - 1) / 2.0f - static_cast<float>(row)) * kRowStep + 10;
     cell->setPosition(x, y);
     const std::int64_t id = list[i].getInt("m_itemId");
-    if (auto info = goods ? goods->getItemInfoByID(id) : std::nullopt)
-      if (auto icon = info->getItemIconSprite(ui)) {
-        icon->setName("icon");
-        const engine::Size s = icon->getContentSize();
-        if (s.width > 0) icon->setScale(std::min(1.0f, 76 / std::max(s.width, s.height)));
-        cell->addChild(icon);
-      }
+    auto info = goods ? goods->getItemInfoByID(id) : std::nullopt;
+    // Goods newer than our table still get a picture beside their count.
+    if (auto icon = info ? info->getItemIconSprite(ui) : engine::Sprite::create(*ui, kUnknownIcon)) {
+      icon->setName("icon");
+      const engine::Size s = icon->getContentSize();
+      if (s.width > 0) icon->setScale(std::min(1.0f, 76 / std::max(s.width, s.height)));
+      cell->addChild(icon);
+    }
     auto count = engine::Text::create(*ui, ToolKitText::shorterNumber(static_cast<double>(list[i].getInt("m_count"))),
                                       "ttf/jcy.TTF", 22);
     count->setName("count");

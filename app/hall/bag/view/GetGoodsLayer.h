@@ -3,7 +3,7 @@
 // "csb/bag/get_goods_layer"): the goods just received, one cell each (icon
 // and count) in rows of seven, from a list of {m_itemId, m_count} (or a
 // record holding it as "list", as the share rewards give it); goods
-// the table does not know show their count only. "btn_ok" closes it.
+// the table does not know show a generic gift. "btn_ok" closes it.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -28,6 +28,7 @@ class GetGoodsLayer : public ZxrDialog {
   static constexpr std::string_view kLayout = "csb/bag/get_goods_layer";
   static constexpr int kPerRow = 7;
   static constexpr float kCellStep = 94, kRowStep = 104;
+  static constexpr std::string_view kUnknownIcon = "app/hall/bag/icons/gift.png";
 
   GetGoodsLayer(UiFramework& fw, const GoodsData* goods, const engine::Value& entries);
   engine::Node* node(std::string_view name) const { return layout_ ? layout_->findDescendant(name) : nullptr; }

@@ -6,6 +6,8 @@
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/testsupport/AppUiFixture.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Text.h"
 
 namespace hall::bag {
@@ -38,7 +40,11 @@ TEST_F(GetGoodsLayerTest, OneCellPerEntryFromItsRegistryPath) {
   ASSERT_TRUE(dialog);
   ASSERT_EQ(dialog->cells().size(), 3u);
   EXPECT_TRUE(dialog->cells()[0]->getChildByName("icon"));
-  EXPECT_FALSE(dialog->cells()[2]->getChildByName("icon")) << "an unknown good shows its count only";
+  auto* unknown = dynamic_cast<engine::Sprite*>(dialog->cells()[2]->getChildByName("icon"));
+  ASSERT_TRUE(unknown) << "an unknown good gets the generic picture";
+  ASSERT_TRUE(unknown->getTexture());
+  EXPECT_NE(unknown->getTexture()->name().find(GetGoodsLayer::kUnknownIcon), std::string::npos) << unknown->getTexture()->name();
+  EXPECT_GT(unknown->getContentSize().width, 0);
   auto* count = dynamic_cast<engine::Text*>(dialog->cells()[0]->getChildByName("count"));
   ASSERT_TRUE(count);
   EXPECT_EQ(count->getString(), "10万");

@@ -6,11 +6,14 @@
 #include "app/hall/bag/model/GoodsData.h"
 #include "app/hall/base/ui/DialogLayout.h"
 #include "app/hall/base/ui/MessageBox.h"
+#include "app/hall/base/ui/ToolKitNodes.h"
+#include "app/hall/base/ui/ToolKitScreens.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ToolKitText.h"
 #include "app/hall/mail/control/MailController.h"
 #include "app/hall/mail/model/Mail.h"
 #include "engine/base/Log.h"
+#include "engine/nodes/FrameAnimation.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -46,13 +49,15 @@ MailBoxDialog::MailBoxDialog(UiFramework& fw, MsgEvent* bus, const bag::GoodsDat
     if (!list->getItems().empty()) list->setItemModel(list->getItems().front());
     list->removeAllItems();
     list->engine::ScrollView::addEventListener([this](engine::ScrollView&, engine::ScrollEventType type) {
-      if (type != engine::ScrollEventType::ScrollToBottom) return;
+      // Emptying the list for a redraw moves it too; only the player's scrolling asks.
+      if (type != engine::ScrollEventType::ScrollToBottom || redrawing_) return;
       engine::log::print("SCROLL_TO_BOTTOM");
       if (mails_) mails_->requestMoreMail();
     });
   }
   clearContent();
   show(node("bg1"), false);
+  runEmptyAnimation();
   for (int k = 1; k <= kSlots; ++k)
     if (auto* count = node("count_" + std::to_string(k))) count->setLocalZOrder(2);
   if (bus) bus->addMsgCallBack(busOwner_, MSG_MAIL_UPDATE_SUCCESS, [this](std::string_view, const MsgArgs&) { updateViews(); });
@@ -64,6 +69,8 @@ MailBoxDialog::MailBoxDialog(UiFramework& fw, MsgEvent* bus, const bag::GoodsDat
         mails_->requestUpdateMail(1);
       },
       kFirstPageDelay);
+  // The next redraw takes it away; a silent server leaves it to its time-out toast.
+  ToolKitScreens::addLoadingDialog(fw_, kLoadingSeconds);
 }
 
 MailBoxDialog::~MailBoxDialog() { fw_.director().scheduler().unschedule(firstPage_); }
@@ -81,9 +88,23 @@ void MailBoxDialog::clearContent() {
   show(node("reward_btn"), false);
 }
 
+void MailBoxDialog::runEmptyAnimation() {
+  engine::Node* holder = node("animation_node");
+  engine::UiContext* ui = fw_.ui();
+  if (!holder || !ui) return;
+  animation_ = ToolKitNodes::createArmatureAnimation(*ui, kAnimationPath, kAnimation).armature;
+  if (!animation_) return;
+  const engine::Size box = holder->getContentSize();
+  animation_->setPosition(box.width / 2, box.height / 2);
+  holder->addChild(animation_);
+  animation_->playAnimation(std::size_t{0}, true);
+}
+
 void MailBoxDialog::updateViews() {
+  if (ToolKitScreens::hasLoadingDialog(fw_)) ToolKitScreens::removeLoadingDialog(fw_);
   auto* list = dynamic_cast<engine::ListView*>(node("ListView_1"));
   if (!list) return;
+  redrawing_ = true;
   list->removeAllItems();
   const auto& box = box_;
   const auto count = static_cast<std::int64_t>(box.size());
@@ -110,6 +131,7 @@ void MailBoxDialog::updateViews() {
     });
   }
   list->refreshView();
+  redrawing_ = false;
   if (selected_ >= 1 && selected_ <= count)
     showSelected();
   else

@@ -14,6 +14,10 @@
 
 #include "app/hall/mail/control/MailController.h"
 
+namespace engine {
+class Armature;
+}
+
 namespace hall::bag {
 class GoodsData;
 }
@@ -27,6 +31,9 @@ class MailBoxDialog : public ZxrDialog {
   static constexpr std::string_view kLayout = "csb/mail_notice/mail_box_dialog_layer";
   static constexpr float kFirstPageDelay = 0.2f;
   static constexpr int kSlots = 5;
+  static constexpr double kLoadingSeconds = 10.0;
+  static constexpr std::string_view kAnimationPath = "res/tx/";
+  static constexpr std::string_view kAnimation = "youjiankongzhuangtai";
 
   // mails may be null (a sample box, nothing sent); box is then the list shown.
   MailBoxDialog(UiFramework& fw, MsgEvent* bus, const bag::GoodsData* goods, MailController* mails,
@@ -38,16 +45,20 @@ class MailBoxDialog : public ZxrDialog {
   std::int64_t currentSelectedIndex() const { return selected_; }
   void setCurrentSelectedIndex(std::int64_t index) { selected_ = index; }
   engine::Node* node(std::string_view name) const { return layout_ ? layout_->getChildByName(name) : nullptr; }
+  engine::Armature* emptyAnimation() const { return animation_.get(); }
 
  private:
   void onTouch(engine::Widget& sender);
   void showSelected();
+  void runEmptyAnimation();
 
   const bag::GoodsData* goods_;
   MailController* mails_;
   MailController::MailList& box_;
   std::int64_t selected_ = 1;
+  bool redrawing_ = false;
   std::shared_ptr<engine::Node> layout_;
+  std::shared_ptr<engine::Armature> animation_;
   MsgOwner busOwner_;
   engine::TimerHandle firstPage_{};
 };

@@ -11,6 +11,10 @@
 #include "app/hall/mail/model/Mail.h"
 #include "app/hall/mail/view/MailBoxDialog.h"
 #include "app/hall/mail/view/MailDetail.h"
+#include "app/hall/mail/view/MailNoticeDlg.h"
+#include "app/hall/mail/view/NoticeLayer.h"
+#include "app/hall/notice/control/NoticeController.h"
+#include "app/hall/notice/model/Notice.h"
 #include "app/newHall/message/GlobalControllers.h"
 
 namespace hall::mail {
@@ -32,6 +36,18 @@ void registerMailViews(ViewRegistry& registry, AppContext& ctx) {
     MailController* mails = c->globals.GlobalMailController.get();
     if (!mails) return nullptr;
     return std::make_shared<MailBoxDialog>(*c->uiFramework, &c->bus, c->itemInfo.get(), mails, mails->getMailList());
+  });
+  registry.registerView(MailNoticeDlg::kModule, [c](const Value&) -> std::shared_ptr<ViewBase> {
+    MailController* mails = c->globals.GlobalMailController.get();
+    BulletinController* notices = c->globals.GlobalBulletinController.get();
+    if (!mails || !notices) return nullptr;
+    return std::make_shared<MailNoticeDlg>(*c->uiFramework, &c->bus, c->itemInfo.get(), mails, mails->getMailList(),
+                                           notices->getBulletinList());
+  });
+  registry.registerView(NoticeLayer::kModule, [c](const Value&) -> std::shared_ptr<ViewBase> {
+    BulletinController* notices = c->globals.GlobalBulletinController.get();
+    if (!notices) return nullptr;
+    return std::make_shared<NoticeLayer>(*c->uiFramework, notices->getBulletinList());
   });
 }
 
@@ -85,9 +101,69 @@ std::shared_ptr<engine::Node> showBox(gallery::Stage& s, int nMails) {
   return dialog;
 }
 
+BulletinController::List sampleNotices(int n) {
+  const char* titles[] = {"春节红包活动开始啦", "新版本上线公告", "防沉迷提示", "客服时间调整", "服务器维护通知"};
+  const char* contents[] = {"<p>活动期间每日登录可领取金币奖励，<b>奖励</b>在次日发放到账号。</p>",
+                            "大厅新版本已经上线，<br>新增每日签到与好友房。",
+                            "请合理安排游戏时间，注意休息。",
+                            "客服在线时间调整为每天&nbsp;9:00&nbsp;至&nbsp;23:00。",
+                            "本周四凌晨2:00至4:00进行例行维护。"};
+  BulletinController::List list;
+  for (int k = 0; k < n; ++k)
+    list.push_back(Bulletin::create(Value::record({{"guid", "g" + std::to_string(k)},
+                                                    {"priority", 50 - k},
+                                                    {"title", titles[k % 5]},
+                                                    {"content", contents[k % 5]}})));
+  return list;
+}
+
+std::shared_ptr<engine::Node> showMailNotice(gallery::Stage& s, int nMails, int nNotices, MailNoticeDlg::FUNC_TYPE tab) {
+  gallery::putHallBackground(s);
+  static MailController::MailList box;
+  static BulletinController::List notices;
+  static std::unique_ptr<bag::GoodsData> goods;
+  goods = std::make_unique<bag::GoodsData>(s.ui.files);
+  box.clear();
+  const char* titles[] = {"七重好礼大放送", "系统补偿", "周年庆典活动奖励通知", "好友赠送", "排行榜奖励"};
+  for (int k = 0; k < nMails; ++k) {
+    auto mail = std::make_shared<Mail>(nullptr);
+    mail->setInfo_(Value::record({{"ID", 3000 - k},
+                                  {"Title", titles[k % 5]},
+                                  {"Content", "亲爱的玩家：<br>感谢您一直以来的支持，附件是为您准备的<b>礼物</b>，请及时领取。\n祝您游戏愉快"},
+                                  {"SendDate", 1766800000 - 86400 * k},
+                                  {"IsTextMail", k % 3 == 1 ? 1 : 0},
+                                  {"RewardList", rewards(k == 0 ? 7 : 2)},
+                                  {"State", k % 2 ? Mail::kUnread : Mail::kRead}}));
+    box.push_back(mail);
+  }
+  notices = sampleNotices(nNotices);
+  auto dialog = std::make_shared<MailNoticeDlg>(s.fw, nullptr, goods.get(), nullptr, box, notices);
+  dialog->showDialog();
+  if (tab == MailNoticeDlg::NOTICE) dialog->showFunc(MailNoticeDlg::NOTICE);
+  return dialog;
+}
+
 }  // namespace
 
 void addMailGallery(gallery::Registry& r) {
+  r.add("MailNoticeDlg", "five mails", [](gallery::Stage& s) { return showMailNotice(s, 5, 4, MailNoticeDlg::MAIL); });
+  r.add("MailNoticeDlg", "no mail", [](gallery::Stage& s) { return showMailNotice(s, 0, 4, MailNoticeDlg::MAIL); });
+  r.add("MailNoticeDlg", "four notices", [](gallery::Stage& s) { return showMailNotice(s, 5, 4, MailNoticeDlg::NOTICE); });
+  r.add("MailNoticeDlg", "no notice", [](gallery::Stage& s) { return showMailNotice(s, 5, 0, MailNoticeDlg::NOTICE); });
+  r.add("NoticeLayer", "notice list, the first selected", [](gallery::Stage& s) -> std::shared_ptr<engine::Node> {
+    gallery::putHallBackground(s);
+    static BulletinController::List notices;
+    notices = sampleNotices(5);
+    auto dialog = std::make_shared<NoticeLayer>(s.fw, notices);
+    dialog->showDialog();
+    return dialog;
+  });
+  r.add("NoticeLayer", "notice list, empty", [](gallery::Stage& s) -> std::shared_ptr<engine::Node> {
+    gallery::putHallBackground(s);
+    auto dialog = std::make_shared<NoticeLayer>(s.fw, BulletinController::List{});
+    dialog->showDialog();
+    return dialog;
+  });
   r.add("MailBoxDialog", "full", [](gallery::Stage& s) { return showBox(s, 6); });
   r.add("MailBoxDialog", "empty", [](gallery::Stage& s) { return showBox(s, 0); });
   r.add("MailDetail", "seven rewards", [](gallery::Stage& s) { return showMail(s, 7, Mail::kRead); });
