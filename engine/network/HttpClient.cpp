@@ -14,6 +14,7 @@ namespace {
 
 // Bodies of non-2xx answers to a download are kept in memory up to this.
 constexpr std::size_t kMaxErrorBody = 1 << 20;
+constexpr long kDownloadBufferBytes = 256 << 10;
 
 CURLM* asMulti(void* m) { return static_cast<CURLM*>(m); }
 
@@ -184,6 +185,9 @@ HttpClient::RequestId HttpClient::start(HttpRequest request, HttpCallbacks callb
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!t.request.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, t.request.caFile.c_str());
+  // A download takes a socket's worth at a time: a write to the file, the
+  // hash and the checks once per 256 KiB, not once per 16.
+  if (t.file) curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kDownloadBufferBytes);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);

@@ -761,6 +761,7 @@ void PacketBuffer::init() {
   std::string().swap(pending_);
   backlog_ = false;
   quickBelow_ = 0;
+  quickHeld_ = 0;
 }
 
 std::optional<std::string> PacketBuffer::createPacket(std::string_view name, const Value::List& values) const {
@@ -798,30 +799,38 @@ std::optional<std::string> PacketBuffer::makePacket(std::string_view name, const
   return std::move(out);
 }
 
+// Filled in place: a slice built beside and copied in is read back before its
+// narrow stores have landed, a stall on every frame.
+[[gnu::always_inline]] inline void PacketBuffer::addFrame(std::uint32_t length, const char* body) {
+  FrameSlice& f = cut_.frames.emplace_back();
+  f.length = length;
+  f.id = le32(body);
+  f.body = std::string_view(body, length);
+}
+
 const CutResult& PacketBuffer::cutFrames(std::string_view bytes, std::size_t maxFrames) {
+  // A frame past the warning size had its warning decided; its last read
+  // counts as held back, as every read of it after that.
+  const std::size_t decided = quickHeld_;
   quickBelow_ = 0;
+  quickHeld_ = 0;
   cut_.frames.clear();
   cut_.protocolError = false;
   cut_.error.clear();
   cut_.more = false;
   maxFrames = std::max<std::size_t>(maxFrames, 1);
   trace_ = TraceBudget{};
-  if (pending_.size() + bytes.size() >= kWarnBufferBytes) warnFullBuffer();
-  // A frame is whole, wrong, or not yet complete; the first two are taken.
-  auto frameAt = [&](std::string_view in, std::size_t pos) -> std::size_t {
-    std::uint32_t n = le32(in.data() + pos);
-    if (n < 4 || n > options_.maxFrameBytes) {
-      cut_.protocolError = true;
-      cut_.error = "frame length " + std::to_string(n) + " out of range";
-      say(options_, log::Level::Error, "PacketBuffer: frame length out of range, stream dropped: ", n);
-      return 0;
-    }
-    if (in.size() - pos - 4 < n) {
-      say(options_, log::Level::Debug, "self._buf:getAvailable() < __totalLen");
-      return 0;
-    }
-    cut_.frames.push_back(FrameSlice{n, le32(in.data() + pos + 4), in.substr(pos + 4, n)});
-    return 4 + static_cast<std::size_t>(n);
+  if (decided)
+    fullHeld_ += decided;
+  else if (pending_.size() + bytes.size() >= kWarnBufferBytes)
+    warnFullBuffer();
+  const std::uint32_t maxFrame = options_.maxFrameBytes;
+  auto badLength = [&](std::uint32_t n) -> const CutResult& {
+    cut_.protocolError = true;
+    cut_.error = "frame length " + std::to_string(n) + " out of range";
+    say(options_, log::Level::Error, "PacketBuffer: frame length out of range, stream dropped: ", n);
+    init();
+    return cut_;
   };
 
   // Frames an earlier cut left whole go first, the new bytes behind them;
@@ -834,59 +843,54 @@ const CutResult& PacketBuffer::cutFrames(std::string_view bytes, std::size_t max
     bytes = joined_;
   } else if (!pending_.empty()) {
     // First the frame begun in an earlier read: only its missing bytes are copied.
-    std::size_t want = 4;
-    if (pending_.size() >= 4) want = 4 + static_cast<std::size_t>(le32(pending_.data()));
     if (pending_.size() < 4) {
-      std::size_t take = std::min(bytes.size(), 4 - pending_.size());
-      pending_.append(bytes.substr(0, take));
+      const std::size_t take = std::min(bytes.size(), 4 - pending_.size());
+      pending_.append(bytes.data(), take);
       bytes.remove_prefix(take);
-      if (pending_.size() == 4) want = 4 + static_cast<std::size_t>(le32(pending_.data()));
+      if (pending_.size() < 4) return cut_;
     }
-    if (pending_.size() >= 4) {
-      std::uint32_t n = le32(pending_.data());
-      if (n >= 4 && n <= options_.maxFrameBytes) {
-        std::size_t take = std::min(bytes.size(), want - pending_.size());
-        pending_.append(bytes.substr(0, take));
-        bytes.remove_prefix(take);
-      }
-      if (pending_.size() == want || n < 4 || n > options_.maxFrameBytes) {
-        joined_.swap(pending_);
-        pending_.clear();
-        if (frameAt(joined_, 0) == 0) {
-          init();
-          return cut_;
-        }
-      } else {
-        // The wait's line, as every incomplete frame has.
-        say(options_, log::Level::Debug, "self._buf:getAvailable() < __totalLen");
-        armQuickPath();
-        return cut_;
-      }
-    } else {
+    const std::uint32_t n = le32(pending_.data());
+    if (n < 4 || n > maxFrame) return badLength(n);
+    const std::size_t want = 4 + static_cast<std::size_t>(n);
+    const std::size_t take = std::min(bytes.size(), want - pending_.size());
+    pending_.append(bytes.data(), take);
+    bytes.remove_prefix(take);
+    if (pending_.size() < want) {
+      // The wait's line, as every incomplete frame has.
+      say(options_, log::Level::Debug, "self._buf:getAvailable() < __totalLen");
+      armQuickPath();
       return cut_;
     }
+    joined_.swap(pending_);
+    pending_.clear();
+    addFrame(n, joined_.data() + 4);
   }
+  // A frame is whole, wrong, or not yet complete; the first two are taken.
+  const char* const data = bytes.data();
+  const std::size_t size = bytes.size();
   std::size_t pos = 0;
   bool full = false;
-  while (bytes.size() - pos >= 4) {
-    if (cut_.frames.size() >= maxFrames) {
+  while (size - pos >= 4) {
+    if (cut_.frames.size() >= maxFrames) [[unlikely]] {
       full = true;
       break;
     }
-    std::size_t used = frameAt(bytes, pos);
-    if (cut_.protocolError) {
-      init();
-      return cut_;
+    const std::uint32_t n = le32(data + pos);
+    if (n < 4 || n > maxFrame) [[unlikely]]
+      return badLength(n);
+    if (size - pos - 4 < n) {
+      say(options_, log::Level::Debug, "self._buf:getAvailable() < __totalLen");
+      break;
     }
-    if (used == 0) break;
-    pos += used;
+    addFrame(n, data + pos + 4);
+    pos += 4 + static_cast<std::size_t>(n);
   }
-  if (pos < bytes.size()) pending_.append(bytes.substr(pos));
+  if (pos < size) pending_.append(data + pos, size - pos);
   if (full && pending_.size() >= 4) {
     // A whole frame (or a length that no frame can have) waits: the next cut
     // takes it before anything read later.
     const std::uint32_t n = le32(pending_.data());
-    backlog_ = n < 4 || n > options_.maxFrameBytes || pending_.size() - 4 >= n;
+    backlog_ = n < 4 || n > maxFrame || pending_.size() - 4 >= n;
   }
   cut_.more = backlog_;
   if (!backlog_) armQuickPath();
@@ -911,7 +915,17 @@ void PacketBuffer::warnFullBuffer() {
 void PacketBuffer::armQuickPath() {
   if (pending_.size() < 4) return;
   const std::uint32_t n = le32(pending_.data());
-  if (n >= 4 && n <= options_.maxFrameBytes) quickBelow_ = std::min(4 + static_cast<std::size_t>(n), kWarnBufferBytes);
+  if (n < 4 || n > options_.maxFrameBytes) return;
+  const std::size_t end = 4 + static_cast<std::size_t>(n);
+  if (pending_.size() < kWarnBufferBytes) {
+    // The read that crosses the warning size goes the whole way, to the clock.
+    quickBelow_ = std::min(end, kWarnBufferBytes);
+    return;
+  }
+  // This frame's warning was decided by the cut that got here: the rest of
+  // its reads count as held back, as they would within the second.
+  quickBelow_ = end;
+  quickHeld_ = !options_.quiet && log::enabled(log::Level::Warning) ? 1 : 0;
 }
 
 std::optional<DecodedMessage> PacketBuffer::decode(const FrameSlice& frame) const {

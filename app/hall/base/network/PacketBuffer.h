@@ -105,15 +105,15 @@ class PacketBuffer {
   // maxFrames are cut; the rest stays, in order, for the next cut.
   [[nodiscard]] const CutResult& cut(std::string_view bytes, std::size_t maxFrames = SIZE_MAX) {
     // A small read inside a frame begun earlier, the buffer staying short of
-    // the frame's end and of the warning size: its bytes are kept, and that is
-    // all a cut does, so a socket of small reads pays no fixed cost for them.
+    // the frame's end: its bytes are kept, and that is all a cut does, so a
+    // socket of small reads pays no fixed cost for them. The last cut left
+    // no error, backlog or frame limit behind (it armed this path), so only
+    // its frames are cleared.
     if (pending_.size() + bytes.size() < quickBelow_ &&
         (options_.quiet || !engine::log::enabled(engine::log::Level::Debug))) {
       pending_.append(bytes);
+      fullHeld_ += quickHeld_;
       cut_.frames.clear();
-      cut_.protocolError = false;
-      cut_.error.clear();
-      cut_.more = false;
       trace_ = TraceBudget{};
       return cut_;
     }
@@ -147,6 +147,7 @@ class PacketBuffer {
 
  private:
   const CutResult& cutFrames(std::string_view bytes, std::size_t maxFrames);
+  void addFrame(std::uint32_t length, const char* body);
   void armQuickPath();
   void warnFullBuffer();
   const Protocol& protocol_;
@@ -158,6 +159,10 @@ class PacketBuffer {
   // While pending_ holds the start of a frame (no backlog): the size it must
   // stay under for a read to take the quick path; 0 otherwise.
   std::size_t quickBelow_ = 0;
+  // What a quick read adds to the held-back warnings: 1 once the frame is
+  // past the warning size and its warning was decided, so the clock is read
+  // once a frame, not once a read.
+  std::size_t quickHeld_ = 0;
   // The full-buffer warning's own rate limit: asked on every read of a long
   // frame, so a time compare, not a lookup among the other faults' kinds.
   double fullWarnedAt_ = -1e300;

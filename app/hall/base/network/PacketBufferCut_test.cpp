@@ -113,6 +113,35 @@ TEST_F(PacketBufferCutTest, SmallReadsStillWarnOfAFullBuffer) {
   EXPECT_EQ(log.count("[WARNING]: Packet buffer len is over 500!!"), 1u);
 }
 
+TEST_F(PacketBufferCutTest, SmallReadsOfLongFramesCountEveryHeldBackRead) {
+  const std::string big = frame("CS_H2C_SendCheckVersion_Nty", {std::string(900, 'v')});
+  const std::string warning = "[WARNING]: Packet buffer len is over 500!!";
+  // At Debug every read takes the whole way; at the shipped level most reads
+  // of a frame take the quick path.
+  for (auto level : {engine::log::Level::Debug, engine::log::Level::Info}) {
+    for (std::size_t size : {7u, 64u, 333u}) {
+      engine::log::setLevel(level);
+      engine::ManualClock clock;
+      PacketBuffer codec(*protocol_, PacketBuffer::Options{.traceIds = false, .clock = &clock});
+      engine::log::Capture log;
+      // Every read that leaves 500 bytes or more held is one warning: the
+      // first is written, the others in the same second are counted.
+      std::size_t over = 0;
+      for (int f = 0; f < 3; ++f)
+        for (std::size_t at = 0; at < big.size(); at += size) {
+          over += at + std::min(size, big.size() - at) >= 500;
+          EXPECT_EQ(codec.cut(std::string_view(big).substr(at, size)).frames.size(), at + size >= big.size() ? 1u : 0u);
+        }
+      EXPECT_EQ(log.count(warning), 1u) << size;
+      clock.advance(1.5);
+      EXPECT_EQ(codec.cut(big).frames.size(), 1u);
+      engine::log::setLevel(engine::log::Level::Debug);
+      EXPECT_EQ(log.count(warning), 2u) << size;
+      EXPECT_TRUE(log.contains(warning + " (" + std::to_string(over - 1) + " more like it held back)")) << size;
+    }
+  }
+}
+
 TEST_F(PacketBufferCutTest, ABadLengthEndsTheStreamWhateverTheReads) {
   std::string good = frame("CS_C2H_PingReq") + frame("CS_H2C_SendCheckVersion_Nty", {"1.2"});
   std::string bad = good + std::string("\x02\x00\x00\x00", 4) + good;
