@@ -41,7 +41,7 @@ constexpr float kSmallBarY = 62, kBigBarY = 96;
 engine::Rect worldBox(const engine::Node& n) {
   const engine::Size s = n.getContentSize();
   const engine::Vec2 a = n.convertToWorldSpace({0, 0}), b = n.convertToWorldSpace({s.width, s.height});
-  return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+  return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::abs(b.x - a.x), std::abs(b.y - a.y)}};
 }
 
 // The node's box together with its shown children's, in screen space.
@@ -54,7 +54,7 @@ engine::Rect boxWithChildren(const engine::Node& n) {
     const float x0 = std::min(r.origin.x, c.origin.x), y0 = std::min(r.origin.y, c.origin.y);
     const float x1 = std::max(r.origin.x + r.size.width, c.origin.x + c.size.width);
     const float y1 = std::max(r.origin.y + r.size.height, c.origin.y + c.size.height);
-    r = {x0, y0, x1 - x0, y1 - y0};
+    r = {{x0, y0}, {x1 - x0, y1 - y0}};
   }
   return r;
 }
