@@ -14,6 +14,7 @@
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/base/util/ConfigUtil.h"
+#include "app/hall/main/view/HomeTwoLayer.h"
 #include "app/hall/main/view/ItemMenu.h"
 #include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
@@ -45,6 +46,9 @@ void registerFunctionViews(ViewRegistry& registry, AppContext& ctx) {
   registry.registerView(FunctionLayer::kModule, [c](const Value& params) -> std::shared_ptr<ViewBase> {
     return std::make_shared<FunctionLayer>(*c->uiFramework, &c->bus, c->design.get(),
                                            nodeOf(params, GlobalDefine::FUNC_ID::MORE_FUNC), &c->g_functionDlg);
+  });
+  registry.registerView(HomeTwoLayer::kModule, [c](const Value& params) -> std::shared_ptr<ViewBase> {
+    return std::make_shared<HomeTwoLayer>(*c->uiFramework, &c->bus, c->design.get(), params);
   });
 }
 
@@ -94,12 +98,28 @@ std::shared_ptr<engine::Node> showPopup(gallery::Stage& s, int children, int gre
   return popup;
 }
 
+std::shared_ptr<engine::Node> showGrid(gallery::Stage& s, int games) {
+  static std::unique_ptr<SampleNodes> nodes;
+  nodes = std::make_unique<SampleNodes>(s.ui.files, 0, -1);
+  Value list = Value::list();
+  for (int k = 0; k < games; ++k)
+    list.push_back(Value::record({{"m_portalId", 100001 + k}, {"m_sort", k}}));
+  Value params = Value::record(
+      {{"_info", Value::record({{"m_portalId", 100000}, {"m_portalList", list}})}});
+  auto page = std::make_shared<HomeTwoLayer>(s.fw, nullptr, nodes->design.get(), params);
+  if (engine::Scene* scene = s.fw.getCurrentScene()) scene->addChild(page);
+  return page;
+}
+
 }  // namespace
 
 void addFunctionGallery(gallery::Registry& r) {
   r.add("FunctionLayer", "one row", [](gallery::Stage& s) { return showPopup(s, 6); });
   r.add("FunctionLayer", "two rows", [](gallery::Stage& s) { return showPopup(s, 11); });
   r.add("FunctionLayer", "a greyed cell", [](gallery::Stage& s) { return showPopup(s, 3, 1); });
+  r.add("HomeTwoLayer", "no games", [](gallery::Stage& s) { return showGrid(s, 0); });
+  r.add("HomeTwoLayer", "four games", [](gallery::Stage& s) { return showGrid(s, 4); });
+  r.add("HomeTwoLayer", "nine games", [](gallery::Stage& s) { return showGrid(s, 9); });
 }
 
 }  // namespace hall
