@@ -15,6 +15,7 @@
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/base/util/ConfigUtil.h"
 #include "app/hall/main/view/HomeTwoLayer.h"
+#include "app/hall/main/view/ItemGameIcon.h"
 #include "app/hall/main/view/ItemMenu.h"
 #include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
@@ -48,7 +49,10 @@ void registerFunctionViews(ViewRegistry& registry, AppContext& ctx) {
                                            nodeOf(params, GlobalDefine::FUNC_ID::MORE_FUNC), &c->g_functionDlg);
   });
   registry.registerView(HomeTwoLayer::kModule, [c](const Value& params) -> std::shared_ptr<ViewBase> {
-    return std::make_shared<HomeTwoLayer>(*c->uiFramework, &c->bus, c->design.get(), params);
+    return std::make_shared<HomeTwoLayer>(*c->uiFramework, &c->bus, c->design.get(), params,
+                                          [c](std::int64_t id) -> std::shared_ptr<engine::Node> {
+                                            return std::make_shared<ItemGameIconTwo>(GameIconServices::from(*c), id);
+                                          });
   });
 }
 
@@ -74,9 +78,14 @@ struct SampleNodes {
                                                         {"switchMode", k == greyed ? 2 : 0},
                                                         {"iconName", icons[k % 8]}, {"mobileFunction", ""}}));
     const char* games[] = {"斗地主", "捕鱼", "拼十", "单挑", "龙虎斗", "百家乐", "炸金花", "财神到", "麻将"};
+    // Emblems the tile's name stands out on.
+    const char* emblems[] = {"emblem_spade.png", "emblem_wheel.png", "emblem_heart.png", "emblem_chip.png",
+                             "emblem_tile.png", "emblem_spade.png", "emblem_heart.png", "emblem_wheel.png",
+                             "emblem_tile.png"};
     for (int k = 0; k < 9; ++k)
       nodes.asRecord().set(std::to_string(100001 + k),
-                Value::record({{"name", games[k]}, {"father", 100000}, {"setSort", 9 - k}, {"switchMode", 0}}));
+                           Value::record({{"name", games[k]}, {"father", 100000}, {"setSort", 9 - k},
+                                          {"switchMode", 0}, {"iconName", emblems[k]}}));
     write("VjoAppShowNodeCfg", R"({"900": {"fileName": "GalleryNodes"}})");
     write("GalleryNodes", nodes.dump());
     files = std::make_unique<engine::FileUtils>(dir.string(), (dir / "w/").string());
@@ -106,7 +115,13 @@ std::shared_ptr<engine::Node> showGrid(gallery::Stage& s, int games) {
     list.push_back(Value::record({{"m_portalId", 100001 + k}, {"m_sort", k}}));
   Value params = Value::record(
       {{"_info", Value::record({{"m_portalId", 100000}, {"m_portalList", list}})}});
-  auto page = std::make_shared<HomeTwoLayer>(s.fw, nullptr, nodes->design.get(), params);
+  GameIconServices tiles;
+  tiles.fw = &s.fw;
+  ConfigUtil* design = nodes->design.get();
+  tiles.nodeOf = [design](std::int64_t id) -> const Value* { return design->fromFunction(id); };
+  auto page = std::make_shared<HomeTwoLayer>(s.fw, nullptr, design, params, [tiles](std::int64_t id) {
+    return std::make_shared<ItemGameIconTwo>(tiles, id);
+  });
   if (engine::Scene* scene = s.fw.getCurrentScene()) scene->addChild(page);
   return page;
 }
@@ -117,6 +132,8 @@ void addFunctionGallery(gallery::Registry& r) {
   r.add("FunctionLayer", "one row", [](gallery::Stage& s) { return showPopup(s, 6); });
   r.add("FunctionLayer", "two rows", [](gallery::Stage& s) { return showPopup(s, 11); });
   r.add("FunctionLayer", "a greyed cell", [](gallery::Stage& s) { return showPopup(s, 3, 1); });
+  r.fitsWindow(std::string(HomeTwoLayer::kLayout));
+  r.fitsWindow(std::string(HomeTwoLayer::kGridLayout));
   r.add("HomeTwoLayer", "no games", [](gallery::Stage& s) { return showGrid(s, 0); });
   r.add("HomeTwoLayer", "four games", [](gallery::Stage& s) { return showGrid(s, 4); });
   r.add("HomeTwoLayer", "nine games", [](gallery::Stage& s) { return showGrid(s, 9); });

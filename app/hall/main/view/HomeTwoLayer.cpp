@@ -9,6 +9,8 @@
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/MsgNames.h"
 #include "engine/base/Log.h"
+#include "engine/layout/LayoutLoader.h"
+#include "engine/nodes/UiContext.h"
 #include "engine/ui/Widget.h"
 
 namespace hall {
@@ -43,7 +45,15 @@ HomeTwoLayer::HomeTwoLayer(UiFramework& fw, MsgEvent* bus, ConfigUtil* design, V
   fw_.adapter().adapter(root_.get(), [this](engine::Widget& sender) { onTouchCallback(sender); });
   if (engine::Node* menu = node("layout_menu")) menu->setVisible(false);
   if (engine::Node* holder = node("layout_5"))
-    if (auto grid = fw_.adapter().createNode(kGridLayout)) holder->addChild(grid);
+    if (engine::UiContext* ui = fw_.ui())
+      if (auto grid = engine::loadLayout(*ui, kGridLayout)) holder->addChild(grid);
+  // Wider than 16:9, the page is squeezed to the window's height, as the
+  // hall screen is.
+  const engine::Size win = fw_.winSize();
+  if (win.height > 0 && win.width / win.height > kWideAspect) {
+    root_->setAnchorPoint({0, 0});
+    root_->setScale(win.width / 1280, win.height / 720);
+  }
   for (int n = 1; n <= kSlots; ++n) {
     engine::Node* place = slot(n);
     if (!place) continue;

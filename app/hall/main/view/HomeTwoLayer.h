@@ -30,6 +30,7 @@ class HomeTwoLayer : public StackLayer {
   static constexpr std::string_view kLayout = "csb/vertical/total_layer";
   static constexpr std::string_view kGridLayout = "csb/vertical/lobby/layout_game_two";
   static constexpr int kSlots = 9;
+  static constexpr float kWideAspect = 1.78f;
 
   // The sub-tile of a game by its node id; null leaves the slot empty.
   using SubTile = std::function<std::shared_ptr<engine::Node>(std::int64_t id)>;

@@ -106,6 +106,12 @@ TEST_F(HomeTwoLayerTest, PushedByTheNavigationAndBackByItsBackground) {
   EXPECT_EQ(layer->games().size(), 2u);
   EXPECT_TRUE(layer->slot(2)->isVisible());
   EXPECT_FALSE(layer->slot(3)->isVisible());
+  // A sub-tile answers its own tap; the page stays.
+  ASSERT_EQ(layer->slot(1)->getChildren().size(), 1u);
+  driver.tapAt(engine::testing::UiDriver::centreOf(*layer->slot(1)->getChildren().front()));
+  driver.advance(0.5);
+  EXPECT_EQ(toasts(), std::vector<std::string>{"尚未发布, 敬请期待"});
+  EXPECT_EQ(stack->size(), depth + 1);
   // A tap away from the grid's slots lands on the background.
   driver.tapAt({1200, 30});
   driver.advance(0.5);
