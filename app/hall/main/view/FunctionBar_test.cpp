@@ -181,6 +181,16 @@ TEST_F(FunctionBarTest, SlidesUpFromTheBottomEdgeAndDownWhenClosed) {
   EXPECT_TRUE(popups().empty());
 }
 
+TEST_F(FunctionBarTest, ATapAboveThePopupSlidesItOut) {
+  auto layer = popup();
+  layer->showDialog();
+  driver.advance(0.2);
+  driver.tapAt({640, 600});  // the transparent backdrop
+  EXPECT_TRUE(layer->isSlidingOut());
+  driver.advance(0.3);
+  EXPECT_TRUE(layer->isClosed());
+}
+
 TEST_F(FunctionBarTest, MoreFunctionsOpensOnePopupAtATimeAndTheBroadcastsPair) {
   auto more = bar(4);
   tapBar(*more);
