@@ -14,6 +14,7 @@
 #include "app/hall/base/AppContext.h"
 #include "app/hall/mail/view/MailViews.h"
 #include "app/hall/rebate/view/RebateViews.h"
+#include "app/hall/main/view/FunctionViews.h"
 #include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/GameControllerSlot.h"
@@ -174,6 +175,7 @@ void MyApp::loadModule(AppContext& ctx) {
   ctx.itemInfo = std::make_unique<bag::GoodsData>(ctx.files);
   bag::registerBagViews(ctx.uiFramework->registry(), ctx);
   mail::registerMailViews(ctx.uiFramework->registry(), ctx);
+  registerFunctionViews(ctx.uiFramework->registry(), ctx);
   registerGameMenuViews(ctx.uiFramework->registry(), ctx);
   rootLayer::registerEarlierHallViews(ctx.uiFramework->registry(), ctx);
   rebate::registerRebateViews(ctx.uiFramework->registry(), ctx);

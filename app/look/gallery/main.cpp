@@ -24,6 +24,7 @@
 #include "app/hall/bag/view/BagGallery.h"
 #include "app/hall/mail/view/MailViews.h"
 #include "app/hall/rebate/view/RebateViews.h"
+#include "app/hall/main/view/FunctionViews.h"
 #include "app/look/GalleryRun.h"
 #include "app/look/LookGallery.h"
 #include "app/newHall/NewHallGallery.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
   hall::addShareGallery(gallery);
   hall::bag::addBagGallery(gallery);
   hall::mail::addMailGallery(gallery);
+  hall::addFunctionGallery(gallery);
   hall::addGameMenuGallery(gallery);
   hall::rebate::addRebateGallery(gallery);
   options.fittedLayouts = gallery.fittedLayouts();
