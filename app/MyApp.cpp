@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/FrameworkConfig.h"
+#include "app/LegacyGameEntry.h"
 #include "app/StartupServices.h"
 #include "app/assetmgr/UpdateController.h"
 #include "app/assetmgr/main/view/UpdateScene.h"
@@ -41,6 +42,7 @@
 #include "app/hall/main/control/RoomDataCatalogue.h"
 #include "app/hall/main/control/RoomTotalController.h"
 #include "app/hall/main/model/RoomData.h"
+#include "app/hall/main/view/GameMenuViews.h"
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/notice/view/PopNoticeView.h"
 #include "app/hall/set/view/SetViews.h"
@@ -131,6 +133,9 @@ void MyApp::loadModule(AppContext& ctx) {
   // The hall server's version check: an in-app run without a screen.
   AppContext* c = &ctx;
   services.startPointUpdate = [c] { UpdateController::create(*c)->startPointUpdate(true); };
+  services.enterGame = [c](std::int64_t portal, std::optional<std::int64_t> room) {
+    (void)LegacyGameEntry::enter(*c, portal, room);
+  };
   ctx.network =
       std::make_unique<NetworkCore>(*ctx.director, ctx.files, ctx.conf, ctx.bus, std::move(services), &ctx.http);
   ctx.network->env().getPhoneIP = [&ctx] { return ctx.phoneInfo.getPhoneIP(); };
@@ -167,6 +172,7 @@ void MyApp::loadModule(AppContext& ctx) {
   ctx.itemInfo = std::make_unique<bag::GoodsData>(ctx.files);
   bag::registerBagViews(ctx.uiFramework->registry(), ctx);
   mail::registerMailViews(ctx.uiFramework->registry(), ctx);
+  registerGameMenuViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.

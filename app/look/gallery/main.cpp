@@ -14,6 +14,7 @@
 #include "app/game/sample/SampleGameGallery.h"
 #include "app/hall/base/ui/BaseGallery.h"
 #include "app/hall/login/view/LoginGallery.h"
+#include "app/hall/main/view/GameMenuViews.h"
 #include "app/hall/main/view/MainGallery.h"
 #include "app/hall/horseLamp/HorseLampGallery.h"
 #include "app/hall/notice/NoticeGallery.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
   hall::addShareGallery(gallery);
   hall::bag::addBagGallery(gallery);
   hall::mail::addMailGallery(gallery);
+  hall::addGameMenuGallery(gallery);
   options.fittedLayouts = gallery.fittedLayouts();
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());

@@ -283,9 +283,16 @@ void TotalController::onGotoCurSceneStackLayer(const MsgArgs& args) {
 void TotalController::onEnterSomeLayer(const MsgArgs& args) {
   if (args.empty() || !args[0].isRecord()) return;
   const engine::Value& req = args[0];
+  std::string name = req.getString("name");
+  if (name == "enterGame") {
+    if (!req["id"].isNumber() || !deps_.services.enterGame) return;
+    std::optional<std::int64_t> room;
+    if (req["funcId"].isNumber()) room = req["funcId"].asInt();
+    deps_.services.enterGame(req["id"].asInt(), room);
+    return;
+  }
   Navigator* nav = deps_.services.navigator;
   if (!nav) return;
-  std::string name = req.getString("name");
   if (name == "GameRoomLayer") {
     if (!isNonEmptyText(req["layer"])) return;
     nav->pushLayer(req["layer"].asString(),
@@ -299,7 +306,7 @@ void TotalController::onEnterSomeLayer(const MsgArgs& args) {
   } else if (name == "root") {
     nav->popToRoot();
   }
-  // "enterGame" and anything else: nothing.
+  // Anything else: nothing.
 }
 
 }  // namespace hall

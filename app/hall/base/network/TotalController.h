@@ -95,6 +95,9 @@ struct DispatcherServices {
   std::function<void()> refreshCloudKey;
   std::function<void()> endMainLoop;
   Navigator* navigator = nullptr;
+  // "enterGame" of the earlier hall views: enters the game of a portal, in
+  // the room given or its first one.
+  std::function<void(std::int64_t portalId, std::optional<std::int64_t> roomId)> enterGame;
 };
 
 class TotalController final : public AppStateHandler {

@@ -573,7 +573,7 @@ TEST_F(TotalControllerTest, EnterSomeLayerByName) {
        R"(push app.hall.main.view.MainSubLayer {"_direction":2,"_animation":0,"_info":9})"},
       {Value::record({{"name", "back"}}), "pop"},
       {Value::record({{"name", "root"}}), "root"},
-      {Value::record({{"name", "enterGame"}}), nullptr},
+      {Value::record({{"name", "enterGame"}, {"id", 100000}, {"lcount", 1}}), nullptr},
       {Value::record({{"name", "GameRoomLayer"}}), nullptr},
   };
   for (const Case& c : cases) {
@@ -585,6 +585,24 @@ TEST_F(TotalControllerTest, EnterSomeLayerByName) {
     else
       EXPECT_TRUE(navigator.calls.empty());
   }
+}
+
+TEST_F(TotalControllerTest, EnterGameGoesToTheGameEntryWithItsRoom) {
+  std::vector<std::string> entered;
+  TotalController withEntry(TotalController::Deps{bus, scheduler, clock, net, [&] {
+                                                    hall::DispatcherServices s;
+                                                    s.enterGame = [&](std::int64_t portal, std::optional<std::int64_t> room) {
+                                                      entered.push_back(std::to_string(portal) + "/" +
+                                                                        (room ? std::to_string(*room) : "-"));
+                                                    };
+                                                    return s;
+                                                  }()});
+  bus.sendMsg(hall::MSG_ENTER_SOME_LAYER, Value::record({{"name", "enterGame"}, {"id", 900000}, {"lcount", 1}}));
+  bus.sendMsg(hall::MSG_ENTER_SOME_LAYER,
+              Value::record({{"name", "enterGame"}, {"id", 100000}, {"lcount", 1}, {"funcId", 101201}}));
+  bus.sendMsg(hall::MSG_ENTER_SOME_LAYER, Value::record({{"name", "enterGame"}, {"lcount", 1}}));
+  EXPECT_THAT(entered, ElementsAre("900000/-", "100000/101201"));
+  EXPECT_TRUE(navigator.calls.empty());
 }
 
 TEST_F(TotalControllerTest, ExitLeavesTheNavigationBroadcastsAndEndsTheLoop) {
