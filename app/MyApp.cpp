@@ -55,6 +55,7 @@
 #include "app/newHall/childLayer/VipShopLayer.h"
 #include "app/newHall/data/GameSwitchData.h"
 #include "app/newHall/childLayer/WalletViews.h"
+#include "app/newHall/rootLayer/NewHallLayer.h"
 #include "app/newHall/rootLayer/QZHallLayer.h"
 #include "app/newHall/rootLayer/RoomLayer.h"
 #include "engine/audio/MixerAudio.h"
@@ -173,6 +174,7 @@ void MyApp::loadModule(AppContext& ctx) {
   bag::registerBagViews(ctx.uiFramework->registry(), ctx);
   mail::registerMailViews(ctx.uiFramework->registry(), ctx);
   registerGameMenuViews(ctx.uiFramework->registry(), ctx);
+  rootLayer::registerEarlierHallViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.

@@ -32,6 +32,7 @@
 #include "app/newHall/childLayer/UserCenterViews.h"
 #include "app/newHall/childLayer/VipShopLayer.h"
 #include "app/newHall/childLayer/WalletViews.h"
+#include "app/newHall/rootLayer/NewHallLayer.h"
 #include "app/newHall/rootLayer/RoomLayer.h"
 #include "app/newHall/rootLayer/RootLayerGallery.h"
 #include "engine/base/Log.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
   hall::addLoginViewGallery(gallery);
   hall::addMainViewGallery(gallery);
   hall::rootLayer::addRootLayerGallery(gallery);
+  hall::rootLayer::addEarlierHallGallery(gallery);
   hall::addSampleGameGallery(gallery);
   hall::childLayer::addRankGallery(gallery);
   hall::childLayer::addInfoWindowGallery(gallery);
