@@ -13,6 +13,7 @@
 #include "app/hall/bag/view/GetGoodsLayer.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/mail/view/MailViews.h"
+#include "app/hall/main/view/FunctionViews.h"
 #include "app/hall/base/define/GlobalConf.h"
 #include "app/hall/base/define/Player.h"
 #include "app/hall/base/network/GameControllerSlot.h"
@@ -175,6 +176,7 @@ void MyApp::loadModule(AppContext& ctx) {
   mail::registerMailViews(ctx.uiFramework->registry(), ctx);
   registerGameMenuViews(ctx.uiFramework->registry(), ctx);
   rootLayer::registerEarlierHallViews(ctx.uiFramework->registry(), ctx);
+  registerFunctionViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.

@@ -77,6 +77,7 @@ class UpdateController;
 class UpdateFolder;
 class UpdateFunctions;
 class WechatAuthorizeGate;
+class ZxrDialog;
 class ZxrShareUtil;
 class ZxrPhoneInfoUtil;
 struct GlobalConf;
@@ -316,6 +317,9 @@ struct AppContext {
   // GlobalItemInfoMgr: the goods by id with their icons, for the mail and
   // goods dialogs; made when the hall core loads (MyApp).
   std::unique_ptr<bag::GoodsData> itemInfo;
+  // g_functionDlg: the function popup a bar button opened, until it has
+  // slid out; one at a time.
+  std::weak_ptr<ZxrDialog> g_functionDlg;
 };
 
 }  // namespace hall

@@ -23,6 +23,7 @@
 #include "app/hall/userinfo/view/UserInfoGallery.h"
 #include "app/hall/bag/view/BagGallery.h"
 #include "app/hall/mail/view/MailViews.h"
+#include "app/hall/main/view/FunctionViews.h"
 #include "app/look/GalleryRun.h"
 #include "app/look/LookGallery.h"
 #include "app/newHall/NewHallGallery.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
   hall::bag::addBagGallery(gallery);
   hall::mail::addMailGallery(gallery);
   hall::addGameMenuGallery(gallery);
+  hall::addFunctionGallery(gallery);
   options.fittedLayouts = gallery.fittedLayouts();
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());

@@ -45,8 +45,9 @@ class ZxrDialog : public ViewBase {
 
   // On the given scene, or on the running one.
   void showDialog(engine::Scene* scene = nullptr);
-  // Closes and removes the dialog; later calls do nothing.
-  void closeDialog();
+  // Closes and removes the dialog; later calls do nothing. A dialog with a
+  // closing motion plays it first.
+  virtual void closeDialog();
   bool isShown() const { return shown_; }
   bool isClosed() const { return closed_; }
 
