@@ -61,13 +61,17 @@ HomeLayer::HomeLayer(AppContext& ctx)
 
 HomeLayer::~HomeLayer() { stopTimers(); }
 
-engine::Node* HomeLayer::node(std::string_view name) const { return root_ ? root_->getChildByName(name) : nullptr; }
+engine::Node* HomeLayer::node(std::string_view name) const { return root_ ? root_->findDescendant(name) : nullptr; }
 
 bool HomeLayer::setupViews() {
   win_ = getContentSize();
+  // The sheets whose frames the buttons, dots and coin name.
+  if (engine::UiContext* ui = fw_.ui())
+    for (auto sheet : kSheets)
+      if (!ui->frames.addSpriteFramesWithFile(sheet)) engine::log::warn("HomeLayer: no sheet", sheet);
   root_ = fw_.adapter().createNode(kLayout);
   if (!root_) return false;
-  if (auto* logo = root_->getChildByName("Sprite_5")) logo->setVisible(false);
+  if (auto* logo = root_->findDescendant("Sprite_5")) logo->setVisible(false);
   addChild(root_);
   fw_.adapter().adapter(root_.get(), [this](engine::Widget& w) { onTouchCallback(w); });
 
@@ -135,6 +139,7 @@ bool HomeLayer::setupViews() {
   if (hidden(*ctx_.design, kRoomCardBarNode))
     if (auto* n = node("img_fangka_bg")) n->setVisible(false);
   addCrabAnimation();
+  addCoinAnimation();
   onPlayerInfoUpdated();
   return true;
 }
@@ -491,6 +496,23 @@ void HomeLayer::playGrbEffect() {
     }
   }
   crab_->setPosition(p);
+}
+
+void HomeLayer::addCoinAnimation() {
+  engine::Node* icon = node("coin_icon");
+  if (!icon || !fw_.ui()) return;
+  std::vector<std::string> frames;
+  for (int i = 0; i < kCoinFrames; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "lobby_coin_%02d.png", i);
+    frames.emplace_back(name);
+  }
+  auto coin = engine::FrameAnimation::create(*fw_.ui(), frames, kCoinDelay, true);
+  coin->setName("coin_animation");
+  coin->setPosition(icon->getPosition());
+  coin->setScale(0.7f);
+  icon->setVisible(false);
+  if (icon->getParent()) icon->getParent()->addChild(coin);
 }
 
 void registerHomeViews(ViewRegistry& registry, AppContext& ctx) {

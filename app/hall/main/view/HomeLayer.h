@@ -52,6 +52,10 @@ class HomeLayer : public StackLayer {
   static constexpr float kCrabStep = 5, kCrabMargin = 50;
   static constexpr int kNickLength = 7;
   static constexpr std::string_view kServerLabelName = "server_label";
+  static constexpr std::string_view kSheets[] = {"ui/p_lobby.plist", "ui/lobby/lobby_red_dot.plist",
+                                                 "ui/lobby/lobby_buttons.plist", "ui/lobby/lobby_coin.plist"};
+  static constexpr int kCoinFrames = 6;
+  static constexpr double kCoinDelay = 0.12;
 
   // Null when the hall core is not loaded or the layout does not load.
   static std::shared_ptr<HomeLayer> create(AppContext& ctx);
@@ -96,6 +100,7 @@ class HomeLayer : public StackLayer {
   void placeNodes();
   void addServerLabel();
   void addCrabAnimation();
+  void addCoinAnimation();
   void stopTimers();
   void clearMenus(engine::Node& bar);
   void createReaIcon(engine::Node& button, engine::Vec2 offset);

@@ -20,6 +20,8 @@
 #include "app/hall/main/view/ItemGameIcon.h"
 #include "app/testsupport/ThemedAppUiFixture.h"
 #include "engine/nodes/Label.h"
+#include "engine/render/TextureCache.h"
+#include "engine/testsupport/Images.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
 
@@ -259,6 +261,34 @@ TEST_F(HomeLayerTest, TeardownStopsTheCrabAndTheCarousel) {
   // Its broadcasts went with it.
   ctx->bus.sendMsg(MSG_SHOW_HIDE_LOBBY);
   EXPECT_TRUE(layer->bottomBar()->isVisible());
+}
+
+TEST_F(HomeLayerTest, DrawsThePageAtBothShapes) {
+  ctx->conf.CurServerType = GlobalConf::NC;
+  for (engine::Size frame : {engine::Size{1280, 720}, engine::Size{2340, 1080}}) {
+    driver.director.setFrameSize(frame);
+    show();
+    driver.advance(0.5);
+    ASSERT_FALSE(driver.renderPNG("home_page_" + std::to_string(int(frame.width)), frame).empty());
+    const engine::Size visible = driver.director.getVisibleSize();
+    for (auto name : {"txt_userName", "text_Id", "txt_goldcoin", "noticeLayout", "ListView_game_icon", "btn_2"}) {
+      auto* n = layer->node(name);
+      ASSERT_TRUE(engine::testing::shownOnScreen(n)) << name;
+      const engine::Vec2 mid = engine::testing::UiDriver::centreOf(*n);
+      EXPECT_TRUE(mid.x >= 0 && mid.x <= visible.width && mid.y >= 0 && mid.y <= visible.height)
+          << name << " at " << mid.x << "," << mid.y << " in a window of " << frame.width;
+    }
+    // The first picture shows through the carousel's window.
+    auto tex = ctx->ui->textures.addImage("ui/dt_huodongtu_1.jpg");
+    ASSERT_TRUE(tex);
+    auto* panel = layer->node("noticeLayout");
+    const engine::Vec2 at = panel->convertToWorldSpace({116, 40});
+    EXPECT_LT(engine::testing::colorDistance(driver.readPixel(at),
+                                             tex->pixel(tex->pixelWidth() / 2, tex->pixelHeight() * 368 / 408)),
+              40)
+        << frame.width;
+    layer->removeFromParent();
+  }
 }
 
 // ---- Game list -------------------------------------------------------------
