@@ -19,6 +19,7 @@
 #include "app/hall/base/network/Protocol.h"
 #include "app/hall/base/toolkit/ToolKitProduct.h"
 #include "app/hall/base/ui/UIAdapter.h"
+#include "app/hall/base/util/MsgEvent.h"
 #include "app/hall/base/util/NamedClass.h"
 #include "app/hall/login/view/LoginScene.h"
 #include "app/hall/main/control/RoomTotalController.h"
@@ -174,6 +175,18 @@ TEST_F(SampleGameLoopback, EntersFromTheHallToTheSeatAndLeavesByTheButton) {
   EXPECT_EQ(gameReceived("CS_C2G_UserLeft_Req"), 1u);
   EXPECT_EQ(ctx->network->connections().isConnectGameSvr(kRoom), std::nullopt);
   EXPECT_TRUE(ctx->roomTotal->gameMsgList().empty());
+}
+
+TEST_F(SampleGameLoopback, TheEarlierHallViewsEnterGameSeatsThePlayerInTheSample) {
+  installSample();
+  toHall();
+  const int before = seatings();
+  // What a tile of the earlier home page sends for a current game.
+  ctx->bus.sendMsg(MSG_ENTER_SOME_LAYER,
+                   engine::Value::record({{"name", "enterGame"}, {"id", SampleGame::kPortal}, {"lcount", 1}}));
+  ASSERT_TRUE(pumpUntil([&] { return table() && seatings() > before; })) << running();
+  EXPECT_EQ(world.entered(), 1);
+  EXPECT_EQ(ctx->roomTotal->getProtocolId(), kRoom);
 }
 
 TEST_F(SampleGameLoopback, AWrongKeyIsRefusedAndTheTableGoes) {

@@ -88,5 +88,20 @@ TEST_F(GameListLayerTest, SlidesInFromTheRightAndTakesTouchesOnlyWhenAsked) {
   EXPECT_EQ(enters[0].getInt("id"), first->gameKindType());
 }
 
+TEST_F(GameListLayerTest, TheTilesOpenFromTheirRegistryPaths) {
+  auto& registry = ctx->uiFramework->registry();
+  const Value* landlord = ctx->roomData->getGameDataById(RoomData::LANDLORD);
+  ASSERT_NE(landlord, nullptr);
+  auto big = std::dynamic_pointer_cast<ItemGameIcon>(
+      registry.createWindow(ItemGameIcon::kModule, Value::record({{"record", *landlord}, {"type", 2}})));
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(big->type(), ItemGameIcon::kBig);
+  EXPECT_EQ(big->gameKindType(), RoomData::LANDLORD);
+  auto sub = std::dynamic_pointer_cast<ItemGameIconTwo>(registry.createWindow(ItemGameIconTwo::kModule, Value(RoomData::DVST)));
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(dynamic_cast<engine::Text*>(sub->node("label_name"))->getString(),
+            ctx->roomData->getGameDataById(RoomData::DVST)->getString("name"));
+}
+
 }  // namespace
 }  // namespace hall

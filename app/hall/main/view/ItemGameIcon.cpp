@@ -199,8 +199,14 @@ void ItemGameIcon::updateViews(int type) {
       if (!has) continue;
       const std::string frame = textField(*children[n - 1], "iconName");
       if (auto* view = dynamic_cast<engine::ImageView*>(img);
-          view && !frame.empty() && s_.fw && s_.fw->ui() && s_.fw->ui()->frames.contains(frame))
+          view && !frame.empty() && s_.fw && s_.fw->ui() && s_.fw->ui()->frames.contains(frame)) {
+        // The child's icon takes the slot's size on the panel.
+        const engine::Size slot = view->getContentSize();
+        const float shown = std::min(slot.width * view->getScaleX(), slot.height * view->getScaleY());
         view->loadTexture(frame, engine::ImageSource::Frame);
+        const engine::Size icon = view->getContentSize();
+        if (icon.width > 0 && icon.height > 0) view->setScale(shown / std::max(icon.width, icon.height));
+      }
     }
   } else {
     if (serie) serie->setVisible(false);
