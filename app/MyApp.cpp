@@ -45,6 +45,7 @@
 #include "app/hall/main/control/RoomTotalController.h"
 #include "app/hall/main/model/RoomData.h"
 #include "app/hall/main/view/GameMenuViews.h"
+#include "app/hall/main/view/HomeLayer.h"
 #include "app/hall/main/view/MainScene.h"
 #include "app/hall/notice/view/PopNoticeView.h"
 #include "app/hall/set/view/SetViews.h"
@@ -179,6 +180,7 @@ void MyApp::loadModule(AppContext& ctx) {
   registerGameMenuViews(ctx.uiFramework->registry(), ctx);
   rootLayer::registerEarlierHallViews(ctx.uiFramework->registry(), ctx);
   rebate::registerRebateViews(ctx.uiFramework->registry(), ctx);
+  registerHomeViews(ctx.uiFramework->registry(), ctx);
   // The compiled-in sub-games, under the catalogue's exact paths.
   registerSampleGame(ctx);
   // The host asks for the logged-in account id; nothing on a desktop.

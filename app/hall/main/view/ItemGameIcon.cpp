@@ -1,5 +1,7 @@
 #include "app/hall/main/view/ItemGameIcon.h"
 
+#include <charconv>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -65,8 +67,15 @@ bool contains(const engine::Rect& r, engine::Vec2 p) {
 
 std::optional<std::int64_t> intField(const engine::Value& record, std::string_view key) {
   const engine::Value* v = record.isRecord() ? record.find(key) : nullptr;
-  if (!v || !v->isNumber()) return std::nullopt;
-  return v->asInt();
+  if (v && v->isNumber()) return v->asInt();
+  // The node table writes some ids as text ("funcId": "101101").
+  if (v && v->isString() && !v->asString().empty()) {
+    std::int64_t n = 0;
+    const std::string& t = v->asString();
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (ec == std::errc() && end == t.data() + t.size()) return n;
+  }
+  return std::nullopt;
 }
 
 std::string textField(const engine::Value& record, std::string_view key) {

@@ -1,0 +1,182 @@
+// The earlier home page on the real hall scene's page stack against the
+// local servers: the carousel's fast entry reaches the scene server with
+// the landlord's room, and the sample game's tile downloads its package
+// from the default update world, its bar rising, and seats the player; a
+// zip that fails on both addresses leaves the tile idle with a toast.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <set>
+
+#include "app/assetmgr/main/view/PackageProgressView.h"
+#include "app/game/sample/DragonVsTigerScene.h"
+#include "app/game/sample/SampleGame.h"
+#include "app/hall/base/define/Player.h"
+#include "app/hall/base/ui/SceneBase.h"
+#include "app/hall/base/ui/TextTips.h"
+#include "app/hall/base/ui/UIAdapter.h"
+#include "app/hall/base/util/NamedClass.h"
+#include "app/hall/login/view/LoginScene.h"
+#include "app/hall/main/model/RoomData.h"
+#include "app/hall/main/view/HomeLayer.h"
+#include "app/hall/main/view/HomeNoticeCarousel.h"
+#include "app/hall/main/view/ItemGameIcon.h"
+#include "app/testsupport/ThemedAppUiFixture.h"
+#include "engine/testsupport/TempDir.h"
+#include "engine/ui/ListView.h"
+#include "tools/devserver/DevServer.h"
+#include "tools/devserver/HttpDevServer.h"
+#include "tools/devserver/LoginWorld.h"
+#include "tools/devserver/SceneWorld.h"
+#include "tools/devserver/testsupport/LocalEndpoints.h"
+#include "tools/devserver/testsupport/SampleServerProtocol.h"
+#include "tools/devserver/testsupport/Settle.h"
+
+namespace hall {
+namespace {
+
+constexpr std::int64_t kRoom = SampleGame::kRoom;
+constexpr const char* kSeatedLine = "DVTGameController: seated at chair";
+
+class HomeLayerLoopback : public testing::ThemedAppUiTest {
+ protected:
+  HomeLayerLoopback() {
+    EXPECT_TRUE(server.start()) << server.error();
+    EXPECT_TRUE(web.start()) << web.error();
+    login = std::make_unique<devserver::LoginWorld>(server, devserver::LoginWorld::Options{dir / "login-state.json"});
+    world.setSeatMessage(std::string(SampleGame::kSeatMsg),
+                         engine::Value::record({{"m_gameAtomTypeId", kRoom},
+                                                {"m_chairId", 3},
+                                                {"m_nickName", "龙虎玩家"},
+                                                {"m_goldCoin", 1234567}}));
+  }
+  void TearDown() override {
+    home.reset();
+    AppUiTest::TearDown();
+    ctx.reset();
+    server.stop();
+    web.stop();
+  }
+  void configure() override {
+    ThemedAppUiTest::configure();
+    const std::string w = driver.writable_ / "w/";
+    ctx->files.setSearchPaths({overDir(), w + "upd/res/", w + "upd/src/", "res/"});
+    ctx->conf.UPDATE_GAME = true;
+    ASSERT_TRUE(devserver::testing::pointAtLocalServers(overDir(), server.login().port(), web.port()));
+  }
+
+  void frame() {
+    driver.advance(0.1, 0.1);
+    ctx->http.poll();
+    if (auto* now = driver.director.getRunningScene())
+      for (auto& c : now->getChildren())
+        if (auto* t = dynamic_cast<SmallTipsDialog*>(c.get())) toasts.insert(t->text());
+    (void)devserver::testing::Peers::of(server, *ctx, web).settle();
+  }
+  bool pumpUntil(const std::function<bool()>& done, int frames = 1500) {
+    for (int i = 0; i < frames && !done(); ++i) frame();
+    return done();
+  }
+  std::string running() const { return std::string(classNameOf(driver.director.getRunningScene())); }
+  int seatings() const {
+    int n = 0;
+    for (const auto& line : log.lines()) n += line.find(kSeatedLine) != std::string::npos;
+    return n;
+  }
+  // The scene messages relayed to the server, as their rooms.
+  std::vector<std::int64_t> sceneEntries() {
+    std::vector<std::int64_t> out;
+    for (std::size_t k = 0;; ++k) {
+      auto inner = server.hall().waitForScene("CS_C2M_Enter_Req", 0, k);
+      if (!inner) return out;
+      out.push_back(inner->msgs.getInt("m_gameAtomTypeId"));
+    }
+  }
+  // The description the lobby run would have stored.
+  void storeDescription() {
+    httplib::Client client("127.0.0.1", web.port());
+    auto res = client.Get(std::string(devserver::HttpDevServer::kDescriptionPath));
+    ASSERT_TRUE(res && res->status == 200);
+    const std::string upd = driver.writable_ / "w/upd/";
+    ASSERT_TRUE(engine::FileUtils::createDirectories(upd));
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(upd + "UpdateInfo.json", res->body));
+  }
+  // The hall after the guest's login, with the home page as its stack's root.
+  void toHome() {
+    makeLoginServices();
+    fw().adapter().replaceScene(LoginScene::kModule);
+    ASSERT_TRUE(pumpUntil([&] { return running() == "TotalScene"; })) << running();
+    auto* hallScene = dynamic_cast<SceneBase*>(driver.director.getRunningScene());
+    ASSERT_TRUE(hallScene);
+    driver.scene = std::static_pointer_cast<engine::Scene>(hallScene->shared_from_this());
+    home = HomeLayer::create(*ctx);
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(hallScene->getStackLayerManager().pushStackLayer(home, engine::Value::record({{"_animation", 0}})));
+    frame();
+  }
+  ItemGameIcon* tileOf(std::int64_t portal) const {
+    for (const auto& cell : home->gameListView()->getItems())
+      for (const auto& c : cell->getChildren())
+        if (auto* t = dynamic_cast<ItemGameIcon*>(c.get()); t && t->gameKindType() == portal) return t;
+    return nullptr;
+  }
+
+  engine::testing::TempDir dir;
+  devserver::testing::SampleServerProtocol serverProtocol;
+  devserver::DevServer server{serverProtocol.protocol()};
+  devserver::SceneWorld world{server};
+  devserver::HttpDevServer web;
+  std::unique_ptr<devserver::LoginWorld> login;
+  std::shared_ptr<HomeLayer> home;
+  std::set<std::string> toasts;
+};
+
+TEST_F(HomeLayerLoopback, TheFirstPictureEntersTheLandlordRoomThroughTheRelay) {
+  // Game updates off: every package counts as current.
+  ctx->conf.UPDATE_GAME = false;
+  toHome();
+  ASSERT_EQ(home->carousel().noticeIndex(), 1);
+  home->carousel().joinNoticeJump();
+  ASSERT_TRUE(pumpUntil([&] { return !sceneEntries().empty(); }, 100)) << ::testing::PrintToString(toasts);
+  EXPECT_EQ(sceneEntries(), std::vector<std::int64_t>{101101});
+}
+
+TEST_F(HomeLayerLoopback, TheSampleTileDownloadsWithARisingBarAndSeatsThePlayer) {
+  storeDescription();
+  toHome();
+  ItemGameIcon* tile = tileOf(SampleGame::kPortal);
+  ASSERT_TRUE(tile) << "the sample game on the home page";
+  tile->onTouchCallback();
+  double highest = 0;
+  bool rose = false;
+  const int before = seatings();
+  ASSERT_TRUE(pumpUntil([&] {
+    if (auto* t = tileOf(SampleGame::kPortal); t && t->progress() && t->progress()->isVisible()) {
+      rose = rose || t->progress()->percent() > highest;
+      highest = std::max(highest, static_cast<double>(t->progress()->percent()));
+    }
+    return dynamic_cast<DragonVsTigerScene*>(driver.director.getRunningScene()) && seatings() > before;
+  })) << running();
+  EXPECT_TRUE(rose);
+  EXPECT_GT(highest, 0);
+  EXPECT_TRUE(ctx->roomData->isGameExist(SampleGame::kPortal));
+  EXPECT_EQ(world.entered(), 1);
+}
+
+TEST_F(HomeLayerLoopback, AZipFailingOnBothAddressesToastsAndLeavesTheTileIdle) {
+  storeDescription();
+  for (auto zip : {"src/app/game/DragonVsTiger.zip", "src/app/game/common.zip"})
+    web.setUpdateFault(zip, {.kind = devserver::HttpDevServer::UpdateFault::Kind::NotFound});
+  toHome();
+  ItemGameIcon* tile = tileOf(SampleGame::kPortal);
+  ASSERT_TRUE(tile);
+  tile->onTouchCallback();
+  ASSERT_TRUE(pumpUntil([&] { return toasts.contains(std::string(ItemGameIcon::kUpdateFailed)); }, 600));
+  frame();
+  EXPECT_EQ(tileOf(SampleGame::kPortal)->downloadStatus(), ItemGameIcon::kIdle);
+  EXPECT_EQ(world.entered(), 0);
+}
+
+}  // namespace
+}  // namespace hall
