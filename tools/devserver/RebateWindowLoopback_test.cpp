@@ -56,6 +56,8 @@ class RebateWindow : public testing::ThemedAppUiTest {
   void TearDown() override {
     ctx->network->connections().closeConnect("LOBBY_SERVER");
     ThemedAppUiTest::TearDown();
+    // The server's thread reads the world: stop it before the world goes.
+    server->stop();
   }
 
   void step() {
