@@ -30,6 +30,7 @@
 #include "tools/devserver/LoginWorld.h"
 #include "tools/devserver/SceneWorld.h"
 #include "tools/devserver/testsupport/LocalEndpoints.h"
+#include "tools/devserver/testsupport/SampleGameAppTest.h"
 #include "tools/devserver/testsupport/SampleGameServers.h"
 #include "tools/devserver/testsupport/SampleServerProtocol.h"
 #include "tools/devserver/testsupport/Settle.h"
@@ -37,22 +38,11 @@
 namespace hall {
 namespace {
 
-
-class HomeLayerLoopback : public testing::ThemedAppUiTest, protected devserver::testing::SampleGameServers {
+class HomeLayerLoopback : public testing::SampleGameAppTest {
  protected:
   void TearDown() override {
     home.reset();
-    AppUiTest::TearDown();
-    ctx.reset();
-    server.stop();
-    web.stop();
-  }
-  void configure() override {
-    ThemedAppUiTest::configure();
-    const std::string w = driver.writable_ / "w/";
-    ctx->files.setSearchPaths({overDir(), w + "upd/res/", w + "upd/src/", "res/"});
-    ctx->conf.UPDATE_GAME = true;
-    ASSERT_TRUE(devserver::testing::pointAtLocalServers(overDir(), server.login().port(), web.port()));
+    SampleGameAppTest::TearDown();
   }
 
   void frame() {

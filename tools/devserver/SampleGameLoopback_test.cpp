@@ -33,6 +33,7 @@
 #include "tools/devserver/LoginWorld.h"
 #include "tools/devserver/SceneWorld.h"
 #include "tools/devserver/testsupport/LocalEndpoints.h"
+#include "tools/devserver/testsupport/SampleGameAppTest.h"
 #include "tools/devserver/testsupport/SampleGameServers.h"
 #include "tools/devserver/testsupport/SampleServerProtocol.h"
 #include "tools/devserver/testsupport/Settle.h"
@@ -42,26 +43,16 @@ namespace {
 
 constexpr std::int64_t kRoom = SampleGame::kRoom;
 
-class SampleGameLoopback : public testing::ThemedAppUiTest, protected devserver::testing::SampleGameServers {
+class SampleGameLoopback : public testing::SampleGameAppTest {
  protected:
   SampleGameLoopback() {
     login->setAfterHallLogin([this](std::int64_t account) { return world.lastGameFor(account); });
   }
   void TearDown() override {
     expectNoKeyInLog();
-    AppUiTest::TearDown();
-    ctx.reset();
-    server.stop();
-    web.stop();
+    SampleGameAppTest::TearDown();
   }
 
-  void configure() override {
-    ThemedAppUiTest::configure();
-    const std::string w = driver.writable_ / "w/";
-    ctx->files.setSearchPaths({overDir(), w + "upd/res/", w + "upd/src/", "res/"});
-    ctx->conf.UPDATE_GAME = true;
-    ASSERT_TRUE(devserver::testing::pointAtLocalServers(overDir(), server.login().port(), web.port()));
-  }
 
   bool pumpUntil(const std::function<bool()>& done, int frames = 1500) {
     for (int i = 0; i < frames && !done(); ++i) {
