@@ -32,6 +32,7 @@
 #include "tools/devserver/LoginWorld.h"
 #include "tools/devserver/SceneWorld.h"
 #include "tools/devserver/testsupport/LocalEndpoints.h"
+#include "tools/devserver/testsupport/SampleGameServers.h"
 #include "tools/devserver/testsupport/SampleServerProtocol.h"
 #include "tools/devserver/testsupport/Settle.h"
 
@@ -42,19 +43,11 @@ using rootLayer::QZHallLayer;
 constexpr std::int64_t kRoom = SampleGame::kRoom;
 constexpr int kFishingTile = 0;
 constexpr int kDragonTigerTile = 4;  // the tile of node 14
-constexpr const char* kSeatedLine = "DVTGameController: seated at chair";
 
-class HallRoadLoopback : public ::testing::Test {
+class HallRoadLoopback : public ::testing::Test, protected devserver::testing::SampleGameServers {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server.start()) << server.error();
-    ASSERT_TRUE(web.start()) << web.error();
-    login = std::make_unique<devserver::LoginWorld>(server, devserver::LoginWorld::Options{dir / "login-state.json"});
-    world.setSeatMessage(std::string(SampleGame::kSeatMsg),
-                         engine::Value::record({{"m_gameAtomTypeId", kRoom},
-                                                {"m_chairId", 3},
-                                                {"m_nickName", "龙虎玩家"},
-                                                {"m_goldCoin", 1234567}}));
+    ASSERT_FALSE(HasFailure()) << "the local servers did not start";
     // The installed client as a player has it, its settings pointed at the
     // local servers by updated copies in its writable folder.
     const std::string writable = driver.writable_ / "w/";
@@ -100,11 +93,7 @@ class HallRoadLoopback : public ::testing::Test {
     auto* s = hallScene();
     return s ? dynamic_cast<QZHallLayer*>(s->hallScreen()) : nullptr;
   }
-  int seatings() const {
-    int n = 0;
-    for (const auto& line : log.lines()) n += line.find(kSeatedLine) != std::string::npos;
-    return n;
-  }
+  int seatings() const { return seatingsIn(log.lines()); }
   // What renderPNG draws: the running scene.
   void showRunning() {
     driver.scene = std::static_pointer_cast<engine::Scene>(driver.director.getRunningScene()->shared_from_this());
@@ -132,12 +121,6 @@ class HallRoadLoopback : public ::testing::Test {
 
   engine::log::Capture log;
   engine::testing::UiDriver driver;
-  engine::testing::TempDir dir;
-  devserver::testing::SampleServerProtocol serverProtocol;
-  devserver::DevServer server{serverProtocol.protocol()};
-  devserver::SceneWorld world{server};
-  devserver::HttpDevServer web;
-  std::unique_ptr<devserver::LoginWorld> login;
   std::unique_ptr<AppContext> ctx;
   std::unique_ptr<AppEntry> entry;
 };

@@ -30,40 +30,19 @@
 #include "tools/devserver/LoginWorld.h"
 #include "tools/devserver/SceneWorld.h"
 #include "tools/devserver/testsupport/LocalEndpoints.h"
+#include "tools/devserver/testsupport/SampleGameAppTest.h"
+#include "tools/devserver/testsupport/SampleGameServers.h"
 #include "tools/devserver/testsupport/SampleServerProtocol.h"
 #include "tools/devserver/testsupport/Settle.h"
 
 namespace hall {
 namespace {
 
-constexpr std::int64_t kRoom = SampleGame::kRoom;
-constexpr const char* kSeatedLine = "DVTGameController: seated at chair";
-
-class HomeLayerLoopback : public testing::ThemedAppUiTest {
+class HomeLayerLoopback : public testing::SampleGameAppTest {
  protected:
-  HomeLayerLoopback() {
-    EXPECT_TRUE(server.start()) << server.error();
-    EXPECT_TRUE(web.start()) << web.error();
-    login = std::make_unique<devserver::LoginWorld>(server, devserver::LoginWorld::Options{dir / "login-state.json"});
-    world.setSeatMessage(std::string(SampleGame::kSeatMsg),
-                         engine::Value::record({{"m_gameAtomTypeId", kRoom},
-                                                {"m_chairId", 3},
-                                                {"m_nickName", "龙虎玩家"},
-                                                {"m_goldCoin", 1234567}}));
-  }
   void TearDown() override {
     home.reset();
-    AppUiTest::TearDown();
-    ctx.reset();
-    server.stop();
-    web.stop();
-  }
-  void configure() override {
-    ThemedAppUiTest::configure();
-    const std::string w = driver.writable_ / "w/";
-    ctx->files.setSearchPaths({overDir(), w + "upd/res/", w + "upd/src/", "res/"});
-    ctx->conf.UPDATE_GAME = true;
-    ASSERT_TRUE(devserver::testing::pointAtLocalServers(overDir(), server.login().port(), web.port()));
+    SampleGameAppTest::TearDown();
   }
 
   void frame() {
@@ -79,11 +58,7 @@ class HomeLayerLoopback : public testing::ThemedAppUiTest {
     return done();
   }
   std::string running() const { return std::string(classNameOf(driver.director.getRunningScene())); }
-  int seatings() const {
-    int n = 0;
-    for (const auto& line : log.lines()) n += line.find(kSeatedLine) != std::string::npos;
-    return n;
-  }
+  int seatings() const { return seatingsIn(log.lines()); }
   // The scene messages relayed to the server, as their rooms.
   std::vector<std::int64_t> sceneEntries() {
     std::vector<std::int64_t> out;
@@ -95,12 +70,7 @@ class HomeLayerLoopback : public testing::ThemedAppUiTest {
   }
   // The description the lobby run would have stored.
   void storeDescription() {
-    httplib::Client client("127.0.0.1", web.port());
-    auto res = client.Get(std::string(devserver::HttpDevServer::kDescriptionPath));
-    ASSERT_TRUE(res && res->status == 200);
-    const std::string upd = driver.writable_ / "w/upd/";
-    ASSERT_TRUE(engine::FileUtils::createDirectories(upd));
-    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(upd + "UpdateInfo.json", res->body));
+    storeDescriptionIn(driver.writable_ / "w/upd/");
   }
   // The hall after the guest's login, with the home page as its stack's root.
   void toHome() {
@@ -122,12 +92,6 @@ class HomeLayerLoopback : public testing::ThemedAppUiTest {
     return nullptr;
   }
 
-  engine::testing::TempDir dir;
-  devserver::testing::SampleServerProtocol serverProtocol;
-  devserver::DevServer server{serverProtocol.protocol()};
-  devserver::SceneWorld world{server};
-  devserver::HttpDevServer web;
-  std::unique_ptr<devserver::LoginWorld> login;
   std::shared_ptr<HomeLayer> home;
   std::set<std::string> toasts;
 };

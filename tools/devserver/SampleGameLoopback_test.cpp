@@ -33,6 +33,8 @@
 #include "tools/devserver/LoginWorld.h"
 #include "tools/devserver/SceneWorld.h"
 #include "tools/devserver/testsupport/LocalEndpoints.h"
+#include "tools/devserver/testsupport/SampleGameAppTest.h"
+#include "tools/devserver/testsupport/SampleGameServers.h"
 #include "tools/devserver/testsupport/SampleServerProtocol.h"
 #include "tools/devserver/testsupport/Settle.h"
 
@@ -40,36 +42,17 @@ namespace hall {
 namespace {
 
 constexpr std::int64_t kRoom = SampleGame::kRoom;
-constexpr const char* kSeatedLine = "DVTGameController: seated at chair";
 
-class SampleGameLoopback : public testing::ThemedAppUiTest {
+class SampleGameLoopback : public testing::SampleGameAppTest {
  protected:
   SampleGameLoopback() {
-    EXPECT_TRUE(server.start()) << server.error();
-    EXPECT_TRUE(web.start()) << web.error();
-    login = std::make_unique<devserver::LoginWorld>(server, devserver::LoginWorld::Options{dir / "login-state.json"});
     login->setAfterHallLogin([this](std::int64_t account) { return world.lastGameFor(account); });
-    world.setSeatMessage(std::string(SampleGame::kSeatMsg),
-                         engine::Value::record({{"m_gameAtomTypeId", kRoom},
-                                                {"m_chairId", 3},
-                                                {"m_nickName", "龙虎玩家"},
-                                                {"m_goldCoin", 1234567}}));
   }
   void TearDown() override {
     expectNoKeyInLog();
-    AppUiTest::TearDown();
-    ctx.reset();
-    server.stop();
-    web.stop();
+    SampleGameAppTest::TearDown();
   }
 
-  void configure() override {
-    ThemedAppUiTest::configure();
-    const std::string w = driver.writable_ / "w/";
-    ctx->files.setSearchPaths({overDir(), w + "upd/res/", w + "upd/src/", "res/"});
-    ctx->conf.UPDATE_GAME = true;
-    ASSERT_TRUE(devserver::testing::pointAtLocalServers(overDir(), server.login().port(), web.port()));
-  }
 
   bool pumpUntil(const std::function<bool()>& done, int frames = 1500) {
     for (int i = 0; i < frames && !done(); ++i) {
@@ -82,11 +65,7 @@ class SampleGameLoopback : public testing::ThemedAppUiTest {
   std::string running() const { return std::string(classNameOf(driver.director.getRunningScene())); }
   DragonVsTigerScene* table() const { return dynamic_cast<DragonVsTigerScene*>(driver.director.getRunningScene()); }
   DVTGameController* held() const { return dynamic_cast<DVTGameController*>(ctx->gameController.get()); }
-  int seatings() const {
-    int n = 0;
-    for (const auto& line : log.lines()) n += line.find(kSeatedLine) != std::string::npos;
-    return n;
-  }
+  int seatings() const { return seatingsIn(log.lines()); }
   std::size_t gameReceived(std::string_view name) {
     std::size_t n = 0;
     for (const auto& r : server.game().received()) n += r.name == name;
@@ -96,12 +75,7 @@ class SampleGameLoopback : public testing::ThemedAppUiTest {
   // Package 900000 from the default update world, as a tile's download
   // would fetch it, after the lobby run stored the description.
   void installSample() {
-    httplib::Client client("127.0.0.1", web.port());
-    auto res = client.Get(std::string(devserver::HttpDevServer::kDescriptionPath));
-    ASSERT_TRUE(res && res->status == 200);
-    const std::string upd = driver.writable_ / "w/upd/";
-    ASSERT_TRUE(engine::FileUtils::createDirectories(upd));
-    ASSERT_TRUE(engine::FileUtils::writeFileAtomic(upd + "UpdateInfo.json", res->body));
+    storeDescriptionIn(driver.writable_ / "w/upd/");
     auto run = UpdateController::create(*ctx);
     ASSERT_TRUE(run->updateGame(static_cast<int>(SampleGame::kPortal), true));
     ASSERT_TRUE(pumpUntil([&] { return run->ended(); }));
@@ -131,12 +105,6 @@ class SampleGameLoopback : public testing::ThemedAppUiTest {
     }
   }
 
-  engine::testing::TempDir dir;
-  devserver::testing::SampleServerProtocol serverProtocol;
-  devserver::DevServer server{serverProtocol.protocol()};
-  devserver::SceneWorld world{server};
-  devserver::HttpDevServer web;
-  std::unique_ptr<devserver::LoginWorld> login;
 };
 
 TEST_F(SampleGameLoopback, EntersFromTheHallToTheSeatAndLeavesByTheButton) {

@@ -60,7 +60,11 @@ struct NewHallLayer::Look {
   Player player;
 };
 
-NewHallLayer::NewHallLayer(UiFramework& fw, Services services) : QXLayer(fw), services_(std::move(services)) {
+NewHallLayer::NewHallLayer(UiFramework& fw, Services services)
+    : QXLayer(fw),
+      services_(std::move(services)),
+      // The shade goes one below the z it is given.
+      windows_(fw, *this, "NewHallLayer", {kRankLayer, kWindowZ, kRankShadeZ + 1, kShadeOpacity, kFadeSeconds}) {
   setCascadeOpacityEnabled(true);
 }
 
@@ -105,8 +109,6 @@ std::shared_ptr<NewHallLayer> NewHallLayer::createForLook(UiFramework& fw, std::
 }
 
 engine::Node* NewHallLayer::node(std::string_view name) const { return root_ ? root_->findDescendant(name) : nullptr; }
-
-RankWindow* NewHallLayer::rankWindow() const { return dynamic_cast<RankWindow*>(rankNode_.lock().get()); }
 
 std::string NewHallLayer::headPicture(std::int64_t faceId) {
   char name[64];
@@ -286,29 +288,17 @@ void NewHallLayer::onPlayerInfoUpdated() {
 
 void NewHallLayer::playButtonSound() const { fw_.sound().playSound(kButtonSound); }
 
-std::shared_ptr<engine::Node> NewHallLayer::makeWindow(std::string_view path) {
-  auto window = fw_.registry().createWindow(path);
-  if (!window && missingLogged_.insert(std::string(path)).second)
-    engine::log::print("NewHallLayer: window", path, "is not in this build");
-  return window;
-}
-
-void NewHallLayer::openWindow(std::string_view path, int zOrder, int tag, bool shade) {
-  auto window = std::dynamic_pointer_cast<QXLayer>(makeWindow(path));
-  if (window) window->open(ACTION_TYPE_LAYER::FADE, *this, windowPosition(), zOrder, tag, shade);
-}
-
 void NewHallLayer::onTouchCallback(engine::Widget& sender) {
   const std::string& name = sender.getName();
   if (name == "Button_rank") {
     playButtonSound();
-    showRankWindow();
+    windows_.showRank(windowPosition());
     return;
   }
   for (const auto& c : kControls) {
     if (name != c.name) continue;
     playButtonSound();
-    openWindow(c.window, c.zOrder, c.tag, c.shade);
+    windows_.open(c.window, windowPosition(), c.zOrder, c.tag, c.shade);
     return;
   }
 }
@@ -316,38 +306,10 @@ void NewHallLayer::onTouchCallback(engine::Widget& sender) {
 void NewHallLayer::onPortraitTouched() {
   playButtonSound();
   if (getChildByTag(kTagUserInfo)) return;
-  openWindow(kUserInfoLayer, kUserInfoZ, kTagUserInfo, true);
+  windows_.open(kUserInfoLayer, windowPosition(), kUserInfoZ, kTagUserInfo, true);
 }
 
-void NewHallLayer::showRankWindow() {
-  auto rank = std::dynamic_pointer_cast<QXLayer>(rankNode_.lock());
-  // Before the first answer there is no window to show.
-  if (!rank) return;
-  rank->setVisible(true);
-  if (auto* w = rankWindow()) w->showScrollView();
-  rank->setPosition(windowPosition());
-  rank->setOpacity(0);
-  rank->runAction(engine::FadeTo::create(kFadeSeconds, 255));
-  // The shade goes one below the z it is given.
-  rank->startShade(*this, kRankShadeZ + 1, kShadeOpacity);
-}
-
-void NewHallLayer::updateTodayRankInfo(const engine::Value& reply) {
-  if (rankNode_.expired()) {
-    if (auto window = makeWindow(kRankLayer)) {
-      addChild(window, kWindowZ);
-      window->setVisible(false);
-      rankNode_ = window;
-    }
-  }
-  RankWindow* rank = rankWindow();
-  if (!rank) return;
-  const engine::Value* type = reply.find("m_cType");
-  const engine::Value* kind = type ? type->find("m_nRankType") : nullptr;
-  const std::int64_t t = kind && kind->isNumber() ? kind->asInt() : 0;
-  if (t == 2) rank->showPhoneRankInfo(reply);
-  else if (t == 1) rank->showIncomeRankInfo(reply);
-}
+void NewHallLayer::updateTodayRankInfo(const engine::Value& reply) { windows_.updateRank(reply); }
 
 void NewHallLayer::onUserPanelTouched(engine::Widget& panel, int /*phase*/) {
   // A touch's later events find the scroll running.

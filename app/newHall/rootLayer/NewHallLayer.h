@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/newHall/QXLayer.h"
+#include "app/newHall/rootLayer/HallWindows.h"
 
 namespace engine {
 class Node;
@@ -126,8 +126,8 @@ class NewHallLayer : public QXLayer {
 
   engine::Node* root() const { return root_.get(); }
   engine::Node* node(std::string_view name) const;
-  RankWindow* rankWindow() const;
-  engine::Node* rankWindowNode() const { return rankNode_.lock().get(); }
+  RankWindow* rankWindow() const { return windows_.rankWindow(); }
+  engine::Node* rankWindowNode() const { return windows_.rankNode(); }
   GameUserHead* portrait() const { return portrait_.get(); }
   engine::Sprite* frameSprite() const { return frame_; }
   engine::Node* gameList() const { return gameList_.get(); }
@@ -141,9 +141,6 @@ class NewHallLayer : public QXLayer {
   void setupPortrait();
   void onUserPanelTouched(engine::Widget& panel, int phase);
   void createGameListLayer();
-  void openWindow(std::string_view path, int zOrder, int tag, bool shade);
-  std::shared_ptr<engine::Node> makeWindow(std::string_view path);
-  void showRankWindow();
   void playButtonSound() const;
 
   Services services_;
@@ -162,9 +159,8 @@ class NewHallLayer : public QXLayer {
   engine::Node* coin_ = nullptr;      // owned by root_
   std::shared_ptr<GameUserHead> portrait_;
   std::shared_ptr<engine::Node> gameList_;
-  std::weak_ptr<engine::Node> rankNode_;
+  HallWindows windows_;
   std::string headShown_;
-  std::set<std::string, std::less<>> missingLogged_;
   MsgOwner busOwner_;
 };
 

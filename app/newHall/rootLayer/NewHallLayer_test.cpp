@@ -12,6 +12,7 @@
 #include "app/newHall/RankWindow.h"
 #include "app/newHall/message/GlobalControllers.h"
 #include "app/newHall/rootLayer/UserHeadLayer.h"
+#include "app/newHall/rootLayer/testsupport/HallScreenTest.h"
 #include "app/testsupport/ThemedAppUiFixture.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/FrameAnimation.h"
@@ -24,33 +25,7 @@
 namespace hall::rootLayer {
 namespace {
 
-struct Sounds final : UiSound {
-  std::vector<std::string> effects, music;
-  void playSound(std::string_view file) override { effects.emplace_back(file); }
-  void playBGMusic(std::string_view file, bool loop) override { music.push_back(std::string(file) + (loop ? " loop" : "")); }
-  void stopBGMusic() override {}
-  void setMusicVolume(float) override {}
-  bool getMusicStatus() const override { return true; }
-};
-
-struct Ranks final : RankController {
-  std::vector<std::string> asked;
-  std::vector<std::int64_t> accounts;
-  void reqTdRankList(const engine::Value& type, std::int64_t account) override {
-    asked.push_back(type.dump());
-    accounts.push_back(account);
-  }
-};
-
-class Window : public QXLayer, public RankWindow {
- public:
-  Window(UiFramework& fw, std::string module) : QXLayer(fw), path(std::move(module)) {}
-  void showPhoneRankInfo(const engine::Value&) override { calls.push_back("phone"); }
-  void showIncomeRankInfo(const engine::Value&) override { calls.push_back("income"); }
-  void showScrollView() override { calls.push_back("scroll"); }
-  std::string path;
-  std::vector<std::string> calls;
-};
+using testing::Window;
 
 // The game list as the screen sees it: a node told whether it takes touches.
 struct FakeGameList : engine::Node {
@@ -63,32 +38,14 @@ constexpr std::string_view kWindows[] = {NewHallLayer::kRankLayer,     NewHallLa
                                          NewHallLayer::kExchangeLayer, NewHallLayer::kRegisterGoldLayer,
                                          NewHallLayer::kChargeLayer,   NewHallLayer::kAgentLayer};
 
-class EarlierHallTest : public testing::ThemedAppUiTest {
+class EarlierHallTest : public testing::HallScreenTest<NewHallLayer> {
  protected:
   void SetUp() override {
-    ThemedAppUiTest::SetUp();
-    auto s = std::make_unique<Sounds>();
-    sounds = s.get();
-    fw().setSound(std::move(s));
-    player.setAccountID(70001);
-    player.setNickName("欢乐玩家");
-    player.setFaceID(3);
+    HallScreenTest::SetUp();
     player.setFrameID(1);
     player.setVipLevel(4);
     player.setGoldCoinHundredths(123456);
-    for (auto path : kWindows) {
-      std::string p(path);
-      fw().registry().registerWindow(path, [this, p](const engine::Value&) {
-        auto w = std::make_shared<Window>(fw(), p);
-        made.push_back(w);
-        return w;
-      });
-    }
-  }
-  void TearDown() override {
-    if (layer) layer->removeFromParent();
-    layer.reset();
-    ThemedAppUiTest::TearDown();
+    registerWindows(kWindows);
   }
   void show(engine::Size frame = {1280, 720}) {
     driver.director.setFrameSize(frame);
@@ -99,38 +56,10 @@ class EarlierHallTest : public testing::ThemedAppUiTest {
       games = list;
       return NewHallLayer::GameList{list, [raw = list.get()](bool on) { raw->canTouch.push_back(on); }};
     };
-    layer = NewHallLayer::create(fw(), std::move(s));
-    ASSERT_TRUE(layer);
-    scene->addChild(layer);
-    driver.advance(0.01);
-  }
-  std::string text(std::string_view name) {
-    auto* t = dynamic_cast<engine::Text*>(layer->node(name));
-    return t ? t->getString() : "<none>";
-  }
-  void tap(engine::Node* n) {
-    ASSERT_TRUE(n);
-    driver.tapAt(engine::testing::UiDriver::centreOf(*n));
-    driver.advance(0.01);
-  }
-  void tap(std::string_view name) { tap(layer->node(name)); }
-  std::vector<Window*> windows() const {
-    std::vector<Window*> out;
-    for (auto& c : layer->getChildren())
-      if (auto* w = dynamic_cast<Window*>(c.get())) out.push_back(w);
-    return out;
-  }
-  static engine::Value reply(int type) {
-    return engine::Value::record({{"m_cType", engine::Value::record({{"m_nRankType", type}})}});
+    place(NewHallLayer::create(fw(), std::move(s)));
   }
 
-  Player player;
-  Ranks ranks;
-  Sounds* sounds = nullptr;
-  std::unique_ptr<engine::Preferences> prefs;
-  std::shared_ptr<NewHallLayer> layer;
   std::shared_ptr<FakeGameList> games;
-  std::vector<std::weak_ptr<Window>> made;
 };
 
 TEST(EarlierHallPictures, HeadsStopAtFiveAndFramesFollowTheirId) {
@@ -143,8 +72,8 @@ TEST(EarlierHallPictures, HeadsStopAtFiveAndFramesFollowTheirId) {
 
 TEST_F(EarlierHallTest, BuildsInOrderAsksForBothRankListsAndFillsThePlayerPanel) {
   show();
-  EXPECT_EQ(ranks.asked, (std::vector<std::string>{"[0,2,1]", "[0,1,1]"}));
-  EXPECT_EQ(ranks.accounts, (std::vector<std::int64_t>{70001, 70001}));
+  EXPECT_EQ(ranks.asked,
+            (std::vector<std::pair<std::string, std::int64_t>>{{"[0,2,1]", 70001}, {"[0,1,1]", 70001}}));
   EXPECT_EQ(text("Text_nickName"), "欢乐玩家");
   EXPECT_EQ(text("Text_id"), "ID:70001");
   EXPECT_EQ(text("Text_value_0"), "4");

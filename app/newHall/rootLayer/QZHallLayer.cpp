@@ -135,7 +135,10 @@ struct QZHallLayer::Look {
   Player player;
 };
 
-QZHallLayer::QZHallLayer(UiFramework& fw, Services services) : QXLayer(fw), services_(services) {
+QZHallLayer::QZHallLayer(UiFramework& fw, Services services)
+    : QXLayer(fw),
+      services_(services),
+      windows_(fw, *this, "QZHallLayer", {kRankLayer, kRankZ, kRankShadeZ, kShadeOpacity, kFadeSeconds}) {
   setCascadeOpacityEnabled(true);
 }
 
@@ -179,8 +182,6 @@ std::shared_ptr<QZHallLayer> QZHallLayer::createForLook(UiFramework& fw, std::st
 }
 
 engine::Node* QZHallLayer::node(std::string_view name) const { return root_ ? root_->findDescendant(name) : nullptr; }
-
-RankWindow* QZHallLayer::rankWindow() const { return dynamic_cast<RankWindow*>(rankNode_.lock().get()); }
 
 bool QZHallLayer::setupViews() {
   engine::UiContext* ui = fw_.ui();
@@ -280,37 +281,17 @@ void QZHallLayer::onPlayerInfoUpdated() {
 
 void QZHallLayer::playButtonSound() const { fw_.sound().playSound(kButtonSound); }
 
-std::shared_ptr<engine::Node> QZHallLayer::makeWindow(std::string_view path, const engine::Value& params) {
-  auto window = fw_.registry().createWindow(path, params);
-  if (!window && missingLogged_.insert(std::string(path)).second)
-    engine::log::print("QZHallLayer: window", path, "is not in this build");
-  return window;
-}
-
-void QZHallLayer::openWindow(std::string_view path, int zOrder, int tag, bool shade) {
-  auto window = std::dynamic_pointer_cast<QXLayer>(makeWindow(path));
-  if (window) window->open(ACTION_TYPE_LAYER::FADE, *this, windowPosition(), zOrder, tag, shade);
-}
-
 void QZHallLayer::onTouchCallback(engine::Widget& sender) {
   const std::string& name = sender.getName();
   if (name == "button_rankBtn") {
     playButtonSound();
-    auto rank = std::dynamic_pointer_cast<QXLayer>(rankNode_.lock());
-    // Before the first reply there is no window to show.
-    if (!rank) return;
-    rank->setVisible(true);
-    if (auto* w = rankWindow()) w->showScrollView();
-    rank->setPosition(windowPosition());
-    rank->setOpacity(0);
-    rank->runAction(engine::FadeTo::create(kFadeSeconds, 255));
-    rank->startShade(*this, kRankShadeZ, kShadeOpacity);
+    windows_.showRank(windowPosition());
     return;
   }
   for (const auto& c : kControls) {
     if (name != c.name) continue;
     playButtonSound();
-    openWindow(c.window, kWindowZ, c.tag, c.shade);
+    windows_.open(c.window, windowPosition(), kWindowZ, c.tag, c.shade);
     return;
   }
 }
@@ -318,25 +299,10 @@ void QZHallLayer::onTouchCallback(engine::Widget& sender) {
 void QZHallLayer::onPortraitTouched() {
   playButtonSound();
   if (getChildByTag(kTagUserInfo)) return;
-  openWindow(kUserInfoLayer, kUserInfoZ, kTagUserInfo, true);
+  windows_.open(kUserInfoLayer, windowPosition(), kUserInfoZ, kTagUserInfo, true);
 }
 
-void QZHallLayer::updateTodayRankInfo(const engine::Value& reply) {
-  if (rankNode_.expired()) {
-    if (auto window = makeWindow(kRankLayer)) {
-      addChild(window, kRankZ);
-      window->setVisible(false);
-      rankNode_ = window;
-    }
-  }
-  RankWindow* rank = rankWindow();
-  if (!rank) return;
-  const engine::Value* type = reply.find("m_cType");
-  const engine::Value* kind = type ? type->find("m_nRankType") : nullptr;
-  const std::int64_t t = kind && kind->isNumber() ? kind->asInt() : 0;
-  if (t == 2) rank->showPhoneRankInfo(reply);
-  else if (t == 1) rank->showIncomeRankInfo(reply);
-}
+void QZHallLayer::updateTodayRankInfo(const engine::Value& reply) { windows_.updateRank(reply); }
 
 void QZHallLayer::createGonggaoLan() {
   engine::UiContext* ui = fw_.ui();
@@ -673,7 +639,7 @@ void QZHallLayer::enterGame() {
   if (!ctx || !selected_ || !ctx->gameSwitch) return;
   const std::int64_t kind = tiles_[*selected_].kindId;
   if (!ctx->gameSwitch->isQuickGame(kind)) {
-    auto rooms = makeWindow(kRoomLayer, engine::Value(kind));
+    auto rooms = windows_.make(kRoomLayer, engine::Value(kind));
     if (rooms && getParent()) {
       rooms->setPosition(windowPosition().x, 0);
       getParent()->addChild(rooms, kRoomLayerZ);

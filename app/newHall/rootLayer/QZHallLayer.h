@@ -13,12 +13,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
 #include "app/hall/base/util/MsgEvent.h"
 #include "app/newHall/QXLayer.h"
+#include "app/newHall/rootLayer/HallWindows.h"
 #include "engine/base/Scheduler.h"
 
 namespace engine {
@@ -169,8 +169,8 @@ class QZHallLayer : public QXLayer {
   // For the hall scene's tests and the gallery.
   engine::Node* root() const { return root_.get(); }
   engine::Node* node(std::string_view name) const;
-  RankWindow* rankWindow() const;
-  engine::Node* rankWindowNode() const { return rankNode_.lock().get(); }
+  RankWindow* rankWindow() const { return windows_.rankWindow(); }
+  engine::Node* rankWindowNode() const { return windows_.rankNode(); }
   ZxrPageView* carousel() const { return pageView_.get(); }
   int carouselCounter() const { return gonggaoCounter_; }
   // The carousel's page as the dots show it (0 or 1).
@@ -191,9 +191,6 @@ class QZHallLayer : public QXLayer {
   void createParticle();
   void createAnimation(engine::Node& part, int tile);
   void startIdleAnimations();
-  // A new window of that module opened over a shade (or not), by path.
-  void openWindow(std::string_view path, int zOrder, int tag, bool shade);
-  std::shared_ptr<engine::Node> makeWindow(std::string_view path, const engine::Value& params = {});
   void playButtonSound() const;
   // The carousel's and the badge's timers run on the director's scheduler,
   // also while another scene covers the hall, until the screen goes.
@@ -229,14 +226,13 @@ class QZHallLayer : public QXLayer {
   engine::Text* boxGold_ = nullptr;    // owned by root_
   engine::Node* portrait_ = nullptr;   // owned by root_
   engine::Node* badge_ = nullptr;      // owned by root_
-  std::weak_ptr<engine::Node> rankNode_;
+  HallWindows windows_;
   std::shared_ptr<ZxrPageView> pageView_;
   std::string headFrame_;
   int gonggaoCounter_ = 0;
   int selectedDot_ = 0;
   engine::TimerHandle gonggaoTimer_, particleTimer_;
   bool timersOn_ = false;
-  std::set<std::string, std::less<>> missingLogged_;
   MsgOwner busOwner_;
 };
 

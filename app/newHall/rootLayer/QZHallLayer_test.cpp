@@ -26,6 +26,7 @@
 #include "app/newHall/RankWindow.h"
 #include "app/newHall/data/GameSwitchData.h"
 #include "app/newHall/message/GlobalControllers.h"
+#include "app/newHall/rootLayer/testsupport/HallScreenTest.h"
 #include "app/testsupport/ThemedAppUiFixture.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/Preferences.h"
@@ -43,30 +44,7 @@ namespace {
 using engine::Color4B;
 using engine::testing::colorDistance;
 
-struct Sounds final : UiSound {
-  std::vector<std::string> effects, music;
-  void playSound(std::string_view file) override { effects.emplace_back(file); }
-  void playBGMusic(std::string_view file, bool loop) override { music.push_back(std::string(file) + (loop ? " loop" : "")); }
-  void stopBGMusic() override {}
-  void setMusicVolume(float) override {}
-  bool getMusicStatus() const override { return true; }
-};
-
-struct Ranks final : RankController {
-  std::vector<std::pair<std::string, std::int64_t>> asked;
-  void reqTdRankList(const engine::Value& type, std::int64_t account) override { asked.emplace_back(type.dump(), account); }
-};
-
-// A window of a module, recording how it was made and opened.
-class Window : public QXLayer, public RankWindow {
- public:
-  Window(UiFramework& fw, std::string module) : QXLayer(fw), path(std::move(module)) {}
-  void showPhoneRankInfo(const engine::Value& r) override { calls.push_back("phone " + r.dump()); }
-  void showIncomeRankInfo(const engine::Value& r) override { calls.push_back("income " + r.dump()); }
-  void showScrollView() override { calls.push_back("scroll"); }
-  std::string path;
-  std::vector<std::string> calls;
-};
+using testing::Window;
 
 constexpr std::string_view kAllWindows[] = {
     QZHallLayer::kRankLayer,     QZHallLayer::kUserInfoLayer,      QZHallLayer::kBankLayer,
@@ -74,62 +52,12 @@ constexpr std::string_view kAllWindows[] = {
     QZHallLayer::kChargeLayer,   QZHallLayer::kAgentLayer,         QZHallLayer::kMailLayer,
     QZHallLayer::kShareLayer,    QZHallLayer::kNoticeLayer};
 
-class HallScreenTest : public testing::ThemedAppUiTest {
+class HallScreenTest : public testing::HallScreenTest<QZHallLayer> {
  protected:
-  void SetUp() override {
-    ThemedAppUiTest::SetUp();
-    auto s = std::make_unique<Sounds>();
-    sounds = s.get();
-    fw().setSound(std::move(s));
-    player.setAccountID(70001);
-    player.setNickName("欢乐玩家");
-    player.setFaceID(3);
-  }
-  void TearDown() override {
-    if (layer) layer->removeFromParent();
-    layer.reset();
-    ThemedAppUiTest::TearDown();
-  }
-  void registerWindows() {
-    for (auto path : kAllWindows) {
-      std::string p(path);
-      fw().registry().registerWindow(path, [this, p](const engine::Value&) {
-        auto w = std::make_shared<Window>(fw(), p);
-        made.push_back(w);
-        return w;
-      });
-    }
-  }
   void show(engine::Size frame = {1280, 720}) {
     driver.director.setFrameSize(frame);
-    layer = QZHallLayer::create(fw(), {ctx->bus, player, &ranks, prefs.get()});
-    ASSERT_TRUE(layer);
-    scene->addChild(layer);
-    driver.advance(0.01);
+    place(QZHallLayer::create(fw(), {ctx->bus, player, &ranks, prefs.get()}));
   }
-  std::string text(std::string_view name) {
-    auto* t = dynamic_cast<engine::Text*>(layer->node(name));
-    return t ? t->getString() : "<none>";
-  }
-  void tap(std::string_view name) {
-    auto* n = layer->node(name);
-    ASSERT_TRUE(n) << name;
-    driver.tapAt(engine::testing::UiDriver::centreOf(*n));
-    driver.advance(0.01);
-  }
-  std::vector<Window*> children() const {
-    std::vector<Window*> out;
-    for (auto& c : layer->getChildren())
-      if (auto* w = dynamic_cast<Window*>(c.get())) out.push_back(w);
-    return out;
-  }
-
-  Player player;
-  Ranks ranks;
-  Sounds* sounds = nullptr;
-  std::unique_ptr<engine::Preferences> prefs;
-  std::shared_ptr<QZHallLayer> layer;
-  std::vector<std::weak_ptr<Window>> made;
 };
 
 TEST(HallScreenHeads, FaceIdsNameTheirPictures) {
@@ -194,10 +122,9 @@ TEST_F(HallScreenTest, RankRepliesFillOneHiddenWindowThatTheRankButtonShows) {
   // Before any reply the button has no window to show.
   show();
   tap("button_rankBtn");
-  EXPECT_TRUE(children().empty());
+  EXPECT_TRUE(windows().empty());
   EXPECT_EQ(sounds->effects.back(), QZHallLayer::kButtonSound);
-  registerWindows();
-  auto reply = [](int type) { return engine::Value::record({{"m_cType", engine::Value::record({{"m_nRankType", type}})}}); };
+  registerWindows(kAllWindows);
   ctx->bus.sendMsg(MSG_TODAY_RANK_ASK, reply(3));  // an unknown type makes the window, fills nothing
   auto* rank = dynamic_cast<Window*>(layer->rankWindowNode());
   ASSERT_TRUE(rank);
@@ -225,7 +152,7 @@ TEST_F(HallScreenTest, RankRepliesFillOneHiddenWindowThatTheRankButtonShows) {
 }
 
 TEST_F(HallScreenTest, EachControlOpensANewWindowOfItsModule) {
-  registerWindows();
+  registerWindows(kAllWindows);
   show();
   struct Case {
     std::string_view control, window;
@@ -247,10 +174,10 @@ TEST_F(HallScreenTest, EachControlOpensANewWindowOfItsModule) {
       {"button_activtyNoticeBtn", QZHallLayer::kNoticeLayer, 1015, true},
   };
   for (const auto& c : cases) {
-    const auto before = children().size();
+    const auto before = windows().size();
     const auto sounds0 = sounds->effects.size();
     tap(c.control);
-    auto now = children();
+    auto now = windows();
     ASSERT_EQ(now.size(), before + 1) << c.control;
     Window* w = now.back();
     EXPECT_EQ(w->path, c.window) << c.control;
@@ -274,17 +201,17 @@ TEST_F(HallScreenTest, ThePortraitOpensOnePersonalWindowAndMissingModulesLogOnce
   int missing = 0;
   for (const auto& line : log.lines()) missing += line.find(QZHallLayer::kChargeLayer) != std::string::npos;
   EXPECT_EQ(missing, 1);
-  EXPECT_TRUE(children().empty());
+  EXPECT_TRUE(windows().empty());
 
-  registerWindows();
+  registerWindows(kAllWindows);
   tap("image_portraitFrame");
-  auto now = children();
+  auto now = windows();
   ASSERT_EQ(now.size(), 1u);
   EXPECT_EQ(now[0]->path, QZHallLayer::kUserInfoLayer);
   EXPECT_EQ(now[0]->getTag(), QZHallLayer::kTagUserInfo);
   EXPECT_EQ(now[0]->getLocalZOrder(), QZHallLayer::kUserInfoZ);
   tap("image_portraitFrame");
-  EXPECT_EQ(children().size(), 1u);
+  EXPECT_EQ(windows().size(), 1u);
 }
 
 // Windows wider than 1.78:1 squeeze the design's height into the window;

@@ -1,5 +1,7 @@
 #include "app/hall/mail/view/MailViews.h"
 
+#include <cstdint>
+
 #include "app/hall/bag/model/GoodsData.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/ui/Gallery.h"
@@ -77,25 +79,32 @@ std::shared_ptr<engine::Node> showMail(gallery::Stage& s, int nRewards, std::int
   return dialog;
 }
 
+// n mails a day apart, ids counting down from firstId; the first has seven rewards.
+MailController::MailList sampleMails(int n, int firstId, const char* content, std::int64_t (*stateOf)(int)) {
+  const char* titles[] = {"七重好礼大放送", "系统补偿", "周年庆典活动奖励通知", "好友赠送", "排行榜奖励"};
+  MailController::MailList box;
+  for (int k = 0; k < n; ++k) {
+    auto mail = std::make_shared<Mail>(nullptr);
+    mail->setInfo_(Value::record({{"ID", firstId - k},
+                                  {"Title", titles[k % 5]},
+                                  {"Content", content},
+                                  {"SendDate", 1766800000 - 86400 * k},
+                                  {"IsTextMail", k % 3 == 1 ? 1 : 0},
+                                  {"RewardList", rewards(k == 0 ? 7 : 2)},
+                                  {"State", stateOf(k)}}));
+    box.push_back(mail);
+  }
+  return box;
+}
+
 std::shared_ptr<engine::Node> showBox(gallery::Stage& s, int nMails) {
   gallery::putHallBackground(s);
   // The dialog keeps its box and goods for redraws; each picture gets fresh ones.
   static MailController::MailList box;
   static std::unique_ptr<bag::GoodsData> goods;
   goods = std::make_unique<bag::GoodsData>(s.ui.files);
-  box.clear();
-  const char* titles[] = {"七重好礼大放送", "系统补偿", "周年庆典活动奖励通知", "好友赠送", "排行榜奖励"};
-  for (int k = 0; k < nMails; ++k) {
-    auto mail = std::make_shared<Mail>(nullptr);
-    mail->setInfo_(Value::record({{"ID", 2000 - k},
-                                  {"Title", titles[k % 5]},
-                                  {"Content", "亲爱的玩家：感谢您一直以来的支持，附件是为您准备的礼物，请及时领取。"},
-                                  {"SendDate", 1766800000 - 86400 * k},
-                                  {"IsTextMail", k % 3 == 1 ? 1 : 0},
-                                  {"RewardList", rewards(k == 0 ? 7 : 2)},
-                                  {"State", k < 3 ? Mail::kRead : (k % 2 ? Mail::kUnread : Mail::kClaimed)}}));
-    box.push_back(mail);
-  }
+  box = sampleMails(nMails, 2000, "亲爱的玩家：感谢您一直以来的支持，附件是为您准备的礼物，请及时领取。",
+                    [](int k) { return k < 3 ? Mail::kRead : (k % 2 ? Mail::kUnread : Mail::kClaimed); });
   auto dialog = std::make_shared<MailBoxDialog>(s.fw, nullptr, goods.get(), nullptr, box);
   dialog->showDialog();
   return dialog;
@@ -123,19 +132,9 @@ std::shared_ptr<engine::Node> showMailNotice(gallery::Stage& s, int nMails, int 
   static BulletinController::List notices;
   static std::unique_ptr<bag::GoodsData> goods;
   goods = std::make_unique<bag::GoodsData>(s.ui.files);
-  box.clear();
-  const char* titles[] = {"七重好礼大放送", "系统补偿", "周年庆典活动奖励通知", "好友赠送", "排行榜奖励"};
-  for (int k = 0; k < nMails; ++k) {
-    auto mail = std::make_shared<Mail>(nullptr);
-    mail->setInfo_(Value::record({{"ID", 3000 - k},
-                                  {"Title", titles[k % 5]},
-                                  {"Content", "亲爱的玩家：<br>感谢您一直以来的支持，附件是为您准备的<b>礼物</b>，请及时领取。\n祝您游戏愉快"},
-                                  {"SendDate", 1766800000 - 86400 * k},
-                                  {"IsTextMail", k % 3 == 1 ? 1 : 0},
-                                  {"RewardList", rewards(k == 0 ? 7 : 2)},
-                                  {"State", k % 2 ? Mail::kUnread : Mail::kRead}}));
-    box.push_back(mail);
-  }
+  box = sampleMails(nMails, 3000,
+                    "亲爱的玩家：<br>感谢您一直以来的支持，附件是为您准备的<b>礼物</b>，请及时领取。\n祝您游戏愉快",
+                    [](int k) { return k % 2 ? Mail::kUnread : Mail::kRead; });
   notices = sampleNotices(nNotices);
   auto dialog = std::make_shared<MailNoticeDlg>(s.fw, nullptr, goods.get(), nullptr, box, notices);
   dialog->showDialog();

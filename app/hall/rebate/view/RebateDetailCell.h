@@ -2,34 +2,22 @@
 // RebateDetailCell ("app.hall.rebate.view.RebateAwardCell", layout
 // "csb/rebate/rebate_award_cell", 900 x 52): one invited player, with the
 // gold and whether the player is online.
-#include <memory>
 #include <string_view>
 
-#include "app/hall/base/ui/TableViewEx.h"
-
-namespace hall {
-class UiFramework;
-}
+#include "app/hall/rebate/view/RebateRow.h"
 
 namespace hall::rebate {
 
-class RebateLayer;
-
-class RebateDetailCell : public TabCellBase {
+class RebateDetailCell : public RebateRow {
  public:
   static constexpr std::string_view kModule = "app.hall.rebate.view.RebateAwardCell";
   static constexpr std::string_view kLayout = "csb/rebate/rebate_award_cell";
 
-  explicit RebateDetailCell(UiFramework& fw);
-  void setMainLayer(RebateLayer* main) { main_ = main; }
-  void refresh(int index, const engine::Value& item) override;
-  void initData(const engine::Value& record);
-  engine::Node* node(std::string_view name) const;
+  explicit RebateDetailCell(UiFramework& fw) : RebateRow(fw, kLayout) {}
+  void initData(const engine::Value& record) override;
 
  private:
-  UiFramework& fw_;
-  RebateLayer* main_ = nullptr;
-  std::shared_ptr<engine::Node> root_;
+  const engine::Value* rowShown(int index) const override;
 };
 
 }  // namespace hall::rebate

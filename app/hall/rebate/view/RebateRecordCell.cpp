@@ -6,7 +6,7 @@
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/util/ToolKitText.h"
 #include "app/hall/rebate/view/RebateLayer.h"
-#include "engine/ui/Text.h"
+#include "app/hall/rebate/view/RebateRow.h"
 
 namespace hall::rebate {
 namespace {
@@ -14,9 +14,7 @@ namespace {
 // An order number is the server's text: bounded before it reaches the row.
 constexpr int kOrderLength = 32;
 
-void setText(engine::Node* n, const std::string& s) {
-  if (auto* t = dynamic_cast<engine::Text*>(n)) t->setString(s);
-}
+constexpr auto setText = &RebateRow::setText;
 
 }  // namespace
 
