@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/layout/LayoutLoader.h"
+#include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/DrawTree.h"
 #include "engine/nodes/FrameAnimation.h"
@@ -119,9 +120,12 @@ bool isBox(Node& n) {
 // Children of a clipping view are cut to it: they may lie outside it (and
 // the screen) by design, a marquee's text for one. A scroll view with its
 // clipping off shows its content wherever it lies.
+// A clipping node shows its children within its own box (a carousel's
+// window); one with no size or an inverted stencil is read as not clipping.
 bool clips(const Node& n) {
-  auto* panel = dynamic_cast<const engine::Layout*>(&n);
-  return panel && panel->isClippingEnabled();
+  if (auto* panel = dynamic_cast<const engine::Layout*>(&n)) return panel->isClippingEnabled();
+  auto* window = dynamic_cast<const engine::ClippingNode*>(&n);
+  return window && !window->isInverted() && window->getContentSize().width > 0 && window->getContentSize().height > 0;
 }
 
 bool isControl(const Node& n) {

@@ -6,8 +6,11 @@
 
 #include "app/look/Theme.h"
 #include "engine/layout/LayoutLoader.h"
+#include "engine/nodes/ClippingNode.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/testsupport/TempDir.h"
 #include "engine/testsupport/UiDriver.h"
+#include "engine/ui/Button.h"
 
 namespace hall::look {
 namespace {
@@ -142,6 +145,35 @@ TEST_F(LayoutCheckTest, LowContrastTextAndMarksAreFoundInTheDrawnFrame) {
   EXPECT_NE(all.find("node \"label_percent\": text \"100%\" has contrast"), std::string::npos) << all;
   EXPECT_NE(all.find("node \"page_mark\": page mark has contrast"), std::string::npos) << all;
   EXPECT_EQ(all.find("label_readable"), std::string::npos) << all;
+}
+
+// A carousel's window: the pictures parked beside it are not drawn, so a
+// button over one of them crosses no panel; inside the window it does.
+TEST_F(LayoutCheckTest, PanelsOutsideAClippingWindowAreNotRead) {
+  auto root = engine::Node::create();
+  root->setContentSize({1280, 720});
+  auto window = engine::ClippingNode::create(engine::Node::create());
+  window->setPosition(100, 100);
+  window->setContentSize({232, 408});
+  root->addChild(window);
+  for (float x : {116.f, 348.f}) {
+    auto picture = engine::Sprite::create(driver.ui, "ui/hall_bg.png");
+    picture->setScale(232 / picture->getContentSize().width, 408 / picture->getContentSize().height);
+    picture->setPosition(x, 204);
+    window->addChild(picture);
+  }
+  auto parked = engine::Button::create(driver.ui, "ui/btn_confirm.png");
+  parked->setName("btn_parked");
+  parked->setPosition(332 + 232, 300);
+  root->addChild(parked);
+  auto inside = engine::Button::create(driver.ui, "ui/btn_confirm.png");
+  inside->setName("btn_inside");
+  inside->setPosition(332, 200);
+  root->addChild(inside);
+  std::string all;
+  for (const auto& p : checkTree(*root, "carousel", {1280, 720})) all += p.str() + "\n";
+  EXPECT_EQ(all.find("btn_parked"), std::string::npos) << all;
+  EXPECT_NE(all.find("node \"btn_inside\": control"), std::string::npos) << all;
 }
 
 TEST(LayoutFiles, AreFoundBelowAFolderByName) {

@@ -25,6 +25,7 @@
 #include "app/hall/mail/view/MailViews.h"
 #include "app/hall/rebate/view/RebateViews.h"
 #include "app/hall/main/view/FunctionViews.h"
+#include "app/hall/main/view/HomeGallery.h"
 #include "app/look/GalleryRun.h"
 #include "app/look/LookGallery.h"
 #include "app/newHall/NewHallGallery.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
   hall::addFunctionGallery(gallery);
   hall::addGameMenuGallery(gallery);
   hall::rebate::addRebateGallery(gallery);
+  hall::addHomeGallery(gallery);
   options.fittedLayouts = gallery.fittedLayouts();
   auto report = hall::look::runGallery(ui, *theme, gallery.entries(), options);
   for (const auto& p : report.problems) std::fprintf(stderr, "layout check: %s\n", p.str().c_str());

@@ -365,7 +365,8 @@ void HomeLayer::setBottomMenu() {
 
     const engine::Size s = menu->getMenuSize();
     menu->setTag(static_cast<int>(id));
-    menu->setPosition(right - s.width / 2, y);
+    // A button taller than the bar stands on the window's edge, not below it.
+    menu->setPosition(right - s.width / 2, std::max(y, s.height / 2));
     bottomBar_->addChild(menu);
     right -= s.width + 10;
   }

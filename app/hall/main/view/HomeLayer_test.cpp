@@ -376,3 +376,25 @@ TEST_F(HomeLayerTest, TwoListUpdatesLeaveOneSetOfCells) {
 
 }  // namespace
 }  // namespace hall
+
+namespace hall {
+namespace {
+
+TEST_F(HomeLayerTest, BottomBarButtonsStayAboveTheWindowEdge) {
+  show();
+  auto* bar = layer->bottomBar();
+  ASSERT_TRUE(bar);
+  int menus = 0;
+  for (const auto& c : bar->getChildren()) {
+    auto* menu = dynamic_cast<ItemMenu*>(c.get());
+    if (!menu) continue;
+    ++menus;
+    const float lowest = menu->convertToWorldSpace({0, 0}).y - menu->getMenuSize().height / 2;
+    EXPECT_GE(lowest, -0.01f) << menu->getTag();
+    EXPECT_GE(menu->getPosition().y, 0.35f * bar->getContentSize().height);
+  }
+  EXPECT_GT(menus, 0);
+}
+
+}  // namespace
+}  // namespace hall
