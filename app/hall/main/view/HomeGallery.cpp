@@ -67,11 +67,14 @@ std::shared_ptr<engine::Node> homePage(Stage& s) {
   if (!home) return nullptr;
   root->addChild(home);
   // Four games, whatever the catalogue holds.
+  // Several portals can lead to one game: add them until four games stand.
   std::vector<RoomData::GameZone> zones;
-  for (const RoomData::Portal& p : ctx.roomData->portals())
-    if (p.enterScene && !p.enterScene->empty() && zones.size() < 4)
-      zones.push_back({p.portalId, static_cast<std::int64_t>(zones.size()) + 1});
-  ctx.roomData->initGameZoneList(zones);
+  for (const RoomData::Portal& p : ctx.roomData->portals()) {
+    if (ctx.roomData->GameList().size() >= 4 && !zones.empty()) break;
+    if (!p.enterScene || p.enterScene->empty()) continue;
+    zones.push_back({p.portalId, static_cast<std::int64_t>(zones.size()) + 1});
+    ctx.roomData->initGameZoneList(zones);
+  }
   home->onGameListUpdated();
   ctx.bus.sendMsg(MSG_SHOW_MAIL_RED, Value::record({{"m_unDoneNum", 2}}));
   return root;
