@@ -125,12 +125,7 @@ void MailController::getMailReward(std::optional<std::int64_t> index) {
     (void)requestGetMailReward();
     return;
   }
-  std::shared_ptr<Mail> mail = mailAt(*index);
-  if (!mail) {
-    engine::log::print("查无此件");
-    return;
-  }
-  (void)requestGetMailReward(mail->getID());
+  if (auto id = idAt(*index)) (void)requestGetMailReward(*id);
 }
 
 void MailController::getMailRewardByID(std::int64_t id) { getMailReward(lastIndexOf(id)); }
@@ -168,12 +163,7 @@ void MailController::deleteMail(std::optional<std::int64_t> index) {
     (void)requestDeleteMail();
     return;
   }
-  std::shared_ptr<Mail> mail = mailAt(*index);
-  if (!mail) {
-    engine::log::print("查无此件");
-    return;
-  }
-  (void)requestDeleteMail(mail->getID());
+  if (auto id = idAt(*index)) (void)requestDeleteMail(*id);
 }
 
 void MailController::deleteMailByID(std::int64_t id) { deleteMail(lastIndexOf(id)); }
@@ -185,6 +175,15 @@ bool MailController::requestDeleteMail(std::optional<std::int64_t> id) {
   else
     (void)ctx_.network->connections().send2Server(kLobby, "CS_C2H_DeleteMail_Req", {2, Value::list()});
   return true;
+}
+
+std::optional<std::int64_t> MailController::idAt(std::int64_t index) const {
+  std::shared_ptr<Mail> mail = mailAt(index);
+  if (!mail) {
+    engine::log::print("查无此件");
+    return std::nullopt;
+  }
+  return mail->getID();
 }
 
 std::int64_t MailController::lastIndexOf(std::int64_t id) const {

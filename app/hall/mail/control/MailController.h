@@ -106,6 +106,8 @@ class MailController {
   void onDeleteAck(const engine::Value& msg);
   void merge(const engine::Value& list);
   std::int64_t lastIndexOf(std::int64_t id) const;
+  // The id of the mail at a position; a position holding none is logged.
+  std::optional<std::int64_t> idAt(std::int64_t index) const;
   void removeWhere(const std::function<bool(const Mail&)>& pred);
   void openGoodsDialog(const std::vector<RewardEntry>& goods);
 
