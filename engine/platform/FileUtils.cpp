@@ -107,12 +107,32 @@ bool FileUtils::isDirectory(const std::string& path) {
 }
 
 std::optional<std::string> FileUtils::readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(ss).str();
+  // One read of the size the file says it has (a stream's copy goes through
+  // its buffer in small pieces); a file that grows meanwhile, or one whose
+  // size reads 0 (/proc), is read on to its end.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st{};
+  std::string bytes;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.resize(std::size_t(st.st_size));
+  std::size_t have = 0;
+  char more[4096];
+  for (;;) {
+    // Past the expected size, a small read shows the end without growing.
+    bool past = have == bytes.size();
+    ssize_t n = past ? ::read(fd, more, sizeof more) : ::read(fd, bytes.data() + have, bytes.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    if (past) bytes.append(more, std::size_t(n));
+    have += std::size_t(n);
+  }
+  ::close(fd);
+  bytes.resize(have);
+  return bytes;
 }
 
 bool FileUtils::writeFileAtomic(const std::string& path, std::string_view bytes, unsigned mode) {

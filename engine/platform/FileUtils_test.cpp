@@ -45,6 +45,21 @@ TEST_F(FileUtilsTest, MissingFileResolvesToEmpty) {
   EXPECT_FALSE(files.readText("nope.json"));
 }
 
+TEST_F(FileUtilsTest, ReadFileGivesEveryByteOrNothing) {
+  std::string big(300 * 1024 + 7, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = char(i * 31 % 251);
+  put(writable / "big.bin", big);
+  put(writable / "empty.txt", "");
+  EXPECT_EQ(FileUtils::readFile(writable / "big.bin"), big);
+  EXPECT_EQ(FileUtils::readFile(writable / "empty.txt"), std::string());
+  // A file whose size reads 0 is read to its end all the same.
+  auto status = FileUtils::readFile("/proc/self/status");
+  ASSERT_TRUE(status.has_value());
+  EXPECT_NE(status->find("Name:"), std::string::npos);
+  EXPECT_EQ(FileUtils::readFile(writable / "missing"), std::nullopt);
+  EXPECT_EQ(FileUtils::readFile(writable.path()), std::nullopt);  // a folder
+}
+
 TEST_F(FileUtilsTest, AtomicWriteReplacesAndLeavesNoTemporary) {
   std::string p = writable / "a.txt";
   ASSERT_TRUE(FileUtils::writeFileAtomic(p, "one"));
