@@ -73,10 +73,12 @@ try:
         w = os.path.join(work, name) + "/"
         config = os.path.join(w, "upd", "res", "app", "config")
         os.makedirs(config)
-        for f in ("endpoints.json", "HttpEndpoints.json"):
-            text = open(os.path.join(root, "res", "app", "config", f)).read()
+        # The update description's address too, so a start checks the
+        # installed packages against the server's as a player's does.
+        for f in ("config/endpoints.json", "config/HttpEndpoints.json", "MyAppConfig.json"):
+            text = open(os.path.join(root, "res", "app", f)).read()
             text = text.replace('"9000"', f'"{login_port}"').replace("127.0.0.1:9080", f"127.0.0.1:{http_port}")
-            open(os.path.join(config, f), "w").write(text)
+            open(os.path.join(w, "upd", "res", "app", f), "w").write(text)
         return dict(os.environ, HALL_WRITABLE_DIR=w)
 
     env_client, env_empty = writable("client"), writable("empty")
