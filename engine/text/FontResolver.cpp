@@ -1,10 +1,11 @@
 #include "engine/text/FontResolver.h"
 
 #include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
 
 #include <cctype>
-
 #include <cstdlib>
+#include <initializer_list>
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +31,30 @@ std::string lower(std::string_view s) {
 }
 
 constexpr const char* kAliasFile = "ui/fonts.json";
+
+// What a file or folder is now: its change time, size and inode, or "none".
+std::string stamp(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return "none";
+  return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+         std::to_string(st.st_size) + ":" + std::to_string(st.st_ino);
+}
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? "=" + std::string(v) : "unset";
+}
+
+// Environment entries are kept as "$NAME" beside the paths.
+constexpr std::initializer_list<const char*> kEnvironment = {
+    "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"};
+
+std::string current(const std::string& key) { return key.starts_with('$') ? env(key.c_str() + 1) : stamp(key); }
+
+std::string parent(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
 }  // namespace
 
 FontResolver::FontResolver(const FileUtils* files, std::optional<std::string> overrideFont) : files_(files) {
@@ -38,15 +63,95 @@ FontResolver::FontResolver(const FileUtils* files, std::optional<std::string> ov
   } else if (const char* env = std::getenv("HALL_FONT"); env && *env) {
     override_ = env;
   }
-  config_ = FcInitLoadConfigAndFonts();
+  loadRemembered();
 }
 
 FontResolver::~FontResolver() {
   if (config_) FcConfigDestroy(config_);
 }
 
+FcConfig* FontResolver::config() {
+  if (!configTried_) {
+    configTried_ = true;
+    config_ = FcInitLoadConfigAndFonts();
+  }
+  return config_;
+}
+
+std::map<std::string, std::string> FontResolver::inputs() const {
+  std::map<std::string, std::string> out;
+  auto add = [&](const std::string& path) { out.emplace(path, stamp(path)); };
+  for (const char* name : kEnvironment) out.emplace(std::string("$") + name, env(name));
+  std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  std::string configHome = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : home + "/.config";
+  std::string dataHome = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : home + "/.local/share";
+  // The user's places, whether there or not: making one changes the answers.
+  for (const std::string& place : {configHome + "/fontconfig", configHome + "/fontconfig/conf.d",
+                                   configHome + "/fontconfig/fonts.conf", dataHome + "/fonts", home + "/.fonts",
+                                   home + "/.fonts.conf", home + "/.fonts.conf.d"})
+    add(place);
+  if (!config_) return out;
+  auto each = [](FcStrList* list, auto&& take) {
+    if (!list) return;
+    while (FcChar8* item = FcStrListNext(list)) take(std::string(reinterpret_cast<const char*>(item)));
+    FcStrListDone(list);
+  };
+  // A configuration file's folder's stamp moves when a file is added beside
+  // it; a font folder's own when a font or folder is added to it, or when a
+  // missing one is made.
+  each(FcConfigGetConfigFiles(config_), [&](const std::string& file) {
+    add(file);
+    add(parent(file));
+  });
+  each(FcConfigGetFontDirs(config_), add);
+  return out;
+}
+
+void FontResolver::loadRemembered() {
+  if (!files_) return;
+  auto text = FileUtils::readFile(files_->writablePath() + kRememberedFile);
+  if (!text) return;
+  auto json = nlohmann::json::parse(*text, nullptr, false);
+  if (!json.is_object() || !json["inputs"].is_object() || !json["matches"].is_object()) return;
+  for (const auto& [key, value] : json["inputs"].items())
+    if (!value.is_string() || value.get<std::string>() != current(key)) return;
+  for (const auto& [family, m] : json["matches"].items()) {
+    if (!m.is_object() || !m["file"].is_string() || !m["index"].is_number_integer() || !m["stamp"].is_string()) return;
+    remembered_[family] = {FontFile{m["file"].get<std::string>(), m["index"].get<int>()}, m["stamp"].get<std::string>()};
+  }
+  rememberedValid_ = true;
+}
+
+void FontResolver::saveRemembered() const {
+  if (!files_ || !config_) return;
+  nlohmann::json json;
+  json["inputs"] = nlohmann::json::object();
+  for (const auto& [key, value] : inputs()) json["inputs"][key] = value;
+  json["matches"] = nlohmann::json::object();
+  for (const auto& [family, r] : remembered_)
+    json["matches"][family] = {{"file", r.file.path}, {"index", r.file.faceIndex}, {"stamp", r.stamp}};
+  // Not worth a warning: without the file the next start asks fontconfig.
+  (void)FileUtils::writeFileAtomic(files_->writablePath() + kRememberedFile,
+                                   json.dump(1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
 std::optional<FontFile> FontResolver::match(std::string_view family) {
-  if (!config_) return std::nullopt;
+  if (auto it = remembered_.find(family); rememberedValid_ && it != remembered_.end()) {
+    const Remembered& r = it->second;
+    if (r.file.path.empty()) return std::nullopt;  // remembered as not installed
+    if (stamp(r.file.path) == r.stamp) return r.file;
+  }
+  if (!config_ && !rememberedValid_) remembered_.clear();  // answered under other inputs
+  std::optional<FontFile> out = query(family);
+  if (!config_) return out;
+  rememberedValid_ = true;
+  remembered_[std::string(family)] = out ? Remembered{*out, stamp(out->path)} : Remembered{};
+  saveRemembered();
+  return out;
+}
+
+std::optional<FontFile> FontResolver::query(std::string_view family) {
+  if (!config()) return std::nullopt;
   FcPattern* pattern = FcPatternCreate();
   if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(std::string(family).c_str()));
   FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));

@@ -2,6 +2,7 @@
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 
@@ -113,6 +114,73 @@ TEST(FontResolverTest, AliasesReachTheirFamilyWhateverTheCase) {
   EXPECT_TRUE(resolver.known("ttf/jcy.TTF"));
   EXPECT_TRUE(resolver.known("黑体"));  // a family: fontconfig answers it
   EXPECT_FALSE(resolver.known("ttf/other.ttf"));
+}
+
+TEST(FontResolverTest, ALaterStartTakesTheRememberedAnswersWhileNothingTheyDependOnChanged) {
+  fixtures::TempDir pkg, writable;
+  FileUtils files(pkg.path(), writable.path());
+  files.setSearchPaths({"res/"});
+  const std::string remembered = writable / FontResolver::kRememberedFile;
+  FontFile fallback, family;
+  {
+    FontResolver first(&files, std::string());
+    fallback = first.fallback();
+    family = first.resolve("黑体");
+    ASSERT_TRUE(first.fontconfigLoaded());
+  }
+  ASSERT_TRUE(FileUtils::isFile(remembered));
+  const std::string written = FileUtils::readFile(remembered).value();
+  {
+    FontResolver later(&files, std::string());
+    EXPECT_EQ(later.fallback(), fallback);
+    EXPECT_EQ(later.resolve("黑体"), family);
+    EXPECT_FALSE(later.fontconfigLoaded());
+    // A family it has no answer for asks fontconfig, and is remembered too.
+    EXPECT_FALSE(later.resolve("Arial").path.empty());
+    EXPECT_TRUE(later.fontconfigLoaded());
+  }
+  {
+    FontResolver third(&files, std::string());
+    EXPECT_FALSE(third.resolve("Arial").path.empty());
+    EXPECT_FALSE(third.fontconfigLoaded());
+  }
+
+  // Whatever changed, the answers come from fontconfig again and are the same.
+  fixtures::TempDir elsewhere;
+  const std::string stale = elsewhere / "stale.ttf";
+  ASSERT_TRUE(FileUtils::writeFileAtomic(stale, "not a font"));
+  auto edited = [&](auto&& edit) {
+    auto json = nlohmann::json::parse(written);
+    edit(json);
+    return json.dump();
+  };
+  auto firstPath = [](const nlohmann::json& json) {
+    for (const auto& [key, value] : json["inputs"].items())
+      if (key.starts_with('/')) return key;
+    return std::string();
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"a file or folder it read changed",
+       edited([&](nlohmann::json& j) { j["inputs"][firstPath(j)] = "0.0:0:0"; })},
+      {"the environment changed", edited([](nlohmann::json& j) { j["inputs"]["$HOME"] = "=/elsewhere"; })},
+      {"the answered file changed",
+       edited([&](nlohmann::json& j) { j["matches"][""] = {{"file", stale}, {"index", 0}, {"stamp", "0.0:0:0"}}; })},
+      {"not the file's shape", "{\"inputs\": []}"},
+      {"not JSON", "{\"inputs\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(FileUtils::writeFileAtomic(remembered, c.text));
+    FontResolver again(&files, std::string());
+    EXPECT_EQ(again.fallback(), fallback);
+    EXPECT_TRUE(again.fontconfigLoaded());
+    FontResolver next(&files, std::string());
+    EXPECT_EQ(next.fallback(), fallback);
+    EXPECT_FALSE(next.fontconfigLoaded()) << "the fresh answer was remembered";
+  }
 }
 
 TEST_F(TextTest, WidthGrowsWithLength) {
