@@ -1,13 +1,14 @@
 // The client. It opens its window on the desktop and runs until the window
 // is closed (or for --frames N frames). --headless runs without a window:
 // the screens are built as windowed, the frame loop draws nothing and stops
-// when the login scene is reached or
-// after --frames N frames (600 by default); with --until-hall it runs on
-// until the hall scene is reached. Windowed, --until-login or --until-hall
-// closes the window once that scene has drawn --frames N frames (1 by
-// default), for timing and measuring runs. Exit code 0 on success, 1 when start-up
-// failed, 2 when a headless run ended before the scene it waits for, 3 when
-// no window could be opened, 64 for bad arguments.
+// when the login scene is reached or after --frames N frames (600 by
+// default); with --until-hall it runs on until the hall scene is reached.
+// Windowed, --until-login or --until-hall closes the window once that scene
+// has drawn --frames N frames (1 by default), for timing and measuring runs.
+// Exit code 0 on success, 1 when start-up failed, 2 when a headless run
+// ended before the scene it waits for (or a windowed one saw that scene end
+// before its frames), 3 when no window could be opened, 64 for bad
+// arguments.
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -118,12 +119,17 @@ int main(int argc, char** argv) {
       } else {
         engine::RunOptions options;
         options.maxFrames = args.untilHall || args.untilLogin ? 0 : args.frames;
+        const std::string_view target = args.untilHall ? "TotalScene" : "LoginScene";
+        std::uint64_t drawn = 0;
+        bool left = false;
         if (args.untilHall || args.untilLogin) {
-          const std::string_view target = args.untilHall ? "TotalScene" : "LoginScene";
-          std::uint64_t drawn = 0;
           const std::uint64_t want = args.frames ? args.frames : 1;
-          options.stopWhen = [&director, target, drawn, want]() mutable {
-            return hall::classNameOf(director.getRunningScene()) == target && ++drawn >= want;
+          // A scene left before its frames were drawn (the login scene going
+          // on to the hall) ends the run too, or it would never end.
+          options.stopWhen = [&director, target, &drawn, &left, want] {
+            if (hall::classNameOf(director.getRunningScene()) == target) return ++drawn >= want;
+            left = drawn > 0;
+            return left;
           };
         }
         options.idle = [&ctx](std::uint64_t ms) {
@@ -133,6 +139,9 @@ int main(int argc, char** argv) {
         if (!engine::runWindowed(director, *ctx.ui, options, error)) {
           std::fprintf(stderr, "%s\n", error.c_str());
           rc = 3;
+        } else if (left) {
+          engine::log::error("the scene was left after", drawn, "frames:", target);
+          rc = 2;
         }
       }
     }
