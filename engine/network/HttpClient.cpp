@@ -15,6 +15,10 @@ namespace {
 // Bodies of non-2xx answers to a download are kept in memory up to this.
 constexpr std::size_t kMaxErrorBody = 1 << 20;
 constexpr long kDownloadBufferBytes = 256 << 10;
+// Each curl step takes a transfer one stage on (connected, request sent,
+// answer read). A poll takes further steps while sockets are ready, so a near
+// server's answer lands within the frame that asked, not stages frames later.
+constexpr int kStepsPerPoll = 4;
 
 CURLM* asMulti(void* m) { return static_cast<CURLM*>(m); }
 
@@ -278,8 +282,13 @@ void HttpClient::deliverProgress() {
 }
 
 void HttpClient::moveOn() {
-  int running = 0;
-  curl_multi_perform(asMulti(multi_), &running);
+  for (int step = 1;; ++step) {
+    int running = 0, ready = 0;
+    curl_multi_perform(asMulti(multi_), &running);
+    if (step == kStepsPerPoll || running == 0 ||
+        curl_multi_poll(asMulti(multi_), nullptr, 0, 0, &ready) != CURLM_OK || ready == 0)
+      break;
+  }
   CURLMsg* msg;
   int left = 0;
   while ((msg = curl_multi_info_read(asMulti(multi_), &left))) {
@@ -349,6 +358,7 @@ void HttpClient::poll() {
   deliverProgress();
   std::vector<RequestId> done;
   done.swap(finished_);
+  const RequestId firstNew = nextId_;
   for (RequestId id : done) {
     auto it = transfers_.find(id);
     if (it == transfers_.end()) continue;
@@ -360,6 +370,9 @@ void HttpClient::poll() {
                 t->response.curlCode, t->response.error);
     if (t->callbacks.onComplete) guarded("http complete", [&] { t->callbacks.onComplete(t->response); });
   }
+  // A request a completion started (an address's answer asking for the file)
+  // goes out now, not a frame later; what it ends is delivered next time.
+  if (nextId_ != firstNew) moveOn();
   polling_ = false;
 }
 

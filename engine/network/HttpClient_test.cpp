@@ -85,6 +85,34 @@ TEST(HttpClient, WithQueryEncodesAndJoinsAfterAnyExistingQuery) {
   }
 }
 
+// An answer that asks for the next file: that request leaves in the poll
+// that delivered the answer, not a frame later.
+TEST(HttpClient, ARequestStartedByACompletionGoesOutInThatPoll) {
+  std::atomic<int> seconds{0};
+  LocalHttpServer http([&](httplib::Server& s) {
+    s.Get("/first", [](const httplib::Request&, httplib::Response& res) { res.set_content("1", "text/plain"); });
+    s.Get("/second", [&](const httplib::Request&, httplib::Response& res) {
+      ++seconds;
+      res.set_content("2", "text/plain");
+    });
+  });
+  HttpClient client;
+  Outcome second;
+  bool firstDone = false;
+  client.start({.url = http.url("/first")}, {[&](const HttpResponse&) {
+                                              firstDone = true;
+                                              client.start({.url = http.url("/second")}, second.callbacks());
+                                            }});
+  ASSERT_TRUE(pollUntil(client, [&] { return firstDone; }));
+  // No poll from here until the server has it.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (seconds == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(seconds, 1);
+  EXPECT_EQ(second.completions, 0);
+  ASSERT_TRUE(pollUntil(client, [&] { return second.completions > 0; }));
+  EXPECT_EQ(second.response->body, "2");
+}
+
 // A test lets a transfer end between frames; the frame's poll() still
 // calls back, once. A cancelled ended request is no longer under way.
 TEST(HttpClient, AdvanceEndsTransfersButOnlyPollCallsBack) {
