@@ -1,10 +1,12 @@
 #pragma once
 // Where the earlier hall views' "enterGame" leads: the game of a portal is
-// entered as the hall screen's quick games are, through the room entry of
-// the scene server, in the room given or the first room of its tile.
+// entered by the hall screen's own way (GameEntry), in the room given or the
+// first room of its tile, with the loading dialog on the hall's framework.
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "app/hall/main/control/GameEntry.h"
 
 namespace hall {
 
@@ -12,9 +14,9 @@ struct AppContext;
 
 class LegacyGameEntry {
  public:
-  static constexpr double kLoadingSeconds = 5;
-  static constexpr std::string_view kLoadingText = "正在进入游戏，请稍等......";
-  static constexpr std::string_view kComingSoon = "敬请期待";
+  static constexpr double kLoadingSeconds = GameEntry::kLoadingSeconds;
+  static constexpr std::string_view kLoadingText = GameEntry::kLoadingText;
+  static constexpr std::string_view kComingSoon = GameEntry::kComingSoon;
 
   // False (with the toast) when this build cannot enter that game.
   static bool enter(AppContext& ctx, std::int64_t portalId, std::optional<std::int64_t> roomId);

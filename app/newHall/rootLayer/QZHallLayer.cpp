@@ -7,8 +7,6 @@
 #include "app/assetmgr/main/view/PackageProgressView.h"
 #include "app/hall/base/AppContext.h"
 #include "app/hall/base/define/Player.h"
-#include "app/hall/base/network/GameControllerRegistry.h"
-#include "app/hall/base/network/GameControllerSlot.h"
 #include "app/hall/base/toolkit/ToolKitDevice.h"
 #include "app/hall/base/toolkit/ToolKitProduct.h"
 #include "app/hall/base/ui/Gallery.h"
@@ -16,14 +14,13 @@
 #include "app/hall/base/ui/GoldBar.h"
 #include "app/hall/base/ui/MessageBox.h"
 #include "app/hall/base/ui/SceneBase.h"
-#include "app/hall/base/ui/ToolKitScreens.h"
 #include "app/hall/base/ui/UIAdapter.h"
 #include "app/hall/base/ui/UiFramework.h"
 #include "app/hall/base/ui/UiServices.h"
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/base/ui/ZxrPageView.h"
 #include "app/hall/base/util/ConfigUtil.h"
-#include "app/hall/main/control/RoomTotalController.h"
+#include "app/hall/main/control/GameEntry.h"
 #include "app/hall/main/model/RoomData.h"
 #include "app/newHall/RankWindow.h"
 #include "app/newHall/data/GameSwitchData.h"
@@ -646,18 +643,7 @@ void QZHallLayer::enterGame() {
     }
     return;
   }
-  ToolKitScreens::addLoadingDialog(fw_, kEnterLoadingSeconds, std::string(kEnterLoadingText));
-  const auto rows = ctx->gameSwitch->getRoomList(kind);
-  // A room whose controller is not in this build sends nothing; the wait
-  // goes with the toast rather than running into its time-out.
-  if (rows.empty() || rows.front().controllerPath.empty() || !ctx->gameControllers.contains(rows.front().controllerPath)) {
-    ToolKitScreens::removeLoadingDialog(fw_);
-    toast(kComingSoon);
-    return;
-  }
-  const SwitchRow& row = rows.front();
-  ctx->gameController.replace(ctx->gameControllers.load(row.controllerPath));
-  if (ctx->roomTotal) ctx->roomTotal->reqEnterScene(row.gameId);
+  (void)GameEntry::enter(*ctx, kind, std::nullopt, {&fw_, [this](std::string_view text) { toast(text); }});
 }
 
 void registerRootLayerViews(ViewRegistry& registry, AppContext& ctx) {

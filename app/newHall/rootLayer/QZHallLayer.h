@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "app/hall/base/util/MsgEvent.h"
+#include "app/hall/main/control/GameEntry.h"
 #include "app/newHall/QXLayer.h"
 #include "app/newHall/rootLayer/HallWindows.h"
 #include "engine/base/Scheduler.h"
@@ -116,9 +117,9 @@ class QZHallLayer : public QXLayer {
   static constexpr int kFirstKind = 10;
   static constexpr float kTapSlack = 25;
   static constexpr float kTileBarY = 76;
-  static constexpr double kEnterLoadingSeconds = 5;
-  static constexpr std::string_view kEnterLoadingText = "正在进入游戏，请稍等......";
-  static constexpr std::string_view kComingSoon = "敬请期待";
+  static constexpr double kEnterLoadingSeconds = GameEntry::kLoadingSeconds;
+  static constexpr std::string_view kEnterLoadingText = GameEntry::kLoadingText;
+  static constexpr std::string_view kComingSoon = GameEntry::kComingSoon;
   static constexpr std::string_view kComingSoonNode = "敬请期待！";
   static constexpr std::string_view kUpdateFailed = "游戏更新失败！";
   static constexpr std::string_view kDownloading = "正在下载，请稍后！";

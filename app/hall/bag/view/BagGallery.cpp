@@ -36,6 +36,14 @@ void addBagGallery(gallery::Registry& r) {
     return show(s, goods({{-1, 123456789}, {-2, 50}, {9999, 1}, {103, 3}, {104, 4}, {105, 5}, {106, 6}, {102, 8},
                           {777, 1}}));
   });
+  r.add("GetGoodsLayer", "many goods", [](Stage& s) {
+    // A claim-all of many mails: more rows than the panel holds.
+    Value list = Value::list();
+    const std::int64_t kinds[] = {-1, -2, 102, 103, 104, 105, 106, 777};
+    for (int i = 0; i < 30; ++i)
+      list.push_back(Value::record({{"m_itemId", kinds[i % 8]}, {"m_count", std::int64_t{(i + 1) * 10}}}));
+    return show(s, list);
+  });
   r.add("GetGoodsLayer", "nothing", [](Stage& s) { return show(s, Value::list()); });
 }
 

@@ -9,6 +9,7 @@
 #include "app/hall/base/ui/ViewRegistry.h"
 #include "app/hall/base/util/ToolKitText.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 
 namespace hall::bag {
@@ -27,8 +28,23 @@ GetGoodsLayer::GetGoodsLayer(UiFramework& fw, const GoodsData* goods, const engi
   const engine::Value::List& list = given.isList() ? given.asList() : none;
   if (auto* empty = node("text_none")) empty->setVisible(list.empty());
   if (!panel || !ui) return;
-  const engine::Size area = panel->getContentSize();
+  engine::Size area = panel->getContentSize();
   const int rows = static_cast<int>((list.size() + kPerRow - 1) / kPerRow);
+  // Rows past those the panel holds (a claim-all of many mails) scroll
+  // inside it instead of running off the dialog.
+  const int fit = std::max(1, static_cast<int>(area.height / kRowStep));
+  engine::Node* parent = panel;
+  if (rows > fit) {
+    auto scroll = engine::ScrollView::create(*ui);
+    scroll->setName("goods_list");
+    scroll->setDirection(engine::ScrollDirection::Vertical);
+    scroll->setContentSize(area);
+    area.height += static_cast<float>(rows - fit) * kRowStep;
+    scroll->setInnerContainerSize(area);
+    panel->addChild(scroll);
+    list_ = scroll.get();
+    parent = scroll->getInnerContainer();
+  }
   for (std::size_t i = 0; i < list.size(); ++i) {
     const int row = static_cast<int>(i) / kPerRow, col = static_cast<int>(i) % kPerRow;
     const int inRow = std::min<int>(kPerRow, static_cast<int>(list.size()) - row * kPerRow);
@@ -53,7 +69,7 @@ GetGoodsLayer::GetGoodsLayer(UiFramework& fw, const GoodsData* goods, const engi
     count->setTextColor({90, 52, 24});
     count->setPosition(0, -50);
     cell->addChild(count);
-    panel->addChild(cell);
+    parent->addChild(cell);
     cells_.push_back(cell.get());
   }
 }

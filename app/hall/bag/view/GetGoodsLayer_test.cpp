@@ -8,6 +8,7 @@
 #include "app/testsupport/AppUiFixture.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 
 namespace hall::bag {
@@ -67,6 +68,76 @@ TEST_F(GetGoodsLayerTest, EightGoodsTakeTwoRows) {
   ASSERT_EQ(dialog.cells().size(), 8u);
   EXPECT_EQ(dialog.cells()[0]->getPosition().y, dialog.cells()[6]->getPosition().y);
   EXPECT_GT(dialog.cells()[0]->getPosition().y, dialog.cells()[7]->getPosition().y);
+}
+
+Value manyGoods(int n) {
+  Value list = Value::list();
+  for (int i = 0; i < n; ++i) {
+    const std::int64_t id = i % 3 == 0 ? GoodsData::kGold : i % 3 == 1 ? std::int64_t{103} : std::int64_t{777};
+    list.push_back(Value::record({{"m_itemId", id}, {"m_count", i + 1}}));
+  }
+  return list;
+}
+
+engine::Rect worldRect(const engine::Node& n) { return {n.convertToWorldSpace({0, 0}), n.getContentSize()}; }
+
+bool inside(const engine::Rect& box, const engine::Rect& area) {
+  return box.minX() >= area.minX() && box.maxX() <= area.maxX() && box.minY() >= area.minY() &&
+         box.maxY() <= area.maxY();
+}
+
+TEST_F(GetGoodsLayerTest, EveryCellStaysInsideThePanelOrItsScrollingList) {
+  const engine::Vec2 okAt = GetGoodsLayer(fw(), ctx->itemInfo.get(), manyGoods(1)).node("btn_ok")->convertToWorldSpace({0, 0});
+  struct Case {
+    int goods;
+    bool scrolls;
+  };
+  for (Case c : {Case{7, false}, Case{14, false}, Case{15, true}, Case{30, true}, Case{60, true}}) {
+    SCOPED_TRACE(c.goods);
+    GetGoodsLayer dialog(fw(), ctx->itemInfo.get(), manyGoods(c.goods));
+    ASSERT_EQ(dialog.cells().size(), static_cast<std::size_t>(c.goods)) << "no goods merged or dropped";
+    const engine::Rect panel = worldRect(*dialog.node("goods_panel"));
+    engine::ScrollView* list = dialog.list();
+    ASSERT_EQ(list != nullptr, c.scrolls);
+    // Cells lie in what they scroll in; the list fills the panel and no more.
+    const engine::Rect holder = list ? worldRect(*list->getInnerContainer()) : panel;
+    if (list) {
+      EXPECT_TRUE(inside(worldRect(*list), panel));
+    }
+    for (engine::Node* cell : dialog.cells()) {
+      EXPECT_TRUE(inside(cell->getCascadeBoundingBox(), holder)) << cell->getName();
+      if (list) {
+        EXPECT_EQ(cell->getParent(), list->getInnerContainer()) << cell->getName();
+      }
+    }
+    if (list) {
+      // The first row shows at once, the last one at the bottom of the scroll.
+      EXPECT_TRUE(inside(dialog.cells().front()->getCascadeBoundingBox(), worldRect(*list)));
+      EXPECT_FALSE(inside(dialog.cells().back()->getCascadeBoundingBox(), worldRect(*list)));
+      list->jumpToBottom();
+      EXPECT_TRUE(inside(dialog.cells().back()->getCascadeBoundingBox(), worldRect(*list)));
+    }
+    EXPECT_EQ(dialog.node("btn_ok")->convertToWorldSpace({0, 0}), okAt);
+  }
+}
+
+TEST_F(GetGoodsLayerTest, APlayerDragsTheListToTheLastRowAndTheButtonStillCloses) {
+  auto dialog = std::make_shared<GetGoodsLayer>(fw(), ctx->itemInfo.get(), manyGoods(30));
+  dialog->showDialog();
+  driver.advance(0.5, 0.05);
+  ASSERT_TRUE(dialog->list());
+  const engine::Rect view = worldRect(*dialog->list());
+  ASSERT_FALSE(inside(dialog->cells().back()->getCascadeBoundingBox(), view));
+  // Upwards, from a cell of the first row: the list takes the drag.
+  const engine::Vec2 from = engine::testing::UiDriver::centreOf(*dialog->cells().front()->getChildByName("icon"));
+  for (int i = 0; i < 3; ++i) {
+    driver.drag(from, {from.x, from.y + 180});
+    driver.advance(0.5, 0.05);
+  }
+  EXPECT_TRUE(inside(dialog->cells().back()->getCascadeBoundingBox(), view));
+  EXPECT_TRUE(driver.tap("btn_ok"));
+  driver.advance(0.5, 0.05);
+  EXPECT_FALSE(dialog->getParent()) << "closed";
 }
 
 }  // namespace
