@@ -135,6 +135,9 @@ int main(int argc, char** argv) {
         options.idle = [&ctx](std::uint64_t ms) {
           hall::MainLoop::idleUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), &ctx.http);
         };
+        // The requests the first screen made go out while the window
+        // opens, which takes a few frames' time.
+        ctx.http.advance();
         std::string error;
         if (!engine::runWindowed(director, *ctx.ui, options, error)) {
           std::fprintf(stderr, "%s\n", error.c_str());
