@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/JsonReader.h"
+
 namespace engine {
 
 namespace {
@@ -648,13 +650,37 @@ std::optional<Value> Value::parseJson(std::string_view text, std::string* error)
   return parseJson(text, jsonLimits(), error);
 }
 
+namespace {
+
+std::optional<Value> tooLong(std::string_view text, const Value::JsonLimits& limits, std::string* error) {
+  if (error)
+    *error = "JSON text of " + std::to_string(text.size()) + " bytes exceeds the limit of " +
+             std::to_string(limits.maxBytes);
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Value> Value::parseJson(std::string_view text, const JsonLimits& limits, std::string* error) {
-  if (text.size() > limits.maxBytes) {
-    if (error)
-      *error = "JSON text of " + std::to_string(text.size()) + " bytes exceeds the limit of " +
-               std::to_string(limits.maxBytes);
+  if (text.size() > limits.maxBytes) return tooLong(text, limits, error);
+  const int maxDepth = std::max(1, limits.maxDepth);
+  JsonReader reader(maxDepth);
+  if (std::optional<Value> v = reader.read(text)) return v;
+  if (!error) return std::nullopt;
+  if (reader.refusal() == JsonReader::Refusal::TooDeep) {
+    *error = deeperText(maxDepth);
     return std::nullopt;
   }
+  // Tests and logs quote nlohmann's wording (position, token, reason); a
+  // refusal is rare, so reading the text again for it costs nothing that
+  // matters and keeps every message as it was.
+  (void)parseJsonWithNlohmann(text, limits, error);
+  return std::nullopt;
+}
+
+std::optional<Value> Value::parseJsonWithNlohmann(std::string_view text, const JsonLimits& limits,
+                                                  std::string* error) {
+  if (text.size() > limits.maxBytes) return tooLong(text, limits, error);
   ValueSax sax(std::max(1, limits.maxDepth));
   if (!nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &sax)) {
     if (error) *error = sax.error();

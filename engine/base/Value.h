@@ -282,6 +282,10 @@ class Value {
   // Parses JSON text; on failure returns nullopt and fills error when given.
   static std::optional<Value> parseJson(std::string_view text, std::string* error = nullptr);
   static std::optional<Value> parseJson(std::string_view text, const JsonLimits& limits, std::string* error);
+  // The same through nlohmann's parser, slower: it words parseJson's
+  // refusals, and tests and fuzzing hold parseJson to it.
+  static std::optional<Value> parseJsonWithNlohmann(std::string_view text, const JsonLimits& limits,
+                                                    std::string* error);
   std::string dump(int indent = -1) const;
   // Lists and records inside each other, 0 for a scalar; never recurses.
   std::size_t depth() const;
