@@ -16,8 +16,10 @@ namespace {
 constexpr std::size_t kMaxErrorBody = 1 << 20;
 constexpr long kDownloadBufferBytes = 256 << 10;
 // Each curl step takes a transfer one stage on (connected, request sent,
-// answer read). A poll takes further steps while sockets are ready, so a near
-// server's answer lands within the frame that asked, not stages frames later.
+// answer begun). A poll takes further steps while sockets are ready and no
+// body has come yet, so a near server's answer starts within the frame that
+// asked, not stages frames later; a body then comes a step a poll, as
+// before, which keeps a frame's reading and its progress reports in step.
 constexpr int kStepsPerPoll = 4;
 
 CURLM* asMulti(void* m) { return static_cast<CURLM*>(m); }
@@ -282,10 +284,16 @@ void HttpClient::deliverProgress() {
 }
 
 void HttpClient::moveOn() {
+  auto bodies = [this] {
+    std::int64_t sum = 0;
+    for (const auto& [id, t] : transfers_) sum += t->bodyBytes;
+    return sum;
+  };
   for (int step = 1;; ++step) {
     int running = 0, ready = 0;
+    const std::int64_t before = bodies();
     curl_multi_perform(asMulti(multi_), &running);
-    if (step == kStepsPerPoll || running == 0 ||
+    if (step == kStepsPerPoll || running == 0 || bodies() != before ||
         curl_multi_poll(asMulti(multi_), nullptr, 0, 0, &ready) != CURLM_OK || ready == 0)
       break;
   }
