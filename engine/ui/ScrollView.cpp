@@ -25,7 +25,7 @@ void ScrollView::setInnerContainerSize(Size size) {
   if (old == Size{}) fromTop = 0;
   Size grown{std::max(size.width, view.width), std::max(size.height, view.height)};
   inner_->setContentSize(grown);
-  moveContainer({pos.x, view.height - grown.height - fromTop});
+  moveContainer({pos.x, view.height - grown.height - fromTop}, false);
 }
 
 Vec2 ScrollView::minContainerPosition() const {
@@ -38,7 +38,7 @@ void ScrollView::setInnerContainerPosition(Vec2 position) {
   moveContainer(position);
 }
 
-void ScrollView::moveContainer(Vec2 position) {
+void ScrollView::moveContainer(Vec2 position, bool edges) {
   Vec2 lo = minContainerPosition();
   Vec2 p{std::clamp(position.x, lo.x, 0.0f), std::clamp(position.y, lo.y, 0.0f)};
   Vec2 old = inner_->getPosition();
@@ -46,6 +46,7 @@ void ScrollView::moveContainer(Vec2 position) {
   if (p == old) return;
   onContainerMoved();
   fire(ScrollEventType::Scrolling);
+  if (!edges) return;
   if (p.y != old.y && p.y == lo.y) fire(ScrollEventType::ScrollToTop);
   if (p.y != old.y && p.y == 0) fire(ScrollEventType::ScrollToBottom);
   if (p.x != old.x && p.x == 0) fire(ScrollEventType::ScrollToLeft);

@@ -119,7 +119,9 @@ class ScrollView : public Layout {
   void dragBegin(const Touch& touch);
   void dragMove(const Touch& touch, Widget* sender);
   void dragEnd(const Touch& touch, Widget* sender);
-  void moveContainer(Vec2 position);
+  // edges: whether reaching an edge is an event (a scroll's move), or not
+  // (the content's size changing under the view).
+  void moveContainer(Vec2 position, bool edges = true);
 
   std::shared_ptr<Layout> inner_;
   ScrollDirection direction_ = ScrollDirection::Vertical;

@@ -73,6 +73,25 @@ TEST_F(ScrollViewTest, DraggingAListItemScrollsAndCancelsTheItem) {
   EXPECT_EQ(list_events, (std::vector{ListViewEventType::OnSelectedItemStart, ListViewEventType::OnSelectedItemEnd}));
 }
 
+// Reaching an edge is the player's scrolling: a list emptied and filled
+// again (a redraw) moves its container without saying it reached the end.
+TEST_F(ScrollViewTest, ARedrawnListReportsNoEdge) {
+  auto* list = ui.find<ListView>("list_items");
+  for (int i = 0; i < 8; ++i) list->pushBackDefaultItem();
+  std::vector<ScrollEventType> edges;
+  list->ScrollView::addEventListener([&](ScrollView&, ScrollEventType t) {
+    if (t == ScrollEventType::ScrollToBottom || t == ScrollEventType::ScrollToTop) edges.push_back(t);
+  });
+  list->jumpToPercentVertical(50);
+  ASSERT_NE(list->getInnerContainerPosition().y, 0);
+  list->removeAllItems();
+  EXPECT_EQ(list->getInnerContainerPosition().y, 0);
+  for (int i = 0; i < 8; ++i) list->pushBackDefaultItem();
+  EXPECT_TRUE(edges.empty());
+  list->jumpToBottom();
+  EXPECT_EQ(edges, std::vector<ScrollEventType>{ScrollEventType::ScrollToBottom});
+}
+
 TEST_F(ScrollViewTest, PageTurnsOnlyPastTheThreshold) {
   auto* pages = ui.find<PageView>("pages");
   ui.raise("pages");

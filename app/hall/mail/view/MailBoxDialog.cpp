@@ -49,8 +49,7 @@ MailBoxDialog::MailBoxDialog(UiFramework& fw, MsgEvent* bus, const bag::GoodsDat
     if (!list->getItems().empty()) list->setItemModel(list->getItems().front());
     list->removeAllItems();
     list->engine::ScrollView::addEventListener([this](engine::ScrollView&, engine::ScrollEventType type) {
-      // Emptying the list for a redraw moves it too; only the player's scrolling asks.
-      if (type != engine::ScrollEventType::ScrollToBottom || redrawing_) return;
+      if (type != engine::ScrollEventType::ScrollToBottom) return;
       engine::log::print("SCROLL_TO_BOTTOM");
       if (mails_) mails_->requestMoreMail();
     });
@@ -104,7 +103,6 @@ void MailBoxDialog::updateViews() {
   if (ToolKitScreens::hasLoadingDialog(fw_)) ToolKitScreens::removeLoadingDialog(fw_);
   auto* list = dynamic_cast<engine::ListView*>(node("ListView_1"));
   if (!list) return;
-  redrawing_ = true;
   list->removeAllItems();
   const auto& box = box_;
   const auto count = static_cast<std::int64_t>(box.size());
@@ -131,7 +129,6 @@ void MailBoxDialog::updateViews() {
     });
   }
   list->refreshView();
-  redrawing_ = false;
   if (selected_ >= 1 && selected_ <= count)
     showSelected();
   else

@@ -56,7 +56,6 @@ class MailBoxDialog : public ZxrDialog {
   MailController* mails_;
   MailController::MailList& box_;
   std::int64_t selected_ = 1;
-  bool redrawing_ = false;
   std::shared_ptr<engine::Node> layout_;
   std::shared_ptr<engine::Armature> animation_;
   MsgOwner busOwner_;
